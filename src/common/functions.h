@@ -1,0 +1,69 @@
+#pragma once
+
+// General routines shared by every part of the program: files, texts of the
+// encoder log, waiting with a live window, paths and the desktop shell.
+
+#include <QByteArray>
+#include <QString>
+
+class QObject;
+
+// The folder of the running executable, ending in '/'. The encoder, the
+// language files and the end sound are found relative to it. Tests and tools
+// may point it elsewhere with SetProgramFolder; an empty path restores the
+// executable's folder.
+QString ProgramFolder();
+void SetProgramFolder(const QString &folder);
+
+// Size in bytes of the file or folder entry at path (0 for a folder), -1 when
+// there is none. Links are not followed: the entry itself is measured.
+qint64 GetFileSize64(const QString &path);
+
+// The file-name part of path without its extension (from the last dot).
+QString FileNameWithoutExt(const QString &path);
+
+// Makes the file writable, deletes it, and tells whether no file of that name
+// exists afterwards.
+bool ForceDeleteFile(const QString &path);
+
+// The whole content of the file; empty when it is missing or unreadable. The
+// file may be written by another process meanwhile.
+QByteArray ReadFileBytes(const QString &path);
+
+// The text after the first start marker, up to the next end marker after it;
+// empty when either is missing.
+QString TextBetween(const QString &text, const QString &startMarker, const QString &endMarker);
+
+// At most count of the last lines of text, newest first, each followed by
+// "\r\n". The first line of the text is never taken.
+QString LastLines(const QString &text, int count);
+
+// "hh:mm:ss" to seconds. Anything that is not such a clock gives a whole
+// number all the same: empty or unreadable fields count as 0.
+int ClockTextToSeconds(const QString &clockText);
+
+// Waits at least ms milliseconds while the event loop keeps the windows
+// responsive. When wakeSender and wakeSignal are given, the wait also ends as
+// soon as that signal is emitted. Uses no CPU while it waits.
+void WaitWithMessages(int ms);
+void WaitWithMessages(int ms, const QObject *wakeSender, const char *wakeSignal);
+
+// The user's private folder for temporary files, ending in '/'. On Linux this
+// is the per-user runtime folder, which no other user can write into.
+QString GetTempDir();
+
+// "1.5 KB", "5 GB", "1024 bytes"; two decimals at most, trailing zeros dropped,
+// the decimal separator of the user's locale.
+QString FormatFileSize(qint64 bytes);
+
+// The user's Documents folder ending in '/', or empty when there is none.
+QString GetSpecialFolder();
+
+// Asks the desktop to open a web address, a file or a folder. Failures are silent.
+void OpenDocument(const QString &target);
+
+// Opens an existing folder in the file manager; does nothing otherwise.
+void OpenFolder(const QString &path);
+
+// The program's own version as "major.minor.release.build".
+QString GetAppVersion();

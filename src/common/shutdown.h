@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+// Asks the system to power off at once, whatever other programs say. Returns
+// whether the request was accepted; the power-off itself follows later.
+bool ShutdownComputer();
+
+// Replaces the real power-off request, for tests: they must never switch the
+// machine off. An empty handler restores the real one.
+using ShutdownHandler = std::function<bool()>;
+void SetShutdownHandler(ShutdownHandler handler);

@@ -1,0 +1,46 @@
+#include "sound.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+// Runs the event loop without user input until done() holds or the deadline passes.
+template<typename Done>
+void waitWithoutInput(QSoundEffect &effect, const QDeadlineTimer &deadline, Done done)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, &QEventLoop::quit);
+    QObject::connect(&effect, &QSoundEffect::playingChanged, &loop, &QEventLoop::quit);
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    while (!done() && !deadline.hasExpired()) {
+        tick.start(int(qMax<qint64>(deadline.remainingTime(), 1)));
+        if (loop.exec(QEventLoop::ExcludeUserInputEvents) != 0)
+            return;
+    }
+}
+} // namespace
+
+void PlaySoundSync(const QString &path, int maxMs)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    const QDeadlineTimer deadline(maxMs);
+    QSoundEffect effect;
+    effect.setSource(QUrl::fromLocalFile(path));
+    waitWithoutInput(effect, deadline, [&] {
+        return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error;
+    });
+    if (effect.status() != QSoundEffect::Ready)
+        return;
+    effect.play();
+    bool started = false;
+    waitWithoutInput(effect, deadline, [&] {
+        started = started || effect.isPlaying();
+        return (started && !effect.isPlaying()) || effect.status() == QSoundEffect::Error;
+    });
+}

@@ -1,0 +1,10 @@
+#include "conversionrun.h"
+
+ConversionRun::ConversionRun(RunHost &host)
+    : m_host(host)
+{
+}
+
+void ConversionRun::execute()
+{
+}

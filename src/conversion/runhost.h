@@ -1,0 +1,52 @@
+#pragma once
+
+// What the conversion run needs of the window that hosts it. The main window
+// implements it; tests implement it with plain data.
+
+#include <QString>
+
+// The encoder settings, read from the windows afresh when each file starts.
+struct EncoderSettings
+{
+    int codecIndex = 0;        // 0..7: MP3, MP2, WAV, WMA, OGG, FLAC, AC3, AAC
+    int bitrateIndex = 4;      // 0..8, -1 when nothing is selected
+    int samplingRateIndex = 2; // 0..2, -1 when nothing is selected
+    int channelIndex = 1;      // 0..1, -1 when nothing is selected
+    int volumeBoost = 5;       // decibels, 0..50
+};
+
+// The progress of the current file, in whole seconds of the source.
+class ProgressSink
+{
+public:
+    virtual ~ProgressSink() = default;
+    virtual void setProgressMaximum(int seconds) = 0;
+    virtual void setProgressPosition(int seconds) = 0;
+};
+
+// Moments at which the run switches the five tool buttons.
+enum class ToolButtonMoment {
+    RunStarts, // Add, Convert, Clear, Remove off, then Stop on
+    StopPressed, // Add and Convert on, Stop off
+    RunEnds,   // Add, Convert, Clear, Remove on, then Stop off
+};
+
+class RunHost : public ProgressSink
+{
+public:
+    // The Job list: rows addressed from 0.
+    virtual int jobCount() const = 0;
+    virtual QString jobPath(int row) const = 0;
+    virtual void setJobStatus(int row, const QString &status) = 0;
+
+    virtual QString outputFolderText() const = 0;
+    virtual EncoderSettings encoderSettings() const = 0;
+
+    // End-of-batch switches, read once after the loop.
+    virtual bool shutdownWhenDone() const = 0;
+    virtual bool playSoundWhenDone() const = 0;
+
+    // A warning message box captioned with the application title.
+    virtual void showWarning(const QString &text) = 0;
+    virtual void setToolButtons(ToolButtonMoment moment) = 0;
+};

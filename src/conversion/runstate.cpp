@@ -1,0 +1,7 @@
+#include "runstate.h"
+
+RunState &TheRunState()
+{
+    static RunState state;
+    return state;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The settings window: end-of-batch switches, update notification and the
+// interface language. Its controls are the live settings; every change is
+// stored at once.
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QTabWidget;
+
+class TFrmSettings : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmSettings(QWidget *parent = nullptr);
+    ~TFrmSettings() override;
+
+    // Loads the stored choices and applies the stored language to all four
+    // windows; run once after creation, when the other three windows exist.
+    // A stored value of the wrong type throws HandlerError.
+    void FormCreate();
+
+    bool shutdownWhenDone() const;   // CheckBox2
+    bool playSoundWhenDone() const;  // CheckBox1
+    bool notifyOnNewVersion() const; // cbxNotifyOnNewVersion
+
+    QCheckBox *CheckBox1() const;
+    QCheckBox *CheckBox2() const;
+    QCheckBox *cbxNotifyOnNewVersion() const;
+    QComboBox *cbLang() const;
+    QTabWidget *PageControl1() const;
+
+private:
+    struct Private;
+    Private *d;
+};
+
+extern TFrmSettings *FrmSettings;

@@ -1,0 +1,27 @@
+#pragma once
+
+// The per-user settings store. Every call opens the store, performs one read
+// or one write and closes it again; nothing is cached, so a value written is
+// visible to the next read at once, also from another instance.
+//
+// The store is QSettings in its native format for organisation "Corvanel" and
+// application "Audiolyth": on Windows the registry key
+// HKEY_CURRENT_USER\Software\Corvanel\Audiolyth, elsewhere the file
+// Corvanel/Audiolyth.conf in the user's configuration folder.
+//
+// Three kinds of value: text, number (signed 32-bit) and yes/no (stored as the
+// number 1 or 0; any non-zero number reads as yes). Reading a number or a
+// yes/no from a value that is not a whole number throws HandlerError with
+// "Invalid data type for '<name>'".
+//
+// Callers ask RegValueExists first and read only when it answers yes.
+
+#include <QString>
+
+bool RegValueExists(const QString &name);
+QString RegReadString(const QString &name);   // empty when absent
+int RegReadInteger(const QString &name);      // 1 when absent
+bool RegReadBool(const QString &name);        // false when absent
+void RegWriteString(const QString &name, const QString &value);
+void RegWriteInteger(const QString &name, int value);
+void RegWriteBool(const QString &name, bool value);

@@ -1,0 +1,1 @@
+#include "frmupdate2.h"

@@ -1,0 +1,159 @@
+#include "testsupport.h"
+
+#include "shutdown.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace TestSupport {
+
+namespace {
+QTemporaryDir *g_root = nullptr;
+int g_shutdownRequests = 0;
+
+void makeFolder(const QString &path, QFileDevice::Permissions permissions = {})
+{
+    QDir().mkpath(path);
+    if (permissions)
+        QFile::setPermissions(path, permissions);
+}
+} // namespace
+
+void PrepareIsolatedEnvironment()
+{
+    g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/audiolyth-test-XXXXXX"));
+    const QString root = g_root->path();
+    const QString home = root + QStringLiteral("/home");
+    const QString runtime = root + QStringLiteral("/runtime");
+    makeFolder(home);
+    makeFolder(home + QStringLiteral("/.config"));
+    makeFolder(home + QStringLiteral("/Documents"));
+    makeFolder(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    qputenv("XDG_DOCUMENTS_DIR", (home + QStringLiteral("/Documents")).toLocal8Bit());
+    qputenv("AUDIOLYTH_NO_POWEROFF", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    SetShutdownHandler([] {
+        ++g_shutdownRequests;
+        return true;
+    });
+}
+
+QString IsolatedRoot()
+{
+    return g_root ? g_root->path() : QDir::tempPath();
+}
+
+int ShutdownRequests()
+{
+    return g_shutdownRequests;
+}
+
+void ResetShutdownRequests()
+{
+    g_shutdownRequests = 0;
+}
+
+QString NewFolder(const QString &name)
+{
+    static int counter = 0;
+    const QString path = IsolatedRoot() + QStringLiteral("/%1-%2").arg(name).arg(++counter);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString MakeProgramFolderWithFakeEncoder(const QString &name)
+{
+    const QString folder = NewFolder(name);
+    QDir().mkpath(folder + QStringLiteral("/ffmpeg"));
+    const QString encoder = folder + QStringLiteral("/ffmpeg/ffmpeg");
+    QFile::copy(QStringLiteral(AUDIOLYTH_FAKE_ENCODER), encoder);
+    QFile::setPermissions(encoder, QFile::permissions(encoder) | QFileDevice::ExeOwner);
+    return folder;
+}
+
+QString RealEncoder()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+}
+
+QString RealProbe()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+}
+
+bool MakeClip(const QString &path, int seconds, bool withAudio)
+{
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-nostdin"), QStringLiteral("-y"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("testsrc=size=160x120:rate=10:duration=%1").arg(seconds)};
+    if (withAudio)
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
+    args << QStringLiteral("-c:v") << QStringLiteral("mpeg4");
+    if (withAudio)
+        args << QStringLiteral("-c:a") << QStringLiteral("aac");
+    args << QStringLiteral("-shortest") << path;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(RealEncoder(), args);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QMap<QString, QString> ProbeAudio(const QString &path)
+{
+    QProcess process;
+    process.start(RealProbe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                                QStringLiteral("stream=codec_name,sample_rate,channels"), QStringLiteral("-of"),
+                                QStringLiteral("default=noprint_wrappers=1"), path});
+    process.waitForFinished(30000);
+    QMap<QString, QString> values;
+    const auto lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            values.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    return values;
+}
+
+void WhenIdle(int msDelay, std::function<void()> action)
+{
+    QTimer::singleShot(msDelay, qApp, std::move(action));
+}
+
+void CloseNextModal(int msDelay, QString *text)
+{
+    WhenIdle(msDelay, [msDelay, text] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            CloseNextModal(msDelay, text); // not open yet: look again
+            return;
+        }
+        if (auto box = qobject_cast<QMessageBox *>(modal)) {
+            if (text)
+                *text = box->text();
+        }
+        if (auto dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+}
+
+} // namespace TestSupport

@@ -1,0 +1,67 @@
+#pragma once
+
+// Shared by every test executable: an isolated environment, a recorder in
+// place of the power-off, and helpers for clips, encoders and dialogs.
+
+#include <QApplication>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+namespace TestSupport {
+
+// Gives the process its own home, configuration, data, cache, runtime and
+// Documents folders under a private temporary folder, so that no test reads
+// or writes the user's real settings or folders. Also installs the power-off
+// recorder. Called by AUDIOLYTH_TEST_MAIN before the application exists.
+void PrepareIsolatedEnvironment();
+
+// The private temporary folder of this test process (ends without '/').
+QString IsolatedRoot();
+
+// How often ShutdownComputer() was asked for since the last reset.
+int ShutdownRequests();
+void ResetShutdownRequests();
+
+// A fresh, empty folder inside the isolated root.
+QString NewFolder(const QString &name);
+
+// A program folder whose "ffmpeg/ffmpeg" is the fake encoder built for the
+// tests. Point ProgramFolder() at it with SetProgramFolder().
+QString MakeProgramFolderWithFakeEncoder(const QString &name);
+
+// The real encoder and probe of this machine ("ffmpeg", "ffprobe" on PATH).
+QString RealEncoder();
+QString RealProbe();
+
+// Makes a small clip with the real encoder from its built-in test sources: a
+// test picture and, when withAudio, a sine tone. Returns whether it worked.
+bool MakeClip(const QString &path, int seconds, bool withAudio = true);
+
+// ffprobe's "key=value" lines for the first audio stream of a file
+// (codec_name, sample_rate, channels), as a map.
+QMap<QString, QString> ProbeAudio(const QString &path);
+
+// Runs action once the event loop is idle again, for closing modal dialogs:
+// with QTimer::singleShot, then check with QTRY_VERIFY.
+void WhenIdle(int msDelay, std::function<void()> action);
+
+// Closes the active modal widget (a message box, a dialog) after delay and
+// records its text (for a message box) in *text when given.
+void CloseNextModal(int msDelay, QString *text = nullptr);
+
+} // namespace TestSupport
+
+#define AUDIOLYTH_TEST_MAIN(TestObject)                                                                                \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        TestSupport::PrepareIsolatedEnvironment();                                                                     \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }
