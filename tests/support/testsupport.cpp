@@ -141,6 +141,14 @@ void CloseNextModal(int msDelay, QString *text)
 {
     WhenIdle(msDelay, [msDelay, text] {
         QWidget *modal = QApplication::activeModalWidget();
+        // Message boxes owned by no window are not modal: look for them too.
+        if (!modal) {
+            const auto windows = QApplication::topLevelWidgets();
+            for (QWidget *window : windows) {
+                if (window->isVisible() && qobject_cast<QMessageBox *>(window))
+                    modal = window;
+            }
+        }
         if (!modal) {
             CloseNextModal(msDelay, text); // not open yet: look again
             return;

@@ -49,8 +49,8 @@ QMap<QString, QString> ProbeAudio(const QString &path);
 // with QTimer::singleShot, then check with QTRY_VERIFY.
 void WhenIdle(int msDelay, std::function<void()> action);
 
-// Closes the active modal widget (a message box, a dialog) after delay and
-// records its text (for a message box) in *text when given.
+// Closes the next modal widget or message box after delay (looking again
+// until one shows) and records a message box's text in *text when given.
 void CloseNextModal(int msDelay, QString *text = nullptr);
 
 } // namespace TestSupport

@@ -1,0 +1,17 @@
+#pragma once
+
+// Small helpers that every window of the program shares.
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// Places window centred over its parent window (the main window), with its
+// top-left corner kept on the screen. Run before every showing: a window is
+// centred again each time, wherever the user left it.
+void CenterOverOwner(QWidget *window);
+
+// A message box owned by no window: the other windows stay usable while it is
+// shown, it stays on top, and the call returns when the user has closed it.
+void ShowMessage(QMessageBox::Icon icon, const QString &caption, const QString &text);
