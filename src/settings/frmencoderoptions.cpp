@@ -1,1 +1,176 @@
 #include "frmencoderoptions.h"
+
+#include "handlererror.h"
+#include "settingsstore.h"
+#include "spinedit.h"
+#include "ui_frmencoderoptions.h"
+#include "windowhelpers.h"
+
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+TFrmEncoderOptions *FrmEncoderOptions = nullptr;
+
+namespace {
+
+// A list's selection from a stored index; an index outside the list leaves
+// nothing selected.
+void selectStoredIndex(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+}
+
+// Once the user types into a list's text field the text no longer stands for
+// an item: the list reports no selection (-1) while keeping what was typed.
+void dropSelectionKeepingText(QComboBox *box)
+{
+    if (box->currentIndex() < 0)
+        return;
+    QLineEdit *edit = box->lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    const QSignalBlocker blockBox(box);
+    const QSignalBlocker blockEdit(edit);
+    box->setCurrentIndex(-1);
+    edit->setText(text);
+    edit->setCursorPosition(cursor);
+}
+
+} // namespace
+
+struct TFrmEncoderOptions::Private
+{
+    Ui::TFrmEncoderOptions ui;
+};
+
+TFrmEncoderOptions::TFrmEncoderOptions(QWidget *parent)
+    : QDialog(parent)
+    , d(new Private)
+{
+    d->ui.setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(457, 354);
+
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    QPalette grey = d->ui.Panel1->palette();
+    grey.setColor(QPalette::Window, QColor(240, 240, 240));
+    d->ui.Panel1->setPalette(grey);
+    d->ui.Panel1->setAutoFillBackground(true);
+
+    // Typing in the text fields is the user's own: no completion from the items.
+    d->ui.cbBitrate->setCompleter(nullptr);
+    d->ui.cbFrequency->setCompleter(nullptr);
+
+    // A selection set from code stores nothing: only the user's choices
+    // (activated) and typing (textEdited) run the handlers. The number field
+    // stores on every change of its text, also one made from code.
+    connect(d->ui.cbBitrate, &QComboBox::activated, this, GuardedHandler(this, &TFrmEncoderOptions::cbBitrateChange));
+    connect(d->ui.cbBitrate->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        dropSelectionKeepingText(d->ui.cbBitrate);
+        GuardedHandler(this, &TFrmEncoderOptions::cbBitrateChange)();
+    });
+    connect(d->ui.cbFrequency, &QComboBox::activated, this, GuardedHandler(this, &TFrmEncoderOptions::cbFrequencyChange));
+    connect(d->ui.cbFrequency->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        dropSelectionKeepingText(d->ui.cbFrequency);
+        GuardedHandler(this, &TFrmEncoderOptions::cbFrequencyChange)();
+    });
+    connect(d->ui.cbChannels, &QComboBox::activated, this, GuardedHandler(this, &TFrmEncoderOptions::cbChannelsChange));
+    connect(d->ui.spDecibels, &SpinEdit::textChanged, this, GuardedHandler(this, &TFrmEncoderOptions::spDecibelsChange));
+    connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &TFrmEncoderOptions::btnOKClick));
+}
+
+TFrmEncoderOptions::~TFrmEncoderOptions()
+{
+    if (FrmEncoderOptions == this)
+        FrmEncoderOptions = nullptr;
+    delete d;
+}
+
+void TFrmEncoderOptions::FormCreate()
+{
+    if (RegValueExists(QStringLiteral("cbBitrate")))
+        selectStoredIndex(d->ui.cbBitrate, RegReadInteger(QStringLiteral("cbBitrate")));
+    if (RegValueExists(QStringLiteral("cbFrequency")))
+        selectStoredIndex(d->ui.cbFrequency, RegReadInteger(QStringLiteral("cbFrequency")));
+    if (RegValueExists(QStringLiteral("cbChannels")))
+        selectStoredIndex(d->ui.cbChannels, RegReadInteger(QStringLiteral("cbChannels")));
+    // Brought into the range 0 to 50; when that changes the text, the change
+    // handler stores the value in range.
+    if (RegValueExists(QStringLiteral("spDecibels")))
+        d->ui.spDecibels->setValue(RegReadInteger(QStringLiteral("spDecibels")));
+}
+
+void TFrmEncoderOptions::showCentered()
+{
+    CenterOverOwner(this);
+    exec();
+}
+
+int TFrmEncoderOptions::bitrateIndex() const
+{
+    return d->ui.cbBitrate->currentIndex();
+}
+
+int TFrmEncoderOptions::samplingRateIndex() const
+{
+    return d->ui.cbFrequency->currentIndex();
+}
+
+int TFrmEncoderOptions::channelIndex() const
+{
+    return d->ui.cbChannels->currentIndex();
+}
+
+int TFrmEncoderOptions::volumeBoost() const
+{
+    return d->ui.spDecibels->value();
+}
+
+QComboBox *TFrmEncoderOptions::cbBitrate() const
+{
+    return d->ui.cbBitrate;
+}
+
+QComboBox *TFrmEncoderOptions::cbFrequency() const
+{
+    return d->ui.cbFrequency;
+}
+
+QComboBox *TFrmEncoderOptions::cbChannels() const
+{
+    return d->ui.cbChannels;
+}
+
+SpinEdit *TFrmEncoderOptions::spDecibels() const
+{
+    return d->ui.spDecibels;
+}
+
+void TFrmEncoderOptions::cbBitrateChange()
+{
+    RegWriteInteger(QStringLiteral("cbBitrate"), d->ui.cbBitrate->currentIndex());
+}
+
+void TFrmEncoderOptions::cbFrequencyChange()
+{
+    RegWriteInteger(QStringLiteral("cbFrequency"), d->ui.cbFrequency->currentIndex());
+}
+
+void TFrmEncoderOptions::cbChannelsChange()
+{
+    RegWriteInteger(QStringLiteral("cbChannels"), d->ui.cbChannels->currentIndex());
+}
+
+void TFrmEncoderOptions::spDecibelsChange()
+{
+    RegWriteInteger(QStringLiteral("spDecibels"), d->ui.spDecibels->value());
+}
+
+void TFrmEncoderOptions::btnOKClick()
+{
+    accept();
+}

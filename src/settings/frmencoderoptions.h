@@ -6,7 +6,7 @@
 #include <QDialog>
 
 class QComboBox;
-class QSpinBox;
+class SpinEdit;
 
 class TFrmEncoderOptions : public QDialog
 {
@@ -16,8 +16,13 @@ public:
     ~TFrmEncoderOptions() override;
 
     // Loads the stored values into the controls; run once after creation.
-    // A stored value of the wrong type throws HandlerError.
+    // A stored value of the wrong type throws HandlerError and leaves the
+    // controls not yet loaded at their built-in values.
     void FormCreate();
+
+    // Shows the window modally, centred over the main window; returns when it
+    // is closed (OK or the close box).
+    void showCentered();
 
     int bitrateIndex() const;      // cbBitrate, -1 when nothing is selected
     int samplingRateIndex() const; // cbFrequency
@@ -27,7 +32,15 @@ public:
     QComboBox *cbBitrate() const;
     QComboBox *cbFrequency() const;
     QComboBox *cbChannels() const;
-    QSpinBox *spDecibels() const;
+    SpinEdit *spDecibels() const;
+
+    // Change handlers: each stores its control's value (the list's selection
+    // index, the field's whole-number value).
+    void cbBitrateChange();
+    void cbFrequencyChange();
+    void cbChannelsChange();
+    void spDecibelsChange();
+    void btnOKClick();
 
 private:
     struct Private;

@@ -1,1 +1,163 @@
 #include "frmsettings.h"
+
+#include "functions.h"
+#include "language.h"
+#include "relabel.h"
+#include "settingsstore.h"
+#include "ui_frmsettings.h"
+#include "windowhelpers.h"
+
+#include <QLineEdit>
+
+TFrmSettings *FrmSettings = nullptr;
+
+struct TFrmSettings::Private
+{
+    Ui::TFrmSettings ui;
+
+    // Sets the language box's text from code; the list shows the item of that
+    // name as selected when there is one. Runs no handler.
+    void setLanguageText(const QString &text)
+    {
+        ui.cbLang->setCurrentIndex(ui.cbLang->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        ui.cbLang->setEditText(text);
+    }
+};
+
+TFrmSettings::TFrmSettings(QWidget *parent)
+    : QDialog(parent)
+    , d(new Private)
+{
+    d->ui.setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(591, 339);
+
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    QPalette grey = d->ui.Panel1->palette();
+    grey.setColor(QPalette::Window, QColor(234, 234, 234));
+    d->ui.Panel1->setPalette(grey);
+    d->ui.Panel1->setAutoFillBackground(true);
+
+    // Every keystroke in the language box is a change of its own, so the
+    // items must not complete what is typed.
+    d->ui.cbLang->setCompleter(nullptr);
+    d->setLanguageText(QStringLiteral("English"));
+
+    // A box set from code stores its state like a click when the state
+    // changes (toggled). The language box's text set from code runs nothing:
+    // only a choice from the list and typing do.
+    connect(d->ui.CheckBox1, &QCheckBox::toggled, this, GuardedHandler(this, &TFrmSettings::CheckBox1Click));
+    connect(d->ui.CheckBox2, &QCheckBox::toggled, this, GuardedHandler(this, &TFrmSettings::CheckBox2Click));
+    connect(d->ui.cbxNotifyOnNewVersion, &QCheckBox::toggled, this,
+            GuardedHandler(this, &TFrmSettings::cbxNotifyOnNewVersionClick));
+    connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &TFrmSettings::cbLangChange));
+    connect(d->ui.cbLang->lineEdit(), &QLineEdit::textEdited, this, GuardedHandler(this, &TFrmSettings::cbLangChange));
+    connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &TFrmSettings::btnOKClick));
+}
+
+TFrmSettings::~TFrmSettings()
+{
+    if (FrmSettings == this)
+        FrmSettings = nullptr;
+    delete d;
+}
+
+void TFrmSettings::FormCreate()
+{
+    // Adding the first item to a list makes it the current one; the text
+    // shown stays what it was.
+    const QString shown = d->ui.cbLang->currentText();
+    d->ui.cbLang->addItems(ListLanguages(LanguageFolder()));
+    d->setLanguageText(shown);
+
+    if (RegValueExists(QStringLiteral("CheckBox1")))
+        d->ui.CheckBox1->setChecked(RegReadBool(QStringLiteral("CheckBox1")));
+    if (RegValueExists(QStringLiteral("CheckBox2")))
+        d->ui.CheckBox2->setChecked(RegReadBool(QStringLiteral("CheckBox2")));
+    if (RegValueExists(QStringLiteral("cbxNotifyOnNewVersion")))
+        d->ui.cbxNotifyOnNewVersion->setChecked(RegReadBool(QStringLiteral("cbxNotifyOnNewVersion")));
+    if (RegValueExists(QStringLiteral("cbLang")))
+        d->setLanguageText(RegReadString(QStringLiteral("cbLang")));
+    if (d->ui.cbLang->currentText().isEmpty())
+        d->setLanguageText(QStringLiteral("English"));
+    cbLangChange();
+}
+
+void TFrmSettings::showOnGeneralPage()
+{
+    d->ui.PageControl1->setCurrentWidget(d->ui.TabSheet2);
+    CenterOverOwner(this);
+    exec();
+}
+
+bool TFrmSettings::shutdownWhenDone() const
+{
+    return d->ui.CheckBox2->isChecked();
+}
+
+bool TFrmSettings::playSoundWhenDone() const
+{
+    return d->ui.CheckBox1->isChecked();
+}
+
+bool TFrmSettings::notifyOnNewVersion() const
+{
+    return d->ui.cbxNotifyOnNewVersion->isChecked();
+}
+
+QCheckBox *TFrmSettings::CheckBox1() const
+{
+    return d->ui.CheckBox1;
+}
+
+QCheckBox *TFrmSettings::CheckBox2() const
+{
+    return d->ui.CheckBox2;
+}
+
+QCheckBox *TFrmSettings::cbxNotifyOnNewVersion() const
+{
+    return d->ui.cbxNotifyOnNewVersion;
+}
+
+QComboBox *TFrmSettings::cbLang() const
+{
+    return d->ui.cbLang;
+}
+
+QTabWidget *TFrmSettings::PageControl1() const
+{
+    return d->ui.PageControl1;
+}
+
+void TFrmSettings::CheckBox1Click()
+{
+    RegWriteBool(QStringLiteral("CheckBox1"), d->ui.CheckBox1->isChecked());
+}
+
+void TFrmSettings::CheckBox2Click()
+{
+    RegWriteBool(QStringLiteral("CheckBox2"), d->ui.CheckBox2->isChecked());
+}
+
+void TFrmSettings::cbxNotifyOnNewVersionClick()
+{
+    RegWriteBool(QStringLiteral("cbxNotifyOnNewVersion"), d->ui.cbxNotifyOnNewVersion->isChecked());
+}
+
+void TFrmSettings::cbLangChange()
+{
+    const QString name = d->ui.cbLang->currentText();
+    RegWriteString(QStringLiteral("cbLang"), name);
+    SetActiveLanguageFile(ProgramFolder() + QStringLiteral("Langs/") + name + QStringLiteral(".ini"));
+    SetLanguage();
+}
+
+void TFrmSettings::btnOKClick()
+{
+    accept();
+}

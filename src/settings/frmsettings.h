@@ -19,8 +19,13 @@ public:
 
     // Loads the stored choices and applies the stored language to all four
     // windows; run once after creation, when the other three windows exist.
-    // A stored value of the wrong type throws HandlerError.
+    // A stored value of the wrong type throws HandlerError; the steps after
+    // it are skipped, so no language is applied.
     void FormCreate();
+
+    // Shows the window modally on its General page, centred over the main
+    // window; returns when it is closed (OK or the close box).
+    void showOnGeneralPage();
 
     bool shutdownWhenDone() const;   // CheckBox2
     bool playSoundWhenDone() const;  // CheckBox1
@@ -31,6 +36,15 @@ public:
     QCheckBox *cbxNotifyOnNewVersion() const;
     QComboBox *cbLang() const;
     QTabWidget *PageControl1() const;
+
+    // Handlers. The three boxes store their new state. cbLangChange stores
+    // the language name, makes its file the active language file and
+    // relabels all four windows.
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void cbxNotifyOnNewVersionClick();
+    void cbLangChange();
+    void btnOKClick();
 
 private:
     struct Private;

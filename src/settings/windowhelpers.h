@@ -2,6 +2,8 @@
 
 // Small helpers that every window of the program shares.
 
+#include "handlererror.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -15,3 +17,12 @@ void CenterOverOwner(QWidget *window);
 // A message box owned by no window: the other windows stay usable while it is
 // shown, it stays on top, and the call returns when the user has closed it.
 void ShowMessage(QMessageBox::Icon icon, const QString &caption, const QString &text);
+
+// A slot that runs a window's handler through GuardedCall: a HandlerError ends
+// that handler and is reported, and never travels through Qt's signal and
+// event code.
+template <typename Window>
+auto GuardedHandler(Window *window, void (Window::*handler)())
+{
+    return [window, handler] { GuardedCall([window, handler] { (window->*handler)(); }); };
+}

@@ -1,0 +1,250 @@
+#include "frmencoderoptions.h"
+#include "settingsstore.h"
+#include "settingstest.h"
+#include "spinedit.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace SettingsTest;
+
+class TestFrmEncoderOptions : public QObject
+{
+    Q_OBJECT
+
+    static void focusOut(QWidget *widget)
+    {
+        QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(widget, &event);
+    }
+
+private slots:
+    void init() { ClearStore(); }
+
+    void builtInLayout()
+    {
+        TFrmEncoderOptions window;
+        QCOMPARE(window.objectName(), QStringLiteral("FrmEncoderOptions"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Encoder Options"));
+        QCOMPARE(window.size(), QSize(457, 354));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(window.cbBitrate()->count(), 9);
+        QCOMPARE(window.cbBitrate()->itemText(8), QStringLiteral("320 Kbit/s (Insane Quality)"));
+        QCOMPARE(window.cbBitrate()->currentText(), QStringLiteral("128 Kbit/s (Standard Quality)"));
+        QCOMPARE(window.cbFrequency()->currentText(), QStringLiteral("48 kHz (High Quality)"));
+        QCOMPARE(window.cbChannels()->currentText(), QStringLiteral("Stereo"));
+        QVERIFY(window.cbBitrate()->isEditable());
+        QVERIFY(window.cbFrequency()->isEditable());
+        QVERIFY(!window.cbChannels()->isEditable());
+        QCOMPARE(window.spDecibels()->minimum(), 0);
+        QCOMPARE(window.spDecibels()->maximum(), 50);
+        for (const char *name : {"Label1", "Label2", "Label3", "Label9", "Label13", "Bevel1", "Panel1", "btnOK",
+                                 "cbBitrate", "cbFrequency", "cbChannels", "spDecibels"})
+            QVERIFY2(window.findChild<QWidget *>(QString::fromLatin1(name)), name);
+        QVERIFY(StoredNames().isEmpty());
+    }
+
+    // Stored values (numbers, or "text:" for a value stored as text), what
+    // the window shows after loading, and what the store holds afterwards.
+    void loading_data()
+    {
+        QTest::addColumn<QByteArray>("storeFile");
+        QTest::addColumn<QList<int>>("shown"); // bitrate, frequency, channels, decibels
+        QTest::addColumn<QByteArray>("storeAfter");
+        QTest::addColumn<QString>("error");
+        const QString none;
+
+        QTest::newRow("nothing stored") << QByteArray() << QList<int>{4, 2, 1, 5} << QByteArray() << none;
+        QTest::newRow("stored values")
+            << QByteArray("cbBitrate=8\ncbChannels=0\ncbFrequency=0\nspDecibels=12\n") << QList<int>{8, 0, 0, 12}
+            << QByteArray("cbBitrate=8\ncbChannels=0\ncbFrequency=0\nspDecibels=12\n") << none;
+        QTest::newRow("bitrate index outside the list")
+            << QByteArray("cbBitrate=12\n") << QList<int>{-1, 2, 1, 5} << QByteArray("cbBitrate=12\n") << none;
+        QTest::newRow("index -1") << QByteArray("cbChannels=-1\ncbFrequency=-1\n") << QList<int>{4, -1, -1, 5}
+                                  << QByteArray("cbChannels=-1\ncbFrequency=-1\n") << none;
+        QTest::newRow("80 dB is brought to 50 and stored")
+            << QByteArray("spDecibels=80\n") << QList<int>{4, 2, 1, 50} << QByteArray("spDecibels=50\n") << none;
+        QTest::newRow("-3 dB is brought to 0 and stored")
+            << QByteArray("spDecibels=-3\n") << QList<int>{4, 2, 1, 0} << QByteArray("spDecibels=0\n") << none;
+        // "+5" reads as 5, which the field already shows: nothing is written,
+        // so the file keeps its "+5".
+        QTest::newRow("5 dB writes nothing")
+            << QByteArray("spDecibels=+5\n") << QList<int>{4, 2, 1, 5} << QByteArray("spDecibels=+5\n") << none;
+        QTest::newRow("wrong type stops the loading")
+            << QByteArray("cbBitrate=6\ncbChannels=0\ncbFrequency=high\nspDecibels=9\n") << QList<int>{6, 2, 1, 5}
+            << QByteArray("cbBitrate=6\ncbChannels=0\ncbFrequency=high\nspDecibels=9\n")
+            << "Invalid data type for 'cbFrequency'";
+        QTest::newRow("number stored as text")
+            << QByteArray("spDecibels=@ByteArray(12)\n") << QList<int>{4, 2, 1, 5}
+            << QByteArray("spDecibels=@ByteArray(12)\n") << "Invalid data type for 'spDecibels'";
+    }
+    void loading()
+    {
+        QFETCH(QByteArray, storeFile);
+        QFETCH(QList<int>, shown);
+        QFETCH(QByteArray, storeAfter);
+        QFETCH(QString, error);
+        if (!storeFile.isEmpty())
+            QVERIFY(WriteStoreFile("[General]\n" + storeFile));
+
+        TFrmEncoderOptions window;
+        QCOMPARE(ErrorOf([&] { window.FormCreate(); }), error);
+        QCOMPARE((QList<int>{window.bitrateIndex(), window.samplingRateIndex(), window.channelIndex(),
+                             window.volumeBoost()}),
+                 shown);
+        QCOMPARE(window.spDecibels()->text(), QString::number(shown[3]));
+        if (storeAfter.isEmpty())
+            QVERIFY(StoredNames().isEmpty());
+        else
+            QCOMPARE(ReadStoreFile().trimmed(), QByteArray("[General]\n" + storeAfter).trimmed());
+    }
+
+    void choosingFromTheListsStores()
+    {
+        TFrmEncoderOptions window;
+        window.FormCreate();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        window.cbChannels()->setFocus();
+        QTest::keyClick(window.cbChannels(), Qt::Key_Up);
+        QCOMPARE(window.channelIndex(), 0);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbChannels")), 0);
+
+        window.cbBitrate()->setFocus();
+        QTest::keyClick(window.cbBitrate(), Qt::Key_Down);
+        QCOMPARE(window.bitrateIndex(), 5);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 5);
+
+        QTest::keyClick(window.cbFrequency(), Qt::Key_Up);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbFrequency")), 1);
+        QCOMPARE(StoredNames(), (QStringList{"cbBitrate", "cbChannels", "cbFrequency"}));
+
+        // Setting a selection from code stores nothing.
+        window.cbBitrate()->setCurrentIndex(0);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 5);
+
+        // The choice stays after the close box, in the window and the store.
+        window.close();
+        QVERIFY(window.isHidden());
+        QCOMPARE(window.channelIndex(), 0);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbChannels")), 0);
+    }
+
+    void typingIntoAListDropsItsSelection()
+    {
+        TFrmEncoderOptions window;
+        window.FormCreate();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit *edit = window.cbBitrate()->lineEdit();
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("128 Kbit/s (Standard Quality"));
+        QCOMPARE(window.bitrateIndex(), -1);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), -1);
+        QTest::keyClicks(edit, QStringLiteral(")"));
+        QCOMPARE(edit->text(), QStringLiteral("128 Kbit/s (Standard Quality)"));
+        QCOMPARE(window.bitrateIndex(), -1);
+
+        // Enter on the text of an item chooses that item.
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(window.bitrateIndex(), 4);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 4);
+
+        window.cbFrequency()->lineEdit()->clear();
+        QTest::keyClicks(window.cbFrequency()->lineEdit(), QStringLiteral("22"));
+        QCOMPARE(window.samplingRateIndex(), -1);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbFrequency")), -1);
+    }
+
+    void numberField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("storedWhileTyping");
+        QTest::addColumn<int>("afterFocusLeaves"); // value and store
+        QTest::newRow("7") << "7" << 7 << 7;
+        QTest::newRow("cleared") << "" << 0 << 0;
+        QTest::newRow("above the range") << "80" << 80 << 50;
+        QTest::newRow("below the range") << "-4" << -4 << 0;
+        QTest::newRow("only a sign") << "-" << 0 << 0;
+        QTest::newRow("letters are not accepted") << "ab" << 0 << 0;
+        QTest::newRow("too long for a number") << "99999999999" << 0 << 0;
+    }
+    void numberField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, storedWhileTyping);
+        QFETCH(int, afterFocusLeaves);
+        TFrmEncoderOptions window;
+        window.FormCreate();
+        SpinEdit *field = window.spDecibels();
+        QLineEdit *edit = field->findChild<QLineEdit *>();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(window.volumeBoost(), storedWhileTyping);
+        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), storedWhileTyping);
+
+        focusOut(field);
+        QCOMPARE(window.volumeBoost(), afterFocusLeaves);
+        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), afterFocusLeaves);
+    }
+
+    void numberFieldArrows()
+    {
+        TFrmEncoderOptions window;
+        window.FormCreate();
+        SpinEdit *field = window.spDecibels();
+        field->setValue(49);
+        QTest::keyClick(field, Qt::Key_Up);
+        QCOMPARE(window.volumeBoost(), 50);
+        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), 50);
+        QTest::keyClick(field, Qt::Key_Up);
+        QCOMPARE(window.volumeBoost(), 50);
+        field->setValue(0);
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(window.volumeBoost(), 0);
+        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), 0);
+
+        // From a typed value outside the range the arrows come back into it.
+        QLineEdit *edit = field->findChild<QLineEdit *>();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("80"));
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(window.volumeBoost(), 50);
+        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), 50);
+    }
+
+    void okAndCloseBoxHide()
+    {
+        QWidget owner;
+        owner.setGeometry(100, 100, 800, 600);
+        owner.show();
+        auto *window = new TFrmEncoderOptions(&owner);
+        window->FormCreate();
+        const QPointer<TFrmEncoderOptions> alive(window);
+
+        TestSupport::WhenIdle(50, [window] {
+            QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        window->showCentered();
+        QVERIFY(window->isHidden());
+        QVERIFY(qAbs(window->frameGeometry().center().x() - owner.frameGeometry().center().x()) <= 2);
+        QVERIFY(qAbs(window->frameGeometry().center().y() - owner.frameGeometry().center().y()) <= 2);
+
+        TestSupport::WhenIdle(50, [window] { window->close(); });
+        window->showCentered();
+        QVERIFY(window->isHidden());
+        QVERIFY(alive);
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestFrmEncoderOptions)
+#include "tst_frmencoderoptions.moc"

@@ -1,0 +1,237 @@
+#include "frmencoderoptions.h"
+#include "frmsettings.h"
+#include "functions.h"
+#include "language.h"
+#include "settingsstore.h"
+#include "settingstest.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <memory>
+
+using namespace SettingsTest;
+
+// The settings window with the encoder options window beside it (both
+// owned by a stand-in main window), and a program folder whose "Langs" holds
+// a small German file and a few others.
+class TestFrmSettings : public QObject
+{
+    Q_OBJECT
+    QString programFolder;
+    std::unique_ptr<QWidget> form1;
+    TFrmEncoderOptions *options = nullptr;
+    TFrmSettings *settings = nullptr;
+
+    void newWindows()
+    {
+        form1 = std::make_unique<QWidget>();
+        form1->setObjectName(QStringLiteral("Form1"));
+        options = new TFrmEncoderOptions(form1.get());
+        settings = new TFrmSettings(form1.get());
+    }
+
+    QString optionsLabel1() const { return options->findChild<QLabel *>(QStringLiteral("Label1"))->text(); }
+    QString generalTab() const { return settings->PageControl1()->tabText(0); }
+
+private slots:
+    void initTestCase()
+    {
+        programFolder = TestSupport::NewFolder(QStringLiteral("program"));
+        SetProgramFolder(programFolder);
+        const QString langs = programFolder + QStringLiteral("/Langs/");
+        QVERIFY(WriteTextFile(langs + QStringLiteral("Deutsch.ini"),
+                              "[Language]\nFrmEncoderOptions.Label1.Caption=Bitrate wählen:\n"
+                              "FrmSettings.TabSheet2.Caption=Allgemein\nForm1.btnSettings.Caption=Einstellungen\n"));
+        QVERIFY(WriteTextFile(langs + QStringLiteral("Italiano.ini"), "[Language]\n"));
+        QVERIFY(WriteTextFile(langs + QStringLiteral("alpha.ini"), "[Language]\n"));
+    }
+    void init()
+    {
+        ClearStore();
+        SetActiveLanguageFile(QString());
+        newWindows();
+    }
+    void cleanup() { form1.reset(); }
+
+    void builtInLayout()
+    {
+        QCOMPARE(settings->objectName(), QStringLiteral("FrmSettings"));
+        QCOMPARE(settings->windowTitle(), QStringLiteral("Settings"));
+        QCOMPARE(settings->size(), QSize(591, 339));
+        QCOMPARE(settings->minimumSize(), settings->maximumSize());
+        QCOMPARE(generalTab(), QStringLiteral(" General "));
+        QCOMPARE(settings->PageControl1()->tabText(1), QStringLiteral(" Language "));
+        QCOMPARE(settings->PageControl1()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+        QVERIFY(!settings->shutdownWhenDone());
+        QVERIFY(settings->notifyOnNewVersion());
+        QVERIFY(settings->playSoundWhenDone());
+        QCOMPARE(settings->cbLang()->currentText(), QStringLiteral("English"));
+        QCOMPARE(settings->cbLang()->count(), 0);
+        for (const char *name : {"Bevel2", "PageControl1", "TabSheet2", "TabSheet3", "CheckBox1", "CheckBox2",
+                                 "cbxNotifyOnNewVersion", "cbLang", "Bevel3", "Panel1", "btnOK"})
+            QVERIFY2(settings->findChild<QWidget *>(QString::fromLatin1(name)), name);
+        QVERIFY(StoredNames().isEmpty());
+    }
+
+    void loading_data()
+    {
+        QTest::addColumn<QByteArray>("storeFile");
+        QTest::addColumn<QList<bool>>("boxes"); // shut down, notify, sound
+        QTest::addColumn<QString>("language");   // text of cbLang
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QByteArray>("storeAfter");
+        const QString none;
+
+        QTest::newRow("nothing stored") << QByteArray() << QList<bool>{false, true, true} << "English" << none
+                                        << QByteArray("cbLang=English\n");
+        QTest::newRow("stored choices")
+            << QByteArray("CheckBox1=0\nCheckBox2=1\ncbLang=Deutsch\ncbxNotifyOnNewVersion=0\n")
+            << QList<bool>{true, false, false} << "Deutsch" << none
+            << QByteArray("CheckBox1=0\nCheckBox2=1\ncbLang=Deutsch\ncbxNotifyOnNewVersion=0\n");
+        QTest::newRow("any non-zero number is yes")
+            << QByteArray("CheckBox2=2\n") << QList<bool>{true, true, true} << "English" << none
+            << QByteArray("CheckBox2=1\ncbLang=English\n");
+        QTest::newRow("language without a file")
+            << QByteArray("cbLang=Klingon\n") << QList<bool>{false, true, true} << "Klingon" << none
+            << QByteArray("cbLang=Klingon\n");
+        QTest::newRow("empty language is English")
+            << QByteArray("cbLang=\n") << QList<bool>{false, true, true} << "English" << none
+            << QByteArray("cbLang=English\n");
+        QTest::newRow("wrong type stops the creation")
+            << QByteArray("CheckBox1=0\nCheckBox2=yes\ncbLang=Deutsch\n") << QList<bool>{false, true, false}
+            << "English" << "Invalid data type for 'CheckBox2'"
+            << QByteArray("CheckBox1=0\nCheckBox2=yes\ncbLang=Deutsch\n");
+        QTest::newRow("language stored as a number")
+            << QByteArray("cbLang=5\n") << QList<bool>{false, true, true} << "English"
+            << "Invalid data type for 'cbLang'" << QByteArray("cbLang=5\n");
+    }
+    void loading()
+    {
+        QFETCH(QByteArray, storeFile);
+        QFETCH(QList<bool>, boxes);
+        QFETCH(QString, language);
+        QFETCH(QString, error);
+        QFETCH(QByteArray, storeAfter);
+        if (!storeFile.isEmpty())
+            QVERIFY(WriteStoreFile("[General]\n" + storeFile));
+
+        QCOMPARE(ErrorOf([&] { settings->FormCreate(); }), error);
+        QCOMPARE((QList<bool>{settings->shutdownWhenDone(), settings->notifyOnNewVersion(),
+                              settings->playSoundWhenDone()}),
+                 boxes);
+        QCOMPARE(settings->cbLang()->currentText(), language);
+        QCOMPARE(ReadStoreFile().trimmed(), QByteArray("[General]\n" + storeAfter).trimmed());
+
+        // The languages of the folder are listed, and the stored language is
+        // applied to the windows unless the creation stopped before.
+        QCOMPARE(settings->cbLang()->count(), 3);
+        QCOMPARE(settings->cbLang()->itemText(0), QStringLiteral("alpha"));
+        if (!error.isEmpty()) {
+            QCOMPARE(ActiveLanguageFile(), QString());
+            QCOMPARE(generalTab(), QStringLiteral(" General "));
+            return;
+        }
+        QCOMPARE(ActiveLanguageFile(), programFolder + QStringLiteral("/Langs/") + language + QStringLiteral(".ini"));
+        const bool german = language == QLatin1String("Deutsch");
+        QCOMPARE(optionsLabel1(), german ? QStringLiteral("Bitrate wählen:") : QStringLiteral("Select bitrate:"));
+        QCOMPARE(generalTab(), german ? QStringLiteral("  Allgemein  ") : QStringLiteral("  General  "));
+        QCOMPARE(settings->windowTitle(), german ? QStringLiteral("Einstellungen") : QStringLiteral("Settings"));
+    }
+
+    void missingLanguageFolderLeavesTheListEmpty()
+    {
+        SetProgramFolder(TestSupport::NewFolder(QStringLiteral("bare")));
+        settings->FormCreate();
+        SetProgramFolder(programFolder);
+        QCOMPARE(settings->cbLang()->count(), 0);
+        QCOMPARE(settings->cbLang()->currentText(), QStringLiteral("English"));
+    }
+
+    void boxesStoreEveryClick()
+    {
+        settings->FormCreate();
+        settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        // On the box itself: the check box's wide frame is not all clickable.
+        QTest::mouseClick(settings->CheckBox2(), Qt::LeftButton, {}, QPoint(6, 8));
+        QCOMPARE(RegReadBool(QStringLiteral("CheckBox2")), true);
+        QTest::keyClick(settings->CheckBox2(), Qt::Key_Space);
+        QCOMPARE(RegReadBool(QStringLiteral("CheckBox2")), false);
+        QTest::keyClick(settings->CheckBox1(), Qt::Key_Space);
+        QCOMPARE(RegReadBool(QStringLiteral("CheckBox1")), false);
+        QTest::keyClick(settings->cbxNotifyOnNewVersion(), Qt::Key_Space);
+        QCOMPARE(RegReadBool(QStringLiteral("cbxNotifyOnNewVersion")), false);
+        QVERIFY(!settings->playSoundWhenDone());
+        QVERIFY(!settings->notifyOnNewVersion());
+    }
+
+    void choosingALanguageRelabelsAtOnce()
+    {
+        settings->FormCreate();
+        settings->show();
+        settings->PageControl1()->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QComboBox *box = settings->cbLang();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down); // English is no item: the first, "alpha"
+        QTest::keyClick(box, Qt::Key_Down); // "Deutsch"
+        QCOMPARE(box->currentText(), QStringLiteral("Deutsch"));
+        QCOMPARE(RegReadString(QStringLiteral("cbLang")), QStringLiteral("Deutsch"));
+        QCOMPARE(optionsLabel1(), QStringLiteral("Bitrate wählen:"));
+        QCOMPARE(generalTab(), QStringLiteral("  Allgemein  "));
+    }
+
+    void typingALanguageAppliesEveryKeystroke()
+    {
+        settings->FormCreate();
+        settings->show();
+        settings->PageControl1()->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QLineEdit *edit = settings->cbLang()->lineEdit();
+        edit->clear();
+        const QString name = QStringLiteral("Deutsch");
+        for (int i = 0; i < name.size(); ++i) {
+            QTest::keyClick(edit, name[i].toLatin1());
+            QCOMPARE(RegReadString(QStringLiteral("cbLang")), name.left(i + 1));
+            QCOMPARE(optionsLabel1(),
+                     i + 1 < name.size() ? QStringLiteral("Select bitrate:") : QStringLiteral("Bitrate wählen:"));
+        }
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(RegReadString(QStringLiteral("cbLang")), QStringLiteral("Deutsc"));
+        QCOMPARE(optionsLabel1(), QStringLiteral("Select bitrate:"));
+        QCOMPARE(ActiveLanguageFile(), programFolder + QStringLiteral("/Langs/Deutsc.ini"));
+    }
+
+    void opensOnTheGeneralPage()
+    {
+        form1->setGeometry(50, 60, 900, 700);
+        form1->show();
+        settings->FormCreate();
+        settings->PageControl1()->setCurrentIndex(1);
+        TestSupport::WhenIdle(50, [this] {
+            QCOMPARE(settings->PageControl1()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+            settings->PageControl1()->setCurrentIndex(1);
+            QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        settings->showOnGeneralPage();
+        QVERIFY(settings->isHidden());
+        QVERIFY(qAbs(settings->frameGeometry().center().x() - form1->frameGeometry().center().x()) <= 2);
+        QVERIFY(qAbs(settings->frameGeometry().center().y() - form1->frameGeometry().center().y()) <= 2);
+
+        TestSupport::WhenIdle(50, [this] {
+            QCOMPARE(settings->PageControl1()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+            settings->close();
+        });
+        settings->showOnGeneralPage();
+        QVERIFY(settings->isHidden());
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestFrmSettings)
+#include "tst_frmsettings.moc"
