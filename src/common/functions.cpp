@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -38,19 +37,36 @@ bool isPathDelimiter(QChar c)
 #endif
 }
 
-// The value of the leading decimal digits of a clock field; anything else is 0.
-qint64 leadingNumber(const QString &field)
+bool allDigits(const QString &text)
+{
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// The value of a text of decimal digits, capped so that sums cannot overflow.
+qint64 digitsValue(const QString &digits)
 {
     qint64 value = 0;
-    for (QChar c : field.trimmed()) {
-        if (!c.isDigit() || c.unicode() > 0x7f)
-            break;
+    for (QChar c : digits) {
         value = value * 10 + (c.unicode() - '0');
         if (value > INT_MAX)
             return INT_MAX;
     }
     return value;
 }
+
+// Notes that a signal has come, for the waits that end on one.
+class WakeFlag : public QObject
+{
+    Q_OBJECT
+public:
+    bool woken = false;
+public slots:
+    void wake() { woken = true; }
+};
 } // namespace
 
 QString ProgramFolder()
@@ -142,44 +158,62 @@ QString LastLines(const QString &text, int count)
 
 int ClockTextToSeconds(const QString &clockText)
 {
-    if (clockText.isEmpty())
+    const QString text = clockText.trimmed();
+    if (text.isEmpty())
         return 0;
-    const QStringList fields = clockText.split(QLatin1Char(':'));
+    const QStringList fields = text.split(QLatin1Char(':'));
+    // Hours, minutes and seconds; further fields are ignored. A shorter text
+    // is read from the right: "83" is seconds, "1:23" minutes and seconds.
+    const int used = int(qMin<qsizetype>(fields.size(), 3));
     static const int weights[] = {3600, 60, 1};
     qint64 seconds = 0;
-    for (int i = 0; i < 3 && i < fields.size(); ++i)
-        seconds += leadingNumber(fields.at(i)) * weights[i];
-    return int(qMin<qint64>(seconds, INT_MAX));
+    for (int i = 0; i < used; ++i) {
+        QString field = fields.at(i);
+        if (i == used - 1) {
+            const int dot = field.indexOf(QLatin1Char('.'));
+            if (dot >= 0) {
+                if (!allDigits(field.mid(dot + 1)))
+                    return 0;
+                field.truncate(dot);
+            }
+        }
+        // Anything but plain digits ("N/A", a negative time) is no clock.
+        if (field.isEmpty() || !allDigits(field))
+            return 0;
+        seconds += digitsValue(field) * weights[3 - used + i];
+        if (seconds > INT_MAX)
+            return INT_MAX;
+    }
+    return int(seconds);
 }
 
 void WaitWithMessages(int ms)
 {
-    WaitWithMessages(ms, nullptr, nullptr);
+    WaitWithMessages(ms, std::function<bool()>());
 }
 
 void WaitWithMessages(int ms, const QObject *wakeSender, const char *wakeSignal)
 {
+    WakeFlag flag;
+    if (wakeSender && wakeSignal)
+        QObject::connect(wakeSender, wakeSignal, &flag, SLOT(wake()));
+    WaitWithMessages(ms, [&flag] { return flag.woken; });
+}
+
+void WaitWithMessages(int ms, const std::function<bool()> &wakeWhen)
+{
     const QDeadlineTimer deadline(qMax(ms, 0), Qt::PreciseTimer);
     QCoreApplication::processEvents();
 
-    QEventLoop loop;
+    // processEvents rather than a QEventLoop: once the application has been
+    // told to quit, every event loop returns at once, and the wait must still
+    // last its time and keep the windows painted.
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (wakeSender && wakeSignal)
-        QObject::connect(wakeSender, wakeSignal, &loop, SLOT(quit()));
-
-    while (!deadline.hasExpired()) {
-        timer.start(int(qMax<qint64>(deadline.remainingTime(), 1)));
-        if (loop.exec() != 0) {
-            // The application is quitting, so event loops return at once; sleep
-            // out the rest instead of spinning.
-            QThread::msleep(ulong(qMax<qint64>(deadline.remainingTime(), 0)));
-            return;
-        }
-        if (timer.isActive())
-            return; // woken by the signal before the time was up
+    while (!deadline.hasExpired() && !(wakeWhen && wakeWhen())) {
+        timer.start(int(qBound(qint64(1), deadline.remainingTime(), qint64(INT_MAX))));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -252,3 +286,5 @@ QString GetAppVersion()
         .arg(AUDIOLYTH_VERSION_PATCH)
         .arg(AUDIOLYTH_VERSION_TWEAK);
 }
+
+#include "functions.moc"

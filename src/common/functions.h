@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QObject;
 
 // The folder of the running executable, ending in '/'. The encoder, the
@@ -38,15 +40,19 @@ QString TextBetween(const QString &text, const QString &startMarker, const QStri
 // "\r\n". The first line of the text is never taken.
 QString LastLines(const QString &text, int count);
 
-// "hh:mm:ss" to seconds. Anything that is not such a clock gives a whole
-// number all the same: empty or unreadable fields count as 0.
+// "hh:mm:ss" to seconds; a fraction of the seconds is dropped and fields
+// after the third are ignored. A shorter clock is read from the right ("83",
+// "1:23"). Anything that is not a clock ("", "N/A", a negative time) gives 0.
 int ClockTextToSeconds(const QString &clockText);
 
-// Waits at least ms milliseconds while the event loop keeps the windows
-// responsive. When wakeSender and wakeSignal are given, the wait also ends as
-// soon as that signal is emitted. Uses no CPU while it waits.
+// Waits at least ms milliseconds while the pending events are handled, so the
+// windows stay responsive; uses no CPU while nothing happens. The wait ends
+// early when wakeSignal of wakeSender is emitted, or as soon as wakeWhen
+// holds (tested after every batch of events). It keeps working after the
+// application has been told to quit.
 void WaitWithMessages(int ms);
 void WaitWithMessages(int ms, const QObject *wakeSender, const char *wakeSignal);
+void WaitWithMessages(int ms, const std::function<bool()> &wakeWhen);
 
 // The user's private folder for temporary files, ending in '/'. On Linux this
 // is the per-user runtime folder, which no other user can write into.

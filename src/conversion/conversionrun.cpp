@@ -1,10 +1,229 @@
 #include "conversionrun.h"
 
+#include "encodercommand.h"
+#include "functions.h"
+#include "language.h"
+#include "runstate.h"
+#include "shutdown.h"
+#include "sound.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace {
+const int kSmallestUsableOutput = 5001; // bytes; anything smaller is no conversion
+
+// What identifies one state of a file: whether the encoder wrote it is told by
+// comparing the state before and after the run.
+struct FileStamp
+{
+    bool exists = false;
+    qint64 device = 0;
+    qint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool operator==(const FileStamp &other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size
+            && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+    }
+    bool sameFileAs(const FileStamp &other) const
+    {
+        return exists && other.exists && device == other.device && inode == other.inode;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    FileStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = qint64(info.st_dev);
+    stamp.inode = qint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.inode = qHash(info.canonicalFilePath());
+    stamp.size = info.size();
+    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000LL;
+    stamp.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000LL;
+#endif
+    return stamp;
+}
+
+QString withDelimiter(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+} // namespace
+
 ConversionRun::ConversionRun(RunHost &host)
     : m_host(host)
+    , m_encoder(&host)
 {
+}
+
+ConversionRun::~ConversionRun() = default;
+
+void ConversionRun::requestStop()
+{
+    TheRunState().StopRequested = true;
+    m_host.setToolButtons(ToolButtonMoment::StopPressed);
+}
+
+void ConversionRun::requestClose()
+{
+    TheRunState().AppClosing = true;
+}
+
+QString ConversionRun::resolved(const QString &path) const
+{
+    return QDir::cleanPath(QDir(m_baseFolder).absoluteFilePath(path));
 }
 
 void ConversionRun::execute()
 {
+    if (m_running)
+        return;
+    if (m_host.jobCount() <= 0) {
+        m_host.showWarning(SetLanguageVar(QStringLiteral("sError1"), QStringLiteral("There are no files to convert!")));
+        return;
+    }
+    // A relative folder means the same folder to the check and to the
+    // encoder, which runs in its own folder.
+    m_baseFolder = QDir::currentPath();
+    const QString folderText = m_host.outputFolderText();
+    if (folderText.isEmpty() || !QFileInfo(resolved(folderText)).isDir()) {
+        m_host.showWarning(
+            SetLanguageVar(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
+        return;
+    }
+
+    m_running = true;
+    m_host.setToolButtons(ToolButtonMoment::RunStarts);
+    RunState &state = TheRunState();
+    state.StopRequested = false;
+    state.AppClosing = false;
+    m_usedOutputs.clear();
+
+    const int rows = m_host.jobCount();
+    for (int row = 0; row < rows; ++row) {
+        if (state.AppClosing || state.StopRequested)
+            break;
+        convertRow(row);
+    }
+
+    finishBatch();
+    m_running = false;
+}
+
+QString ConversionRun::outputPathFor(const QString &sourcePath)
+{
+    const QString folder = withDelimiter(m_host.outputFolderText());
+    const QString name = FileNameWithoutExt(sourcePath);
+    const QString extension = QLatin1Char('.') + GetOutputExtension(m_host.encoderSettings());
+    QString path = resolved(folder + name + extension);
+    // Two sources of one name in different folders must not overwrite each
+    // other's output within one batch.
+    for (int copy = 2; m_usedOutputs.contains(path); ++copy)
+        path = resolved(folder + name + QStringLiteral(" (%1)").arg(copy) + extension);
+    return path;
+}
+
+void ConversionRun::convertRow(int row)
+{
+    RunState &state = TheRunState();
+    state.EncoderError.clear();
+    m_host.setProgressPosition(0);
+    m_host.setProgressMaximum(0);
+
+    const QString source = resolved(m_host.jobPath(row));
+    if (!QFileInfo(source).isFile()) {
+        m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
+        return;
+    }
+    m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
+
+    const QString cannotConvert =
+        SetLanguageVar(QStringLiteral("sError4"), QStringLiteral("Error: Cannot convert this file"));
+    const QString output = outputPathFor(source);
+    const FileStamp before = stampOf(output);
+    if (before.sameFileAs(stampOf(source))) {
+        // The encoder would overwrite its own source.
+        m_host.setJobStatus(row, cannotConvert);
+        return;
+    }
+    m_usedOutputs.insert(output);
+
+    const QString encoder = EncoderPath();
+    KillProcessByPath(encoder);
+    const QString log = GetLogFilePath();
+    if (QFileInfo::exists(log))
+        ForceDeleteFile(log);
+
+    const QStringList args = BuildEncoderArgs(source, output, m_host.encoderSettings());
+    const EncoderExit exit = m_encoder.RunEncoder(args);
+
+    const QString logText = DecodeLogText(ReadFileBytes(log));
+    if (state.EncoderError.isEmpty())
+        state.EncoderError = FindEncoderError(logText);
+
+    // Only what this batch's encoder wrote is ever deleted: a file that was
+    // there before and was left untouched belongs to the user.
+    const FileStamp after = stampOf(output);
+    const bool written = exit.started && after.exists && !(after == before);
+    auto fail = [&](const QString &status) {
+        m_host.setJobStatus(row, status);
+        KillProcessByPath(encoder);
+        if (written)
+            ForceDeleteFile(output);
+    };
+    const QString errorPrefix = SetLanguageVar(QStringLiteral("sError5"), QStringLiteral("Error:"));
+    const QString encoderMessage = LastMessageLine(logText);
+
+    if (state.StopRequested || state.AppClosing) {
+        // Closing settles the interrupted file as Stop does: a cut-off output
+        // is no conversion.
+        fail(SetLanguageVar(QStringLiteral("sMex2"), QStringLiteral("Stopped")));
+    } else if (!state.EncoderError.isEmpty()) {
+        fail(errorPrefix + QLatin1Char(' ') + state.EncoderError);
+    } else if (exit.started && exit.endedByItself && !exit.succeeded() && !encoderMessage.isEmpty()) {
+        // The encoder failed in a way the known patterns do not name: its own
+        // last words say why.
+        fail(errorPrefix + QLatin1Char(' ') + encoderMessage);
+    } else if (GetFileSize64(output) < kSmallestUsableOutput) {
+        fail(cannotConvert);
+    } else if (written && exit.succeeded()) {
+        m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex3"), QStringLiteral("Completed!")));
+    } else {
+        fail(cannotConvert);
+    }
+    m_host.setProgressPosition(0);
+}
+
+void ConversionRun::finishBatch()
+{
+    ForceDeleteFile(GetLogFilePath());
+    if (m_host.shutdownWhenDone())
+        ShutdownComputer();
+    if (m_host.playSoundWhenDone()) {
+        const QString sound = ProgramFolder() + QStringLiteral("sound/success.wav");
+        if (QFileInfo::exists(sound))
+            PlaySoundSync(sound);
+    }
+    m_host.setToolButtons(ToolButtonMoment::RunEnds);
 }

@@ -5,20 +5,43 @@
 // end-of-batch steps. Runs on the window thread; every wait keeps the windows
 // responsive, so Stop and closing arrive through TheRunState() meanwhile.
 
+#include "encoderprocess.h"
 #include "runhost.h"
+
+#include <QSet>
+#include <QString>
 
 class ConversionRun
 {
 public:
     explicit ConversionRun(RunHost &host);
+    ~ConversionRun();
 
-    // The Convert button: returns when the batch is over.
+    // The Convert button: returns when the batch is over. A call made while
+    // a batch is still running (Convert pressed after Stop, before the stopped
+    // batch has finished its file) is ignored.
     void execute();
 
     // True from the moment both start checks have passed until execute() returns.
     bool isRunning() const { return m_running; }
 
+    // The Stop button: the run stops the encoder and settles the current file
+    // as "Stopped" at its next check; Add and Convert come back at once.
+    void requestStop();
+
+    // The window is asked to close: the run ends as Stop makes it end, then
+    // execute() returns and the window may go. Buttons are left alone.
+    void requestClose();
+
 private:
+    void convertRow(int row);
+    QString outputPathFor(const QString &sourcePath);
+    void finishBatch();
+    QString resolved(const QString &path) const;
+
     RunHost &m_host;
+    EncoderRun m_encoder;
     bool m_running = false;
+    QString m_baseFolder;         // the working folder when the batch started
+    QSet<QString> m_usedOutputs;  // output paths given to earlier rows of this batch
 };

@@ -1,6 +1,12 @@
 #include "functions.h"
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <climits>
+
 class TestFunctions : public QObject
 {
     Q_OBJECT
@@ -28,6 +34,173 @@ private slots:
         QLocale::setDefault(QLocale::c());
         QCOMPARE(FormatFileSize(bytes), text);
     }
+    void textBetween_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("progress at the very start") << QStringLiteral("time=00:00:05.12 bitrate= 128kbits/s")
+                                                    << QStringLiteral("time=") << QStringLiteral(" bitrate=")
+                                                    << QStringLiteral("00:00:05.12");
+        QTest::newRow("duration followed by more") << QStringLiteral("  Duration: 00:01:23.45, start: 0.0, bitrate: 1")
+                                                   << QStringLiteral("Duration: ") << QStringLiteral(", ")
+                                                   << QStringLiteral("00:01:23.45");
+        QTest::newRow("first start marker counts") << QStringLiteral("a=1; a=2;") << QStringLiteral("a=")
+                                                   << QStringLiteral(";") << QStringLiteral("1");
+        QTest::newRow("end marker only before start") << QStringLiteral(", Duration: 1") << QStringLiteral("Duration: ")
+                                                      << QStringLiteral(", ") << QString();
+        QTest::newRow("no start marker") << QStringLiteral("nothing") << QStringLiteral("time=")
+                                         << QStringLiteral(" bitrate=") << QString();
+        QTest::newRow("empty between") << QStringLiteral("time= bitrate=") << QStringLiteral("time=")
+                                       << QStringLiteral(" bitrate=") << QString();
+    }
+    void textBetween()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, result);
+        QCOMPARE(TextBetween(text, start, end), result);
+    }
+
+    void lastLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("five lines, three wanted") << QStringLiteral("1\n2\n3\n4\n5") << 3 << QStringLiteral("5\r\n4\r\n3\r\n");
+        QTest::newRow("never the first line") << QStringLiteral("1\n2\n3") << 5 << QStringLiteral("3\r\n2\r\n");
+        QTest::newRow("two lines") << QStringLiteral("1\r\n2") << 3 << QStringLiteral("2\r\n");
+        QTest::newRow("one line") << QStringLiteral("only") << 3 << QString();
+        QTest::newRow("empty") << QString() << 3 << QString();
+        QTest::newRow("trailing break adds no line") << QStringLiteral("1\n2\n3\n") << 1 << QStringLiteral("3\r\n");
+        QTest::newRow("carriage returns separate progress")
+            << QStringLiteral("head\nsize=1 time=00:00:01.00\rsize=2 time=00:00:02.00\rsize=3 time=00:00:03.00\n")
+            << 2 << QStringLiteral("size=3 time=00:00:03.00\r\nsize=2 time=00:00:02.00\r\n");
+        QTest::newRow("empty lines count") << QStringLiteral("1\n\n\n4") << 2 << QStringLiteral("4\r\n\r\n");
+    }
+    void lastLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        QFETCH(QString, result);
+        QCOMPARE(LastLines(text, count), result);
+    }
+
+    void clockTextToSeconds_data()
+    {
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("01:02:03") << QStringLiteral("01:02:03") << 3723;
+        QTest::newRow("00:00:59") << QStringLiteral("00:00:59") << 59;
+        QTest::newRow("00:01:23") << QStringLiteral("00:01:23") << 83;
+        QTest::newRow("fraction dropped") << QStringLiteral("00:00:41.99") << 41;
+        QTest::newRow("further fields ignored") << QStringLiteral("00:01:02:99") << 62;
+        QTest::newRow("many hours") << QStringLiteral("100:00:00") << 360000;
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("N/A") << QStringLiteral("N/A") << 0;
+        QTest::newRow("bare seconds") << QStringLiteral("12") << 12;
+        QTest::newRow("minutes and seconds") << QStringLiteral("1:2") << 62;
+        QTest::newRow("negative time at the start of a file") << QStringLiteral("-577014:32:22") << 0;
+        QTest::newRow("empty field") << QStringLiteral("01::03") << 0;
+        QTest::newRow("letters") << QStringLiteral("aa:bb:cc") << 0;
+        QTest::newRow("does not overflow") << QStringLiteral("999999999999:00:00") << INT_MAX;
+    }
+    void clockTextToSeconds()
+    {
+        QFETCH(QString, clock);
+        QFETCH(int, seconds);
+        QCOMPARE(ClockTextToSeconds(clock), seconds);
+    }
+
+    void fileNameWithoutExt_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("last dot only") << QStringLiteral("/v/clip.part1.avi") << QStringLiteral("clip.part1");
+        QTest::newRow("no dot") << QStringLiteral("/v/clip") << QStringLiteral("clip");
+        QTest::newRow("only an extension") << QStringLiteral("/v/.avi") << QString();
+        QTest::newRow("dot in a folder name") << QStringLiteral("/v.d/clip") << QStringLiteral("clip");
+    }
+    void fileNameWithoutExt()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(FileNameWithoutExt(path), name);
+    }
+
+    void fileRoutines()
+    {
+        const QString folder = TestSupport::NewFolder(QStringLiteral("files"));
+        const QString file = folder + QStringLiteral("/data.bin");
+        QCOMPARE(GetFileSize64(file), qint64(-1));
+        QVERIFY(ReadFileBytes(file).isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5001, 'x'));
+        f.close();
+        QCOMPARE(GetFileSize64(file), qint64(5001));
+        QCOMPARE(ReadFileBytes(file).size(), 5001);
+        QCOMPARE(GetFileSize64(folder), qint64(0));
+
+        // A read-only file goes as well.
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+        QVERIFY(ForceDeleteFile(file));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(ForceDeleteFile(file)); // nothing there: nothing left
+    }
+
+    void tempDirIsPrivateRuntimeFolder()
+    {
+        const QString temp = GetTempDir();
+        QVERIFY(temp.endsWith(QLatin1Char('/')));
+        QCOMPARE(QDir(temp).canonicalPath(), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).canonicalPath());
+    }
+
+    void waitHandlesEventsAndWakes()
+    {
+        // Events are handled while the wait lasts.
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(10);
+        bool fired = false;
+        QTimer::singleShot(20, this, [&fired] { fired = true; });
+        WaitWithMessages(100);
+        QVERIFY(fired);
+
+        // A signal ends the wait; one that never comes would hold the test for a minute.
+        QTimer waker;
+        waker.setSingleShot(true);
+        waker.start(20);
+        WaitWithMessages(60000, &waker, SIGNAL(timeout()));
+        QVERIFY(!waker.isActive());
+
+        // So does a condition that comes true.
+        const int before = ticks;
+        WaitWithMessages(60000, [&] { return ticks >= before + 3; });
+        QVERIFY(ticks >= before + 3);
+    }
+
+    void waitGoesOnWhenTheApplicationQuits()
+    {
+        // Closing the main window quits the application's loop, which makes
+        // every event loop return at once. A wait of the run must still last
+        // its time and keep handling events.
+        bool lateEventSeen = false;
+        bool waited = false;
+        QTimer::singleShot(0, this, [&] {
+            QTimer::singleShot(20, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(150, this, [&lateEventSeen] { lateEventSeen = true; });
+            WaitWithMessages(300);
+            waited = true;
+        });
+        QCoreApplication::exec();
+        QVERIFY(waited);
+        QVERIFY(lateEventSeen);
+    }
+
     void formatFileSizeUsesLocaleSeparator()
     {
         QLocale::setDefault(QLocale(QLocale::German));

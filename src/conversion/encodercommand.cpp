@@ -1,0 +1,170 @@
+#include "encodercommand.h"
+
+#include "functions.h"
+
+#include <QRegularExpression>
+
+namespace {
+const QLatin1String kSourcePlaceholder("%SOURCE%");
+const QLatin1String kDestPlaceholder("%DEST%");
+
+QString tableEntry(std::initializer_list<const char *> table, int index)
+{
+    if (index < 0 || index >= int(table.size()))
+        return {};
+    return QLatin1String(*(table.begin() + index));
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+} // namespace
+
+QString EncoderNameOf(int codecIndex)
+{
+    // FFmpeg's own "aac" encoder: the former external AAC encoder library is
+    // gone from every current FFmpeg build.
+    return tableEntry({"libmp3lame", "mp2", "pcm_s16le", "wmav2", "libvorbis", "flac", "ac3", "aac"}, codecIndex);
+}
+
+QString GetOutputExtension(const EncoderSettings &settings)
+{
+    return tableEntry({"mp3", "mp2", "wav", "wma", "ogg", "flac", "ac3", "aac"}, settings.codecIndex);
+}
+
+QString BitrateTextOf(int bitrateIndex)
+{
+    return tableEntry({"30", "64", "96", "112", "128", "160", "192", "256", "320"}, bitrateIndex);
+}
+
+QString SamplingRateTextOf(int samplingRateIndex)
+{
+    return tableEntry({"32000", "44100", "48000"}, samplingRateIndex);
+}
+
+QString ChannelTextOf(int channelIndex)
+{
+    return tableEntry({"1", "2"}, channelIndex);
+}
+
+QString EncoderArgsTemplate(const EncoderSettings &settings)
+{
+    const QString volume = settings.volumeBoost > 0
+        ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost)
+        : QString();
+    return QLatin1String("-strict experimental -i \"") + kSourcePlaceholder + QLatin1String("\" ") + volume
+        + QLatin1String(" -acodec ") + EncoderNameOf(settings.codecIndex)
+        + QLatin1String(" -ab ") + BitrateTextOf(settings.bitrateIndex)
+        + QLatin1String("k -ar ") + SamplingRateTextOf(settings.samplingRateIndex)
+        + QLatin1String(" -ac ") + ChannelTextOf(settings.channelIndex)
+        + QLatin1String(" -vn -y \"") + kDestPlaceholder + QLatin1String("\"");
+}
+
+QStringList SplitArgsText(const QString &text)
+{
+    QStringList args;
+    QString current;
+    bool inArg = false;
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            inArg = true; // "" is an empty argument of its own
+        } else if (isBlank(c) && !quoted) {
+            if (inArg)
+                args.append(current);
+            current.clear();
+            inArg = false;
+        } else {
+            current.append(c);
+            inArg = true;
+        }
+    }
+    if (inArg)
+        args.append(current);
+    return args;
+}
+
+QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings)
+{
+    // Split first, then put the paths in: a path is never split or searched.
+    QStringList args = SplitArgsText(EncoderArgsTemplate(settings));
+    const int source = args.indexOf(kSourcePlaceholder);
+    if (source >= 0)
+        args[source] = sourcePath;
+    const int dest = args.lastIndexOf(kDestPlaceholder);
+    if (dest >= 0)
+        args[dest] = outputPath;
+    return args;
+}
+
+QString DecodeLogText(const QByteArray &bytes)
+{
+    return QString::fromLocal8Bit(bytes);
+}
+
+const QStringList &EncoderErrorPatterns()
+{
+    static const QStringList patterns{
+        QStringLiteral(": No such file or directory"),
+        QStringLiteral(": could not find codec parameters"),
+        QStringLiteral("Could not find codec parameters for stream"),
+        QStringLiteral(": unspecified frame size"),
+        QStringLiteral(": Invalid data found when processing input"),
+        QStringLiteral("Error while opening encoder for output stream"),
+        QStringLiteral("Could not find input stream matching output stream"),
+        QStringLiteral(": Invalid argument"),
+        QStringLiteral(": audio conversion failed"),
+        QStringLiteral("Could not write header for output file"),
+        QStringLiteral(": Operation not permitted"),
+        QStringLiteral("Invalid frame size"),
+        QStringLiteral("Unknown encoder"),
+        QStringLiteral("Stream map '0:1' matches no streams"),
+        QStringLiteral("Error splitting the argument list"),
+    };
+    return patterns;
+}
+
+QString FindEncoderError(const QString &logText)
+{
+    for (const QString &pattern : EncoderErrorPatterns()) {
+        if (logText.contains(pattern, Qt::CaseSensitive))
+            return NormalizeEncoderError(pattern);
+    }
+    return {};
+}
+
+QString NormalizeEncoderError(const QString &pattern)
+{
+    QString text = pattern;
+    text.remove(QLatin1String(": "));
+    if (!text.isEmpty() && text.at(0) >= QLatin1Char('a') && text.at(0) <= QLatin1Char('z'))
+        text[0] = QChar(text.at(0).unicode() - 'a' + 'A');
+    return text;
+}
+
+QString GetProgressTimeText(const QString &text)
+{
+    return TextBetween(text, QStringLiteral("time="), QStringLiteral(" bitrate="));
+}
+
+bool IsProgressLine(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    return trimmed.startsWith(QLatin1String("size=")) || trimmed.startsWith(QLatin1String("frame="))
+        || (trimmed.contains(QLatin1String("time=")) && trimmed.contains(QLatin1String("bitrate=")));
+}
+
+QString LastMessageLine(const QString &logText)
+{
+    // Lines end at CR or LF: the encoder separates its progress reports by a
+    // bare carriage return.
+    const QStringList lines = logText.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString line = it->trimmed();
+        if (!line.isEmpty() && !IsProgressLine(line))
+            return line;
+    }
+    return {};
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The text dialogue with the encoder: what it is told for one file, and how
+// its log is read. Pure text logic without state.
+
+#include "runhost.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Lookups of the encoder settings' tables; an index outside its table gives an
+// empty text.
+QString GetOutputExtension(const EncoderSettings &settings); // "mp3", "flac", ... without a dot
+QString EncoderNameOf(int codecIndex);                        // "libmp3lame", ..., "aac"
+QString BitrateTextOf(int bitrateIndex);                      // "128"
+QString SamplingRateTextOf(int samplingRateIndex);            // "48000"
+QString ChannelTextOf(int channelIndex);                      // "2"
+
+// The encoder's command line as one text, with the placeholders "%SOURCE%" and
+// "%DEST%" in double quotes where the paths go:
+//   -strict experimental -i "%SOURCE%" -af "volume=5dB" -acodec libmp3lame -ab 128k -ar 48000 -ac 2 -vn -y "%DEST%"
+// An empty piece leaves its spaces in place (two spaces before -acodec when
+// there is no volume boost).
+QString EncoderArgsTemplate(const EncoderSettings &settings);
+
+// Splits a command-line text the way the encoder's runtime splits it: at runs
+// of blanks outside double quotes, with the quotes removed.
+QStringList SplitArgsText(const QString &text);
+
+// The encoder's arguments for one file: the template, split, with the source
+// and output paths put in as single arguments exactly as given. Nothing in a
+// path is interpreted: blanks, quotes, "%DEST%", a leading dash all pass as
+// they are.
+QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings);
+
+// The encoder log's bytes as text (the locale's 8-bit encoding).
+QString DecodeLogText(const QByteArray &bytes);
+
+// The encoder's known error messages, in the order in which they are looked for.
+const QStringList &EncoderErrorPatterns();
+
+// The error text of the first known pattern that occurs in the log, or empty.
+QString FindEncoderError(const QString &logText);
+
+// A pattern made fit for the user: every ": " removed, the first letter a-z
+// made a capital.
+QString NormalizeEncoderError(const QString &pattern);
+
+// The progress time of a log text: what stands between "time=" and " bitrate=".
+QString GetProgressTimeText(const QString &text);
+
+// Whether a log line is one of the encoder's progress reports
+// ("size=... time=... bitrate=...", "frame=...").
+bool IsProgressLine(const QString &line);
+
+// The last line of the log that says something: not blank and not a progress
+// report. Empty when there is none.
+QString LastMessageLine(const QString &logText);

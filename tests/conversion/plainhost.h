@@ -1,0 +1,74 @@
+#pragma once
+
+// A window for the conversion run made of plain data: the Job list is a list
+// of paths and statuses, and everything the run does to the window is noted
+// in order in events.
+
+#include "runhost.h"
+#include "testsupport.h"
+
+#include <QStringList>
+
+#include <functional>
+
+struct PlainHost : RunHost
+{
+    QStringList paths;
+    QStringList statuses;
+    QString folder;
+    EncoderSettings settings;
+    bool shutdown = false;
+    bool sound = false;
+
+    QStringList events;
+    int maximum = 0;
+    QList<int> positions;
+    std::function<void(int row, const QString &status)> onStatus;
+
+    void addRow(const QString &path)
+    {
+        paths << path;
+        statuses << QStringLiteral("Ready...");
+    }
+
+    int jobCount() const override { return int(paths.size()); }
+    QString jobPath(int row) const override { return paths.at(row); }
+    void setJobStatus(int row, const QString &status) override
+    {
+        statuses[row] = status;
+        events << QStringLiteral("status %1 %2 (shutdowns %3)").arg(row).arg(status).arg(TestSupport::ShutdownRequests());
+        if (onStatus)
+            onStatus(row, status);
+    }
+    QString outputFolderText() const override { return folder; }
+    EncoderSettings encoderSettings() const override { return settings; }
+    bool shutdownWhenDone() const override
+    {
+        const_cast<PlainHost *>(this)->events << QStringLiteral("shutdown switch read");
+        return shutdown;
+    }
+    bool playSoundWhenDone() const override
+    {
+        const_cast<PlainHost *>(this)->events
+            << QStringLiteral("sound switch read (shutdowns %1)").arg(TestSupport::ShutdownRequests());
+        return sound;
+    }
+    void showWarning(const QString &text) override { events << QStringLiteral("warning ") + text; }
+    void setToolButtons(ToolButtonMoment moment) override
+    {
+        static const char *names[] = {"RunStarts", "StopPressed", "RunEnds"};
+        events << QStringLiteral("buttons ") + QLatin1String(names[int(moment)]);
+    }
+    void setProgressMaximum(int seconds) override { maximum = seconds; }
+    void setProgressPosition(int seconds) override { positions << seconds; }
+
+    QStringList eventsStartingWith(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &event : events) {
+            if (event.startsWith(prefix))
+                found << event;
+        }
+        return found;
+    }
+};

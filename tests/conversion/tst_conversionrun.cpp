@@ -1,0 +1,335 @@
+#include "conversionrun.h"
+#include "encoderprocess.h"
+#include "fakeencoder.h"
+#include "functions.h"
+#include "plainhost.h"
+#include "runstate.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+bool writeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray(int(size), 'o')) == size;
+}
+} // namespace
+
+// The run with the fake encoder: the checks, the outcome table, the batch,
+// Stop and closing.
+class TestConversionRun : public QObject
+{
+    Q_OBJECT
+    QString m_program;
+    QString m_sources;
+    QString m_output;
+
+    QString source(const QString &name, const QString &behaviour = QString())
+    {
+        const QString path = m_sources + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        FakeEncoder::MakeSource(path, behaviour);
+        return path;
+    }
+    void prepare(PlainHost &host)
+    {
+        host.folder = m_output;
+        host.settings = EncoderSettings();
+    }
+
+private slots:
+    void init()
+    {
+        m_program = TestSupport::MakeProgramFolderWithFakeEncoder(QStringLiteral("program"));
+        SetProgramFolder(m_program);
+        m_sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        m_output = TestSupport::NewFolder(QStringLiteral("output"));
+        TheRunState() = RunState();
+        TestSupport::ResetShutdownRequests();
+    }
+    void cleanup()
+    {
+        SetProgramFolder(QString());
+    }
+
+    void startChecks_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("folder"); // "<out>" is an existing folder
+        QTest::addColumn<QString>("warning");
+        const QString noFiles = QStringLiteral("There are no files to convert!");
+        const QString noFolder = QStringLiteral("The destination folder does not exist!");
+        QTest::newRow("empty list, missing folder") << 0 << "/nonexistent/folder" << noFiles;
+        QTest::newRow("empty list, good folder") << 0 << "<out>" << noFiles;
+        QTest::newRow("missing folder") << 2 << "/nonexistent/folder" << noFolder;
+        QTest::newRow("empty folder text") << 2 << "" << noFolder;
+        QTest::newRow("folder text names a file") << 2 << "<file>" << noFolder;
+    }
+    void startChecks()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, folder);
+        QFETCH(QString, warning);
+        PlainHost host;
+        for (int i = 0; i < rows; ++i)
+            host.addRow(source(QStringLiteral("clip%1.avi").arg(i)));
+        host.folder = folder == QLatin1String("<out>") ? m_output
+            : folder == QLatin1String("<file>")         ? source(QStringLiteral("plain.txt"))
+                                                        : folder;
+        TheRunState().StopRequested = true;
+        TheRunState().AppClosing = true;
+
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.events, QStringList{QStringLiteral("warning ") + warning});
+        QVERIFY(TheRunState().StopRequested && TheRunState().AppClosing);
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 0);
+        QVERIFY(!run.isRunning());
+    }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<qint64>("before"); // size of an output already there; -1: none
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<qint64>("after"); // size of the output afterwards; -1: none
+
+        const QString done = QStringLiteral("Completed!");
+        const QString cannot = QStringLiteral("Error: Cannot convert this file");
+        QTest::newRow("converted") << "" << qint64(-1) << done << qint64(20000);
+        QTest::newRow("5000 bytes are too few") << "output=5000" << qint64(-1) << cannot << qint64(-1);
+        QTest::newRow("5001 bytes are enough") << "output=5001" << qint64(-1) << done << qint64(5001);
+        QTest::newRow("no output") << "output=0" << qint64(-1) << cannot << qint64(-1);
+        QTest::newRow("an earlier output is overwritten") << "" << qint64(30000) << done << qint64(20000);
+        QTest::newRow("duration unknown")
+            << "duration=N/A\nhang=1" << qint64(-1) << "Error: DURATION_UNKNOWN" << qint64(-1);
+        QTest::newRow("no duration") << "duration=none\noutput=0" << qint64(-1) << "Error: DURATION_EMPTY" << qint64(-1);
+        QTest::newRow("known error while the encoder runs")
+            << "error=x.avi: Invalid data found when processing input\nhang=1" << qint64(-1)
+            << "Error: Invalid data found when processing input" << qint64(-1);
+        QTest::newRow("known error found in the final log: output deleted")
+            << "last=[mp3 @ 0x1] : audio conversion failed" << qint64(-1) << "Error: Audio conversion failed"
+            << qint64(-1);
+        QTest::newRow("error exit with a big output: not completed")
+            << "exit=1\nlast=Conversion failed!" << qint64(-1) << "Error: Conversion failed!" << qint64(-1);
+        QTest::newRow("error exit says why")
+            << "output=0\nexit=1\nlast=Output file #0 does not contain any stream" << qint64(-1)
+            << "Error: Output file #0 does not contain any stream" << qint64(-1);
+        // Files the encoder did not write are the user's: judged, never deleted.
+        QTest::newRow("an untouched earlier output is no success")
+            << "output=0" << qint64(30000) << cannot << qint64(30000);
+        QTest::newRow("an untouched earlier output survives a failure")
+            << "output=0\nexit=1\nlast=/o/clip.mp3: Permission denied" << qint64(30000)
+            << "Error: /o/clip.mp3: Permission denied" << qint64(30000);
+        QTest::newRow("an untouched small earlier output is kept")
+            << "output=0" << qint64(100) << cannot << qint64(100);
+        QTest::newRow("an untouched earlier output survives a known error")
+            << "error=x.avi: Invalid data found when processing input\nhang=1" << qint64(30000)
+            << "Error: Invalid data found when processing input" << qint64(30000);
+    }
+    void outcomes()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(qint64, before);
+        QFETCH(QString, status);
+        QFETCH(qint64, after);
+        PlainHost host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("clip.avi"), behaviour));
+        const QString output = m_output + QStringLiteral("/clip.mp3");
+        if (before >= 0)
+            QVERIFY(writeFile(output, before));
+
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.statuses, QStringList{status});
+        QCOMPARE(GetFileSize64(output), after);
+        QCOMPARE(host.positions.last(), 0);
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
+        QVERIFY(!QFile::exists(GetLogFilePath()));
+        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")),
+                 (QStringList{QStringLiteral("buttons RunStarts"), QStringLiteral("buttons RunEnds")}));
+    }
+
+    void encoderCannotStart()
+    {
+        QVERIFY(QFile::setPermissions(EncoderPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        PlainHost host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("a.avi")));
+        host.addRow(source(QStringLiteral("b.avi")));
+        // Even an output that happens to be there does not make it a success.
+        QVERIFY(writeFile(m_output + QStringLiteral("/b.mp3"), 30000));
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Error: Cannot start FFMPEG")));
+        QCOMPARE(GetFileSize64(m_output + QStringLiteral("/b.mp3")), qint64(30000));
+    }
+
+    void batch()
+    {
+        PlainHost host;
+        prepare(host);
+        host.settings.codecIndex = 5; // FLAC
+        host.addRow(source(QStringLiteral("a/clip.avi")));
+        host.addRow(source(QStringLiteral("b/clip.mov")));
+        host.addRow(m_sources + QStringLiteral("/gone.avi"));
+        host.addRow(source(QStringLiteral("c/clip.part1.avi")));
+        host.addRow(source(QStringLiteral("d/clip.avi")));
+        // A source whose output would be the source itself is refused untouched.
+        QVERIFY(writeFile(m_output + QStringLiteral("/self.flac"), 9000));
+        host.addRow(m_output + QStringLiteral("/self.flac"));
+
+        ConversionRun run(host);
+        for (int round = 1; round <= 2; ++round) {
+            run.execute();
+            const QString done = QStringLiteral("Completed!");
+            QCOMPARE(host.statuses,
+                     (QStringList{done, done, QStringLiteral("Error: cannot find the file"), done, done,
+                                  QStringLiteral("Error: Cannot convert this file")}));
+            // Same names from different folders do not overwrite each other
+            // within a batch; the next batch starts afresh.
+            QStringList outputs;
+            const auto runs = FakeEncoder::Invocations(m_program);
+            QCOMPARE(runs.size(), 4 * round);
+            for (int i = 4 * (round - 1); i < runs.size(); ++i)
+                outputs << QFileInfo(runs.at(i).last()).fileName();
+            QCOMPARE(outputs, (QStringList{"clip.flac", "clip (2).flac", "clip.part1.flac", "clip (3).flac"}));
+            QCOMPARE(GetFileSize64(m_output + QStringLiteral("/self.flac")), qint64(9000));
+            QCOMPARE(QDir(m_output).entryList(QDir::Files).size(), 5);
+        }
+        QCOMPARE(host.eventsStartingWith(QStringLiteral("status 2")),
+                 QStringList(2, QStringLiteral("status 2 Error: cannot find the file (shutdowns 0)")));
+        QVERIFY(!QFile::exists(GetLogFilePath()));
+    }
+
+    void relativeOutputFolder()
+    {
+        const QString work = TestSupport::NewFolder(QStringLiteral("work"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+        PlainHost host;
+        host.folder = QStringLiteral("out");
+        host.addRow(source(QStringLiteral("clip.avi")));
+        ConversionRun run(host);
+        run.execute();
+        QDir::setCurrent(previous);
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QCOMPARE(FakeEncoder::Invocations(m_program).first().last(), work + QStringLiteral("/out/clip.mp3"));
+        QCOMPARE(GetFileSize64(work + QStringLiteral("/out/clip.mp3")), qint64(20000));
+    }
+
+    void stopAndClosing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Stop") << "stop";
+        QTest::newRow("closing") << "close";
+        QTest::newRow("closing, the application quits") << "quit";
+    }
+    void stopAndClosing()
+    {
+        QFETCH(QString, how);
+        PlainHost host;
+        prepare(host);
+        host.shutdown = true;
+        host.sound = true;
+        host.addRow(source(QStringLiteral("one.avi")));
+        host.addRow(source(QStringLiteral("slow.avi"), QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100")));
+        host.addRow(source(QStringLiteral("three.avi")));
+        // Rows below the stopped one keep their text and their files.
+        QVERIFY(writeFile(m_output + QStringLiteral("/three.mp3"), 7000));
+
+        ConversionRun run(host);
+        host.onStatus = [&](int row, const QString &status) {
+            if (row != 1 || status != QLatin1String("Converting..."))
+                return;
+            QTimer::singleShot(1500, this, [&] {
+                QVERIFY(QFile::exists(m_output + QStringLiteral("/slow.mp3")));
+                if (how == QLatin1String("stop")) {
+                    run.requestStop();
+                } else {
+                    run.requestClose();
+                    if (how == QLatin1String("quit"))
+                        QCoreApplication::quit();
+                }
+            });
+        };
+        if (how == QLatin1String("quit")) {
+            QTimer::singleShot(0, this, [&run] { run.execute(); });
+            QCoreApplication::exec();
+        } else {
+            run.execute();
+        }
+        QVERIFY(!run.isRunning());
+
+        QCOMPARE(host.statuses,
+                 (QStringList{QStringLiteral("Completed!"), QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
+        QVERIFY(!QFile::exists(m_output + QStringLiteral("/slow.mp3")));
+        QCOMPARE(GetFileSize64(m_output + QStringLiteral("/one.mp3")), qint64(20000));
+        QCOMPARE(GetFileSize64(m_output + QStringLiteral("/three.mp3")), qint64(7000));
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
+        QVERIFY(!QFile::exists(GetLogFilePath()));
+
+        QStringList expectedButtons{QStringLiteral("buttons RunStarts")};
+        if (how == QLatin1String("stop"))
+            expectedButtons << QStringLiteral("buttons StopPressed");
+        expectedButtons << QStringLiteral("buttons RunEnds");
+        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")), expectedButtons);
+        // However the loop ended: the shutdown once, after the loop, before the sound.
+        QCOMPARE(TestSupport::ShutdownRequests(), 1);
+        const QStringList tail = host.events.mid(host.events.size() - 3);
+        QCOMPARE(tail, (QStringList{QStringLiteral("shutdown switch read"), QStringLiteral("sound switch read (shutdowns 1)"),
+                                    QStringLiteral("buttons RunEnds")}));
+        for (const QString &event : host.eventsStartingWith(QStringLiteral("status")))
+            QVERIFY2(event.endsWith(QLatin1String("(shutdowns 0)")), qPrintable(event));
+    }
+
+    void endOfBatchAfterTheLastRow_data()
+    {
+        QTest::addColumn<bool>("shutdown");
+        QTest::newRow("shutdown switch on") << true;
+        QTest::newRow("shutdown switch off") << false;
+    }
+    void endOfBatchAfterTheLastRow()
+    {
+        QFETCH(bool, shutdown);
+        PlainHost host;
+        prepare(host);
+        host.shutdown = shutdown;
+        host.sound = true; // no sound file beside this program: silent
+        host.addRow(source(QStringLiteral("one.avi")));
+        host.addRow(source(QStringLiteral("two.avi")));
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
+        QCOMPARE(TestSupport::ShutdownRequests(), shutdown ? 1 : 0);
+        const QStringList tail = host.events.mid(host.events.size() - 3);
+        QCOMPARE(tail, (QStringList{QStringLiteral("shutdown switch read"),
+                                    QStringLiteral("sound switch read (shutdowns %1)").arg(shutdown ? 1 : 0),
+                                    QStringLiteral("buttons RunEnds")}));
+        QVERIFY(!QFile::exists(GetLogFilePath()));
+    }
+
+    void convertIgnoredWhileRunning()
+    {
+        PlainHost host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("one.avi")));
+        ConversionRun run(host);
+        int nestedCalls = 0;
+        host.onStatus = [&](int, const QString &status) {
+            if (status == QLatin1String("Converting...") && nestedCalls++ == 0)
+                run.execute();
+        };
+        run.execute();
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
+        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")).size(), 2);
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestConversionRun)
+#include "tst_conversionrun.moc"

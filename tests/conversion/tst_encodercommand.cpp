@@ -1,0 +1,285 @@
+#include "encodercommand.h"
+#include "functions.h"
+#include "testsupport.h"
+
+#include <QFile>
+
+Q_DECLARE_METATYPE(EncoderSettings)
+
+namespace {
+EncoderSettings settingsWith(int codec, int bitrate, int rate, int channels, int boost)
+{
+    EncoderSettings s;
+    s.codecIndex = codec;
+    s.bitrateIndex = bitrate;
+    s.samplingRateIndex = rate;
+    s.channelIndex = channels;
+    s.volumeBoost = boost;
+    return s;
+}
+
+QString logFixture(const char *name)
+{
+    QFile file(QStringLiteral(AUDIOLYTH_SOURCE_DIR "/tests/conversion/data/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? DecodeLogText(file.readAll()) : QString();
+}
+} // namespace
+
+class TestEncoderCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void codecTable_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("encoder");
+        QTest::newRow("MP3") << 0 << "mp3" << "libmp3lame";
+        QTest::newRow("MP2") << 1 << "mp2" << "mp2";
+        QTest::newRow("WAV") << 2 << "wav" << "pcm_s16le";
+        QTest::newRow("WMA") << 3 << "wma" << "wmav2";
+        QTest::newRow("OGG") << 4 << "ogg" << "libvorbis";
+        QTest::newRow("FLAC") << 5 << "flac" << "flac";
+        QTest::newRow("AC3") << 6 << "ac3" << "ac3";
+        QTest::newRow("AAC, FFmpeg's own encoder") << 7 << "aac" << "aac";
+        QTest::newRow("beyond the table") << 8 << "" << "";
+        QTest::newRow("nothing selected") << -1 << "" << "";
+    }
+    void codecTable()
+    {
+        QFETCH(int, codec);
+        QFETCH(QString, extension);
+        QFETCH(QString, encoder);
+        QCOMPARE(GetOutputExtension(settingsWith(codec, 4, 2, 1, 5)), extension);
+        QCOMPARE(EncoderNameOf(codec), encoder);
+    }
+
+    void otherTables()
+    {
+        const QStringList bitrates{"30", "64", "96", "112", "128", "160", "192", "256", "320"};
+        for (int i = 0; i < bitrates.size(); ++i)
+            QCOMPARE(BitrateTextOf(i), bitrates.at(i));
+        QCOMPARE(BitrateTextOf(9), QString());
+        QCOMPARE(SamplingRateTextOf(0), QStringLiteral("32000"));
+        QCOMPARE(SamplingRateTextOf(1), QStringLiteral("44100"));
+        QCOMPARE(SamplingRateTextOf(2), QStringLiteral("48000"));
+        QCOMPARE(SamplingRateTextOf(-1), QString());
+        QCOMPARE(ChannelTextOf(0), QStringLiteral("1"));
+        QCOMPARE(ChannelTextOf(1), QStringLiteral("2"));
+        QCOMPARE(ChannelTextOf(2), QString());
+    }
+
+    void argumentText()
+    {
+        QCOMPARE(EncoderArgsTemplate(EncoderSettings()),
+                 QStringLiteral("-strict experimental -i \"%SOURCE%\" -af \"volume=5dB\" -acodec libmp3lame -ab 128k "
+                                "-ar 48000 -ac 2 -vn -y \"%DEST%\""));
+        QCOMPARE(EncoderArgsTemplate(settingsWith(0, 4, 2, 1, 0)),
+                 QStringLiteral("-strict experimental -i \"%SOURCE%\"  -acodec libmp3lame -ab 128k -ar 48000 -ac 2 "
+                                "-vn -y \"%DEST%\""));
+    }
+
+    void arguments_data()
+    {
+        QTest::addColumn<EncoderSettings>("settings");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QStringList>("args");
+
+        const QString src = QStringLiteral("/v/clip.avi");
+        const QString dst = QStringLiteral("/o/clip.mp3");
+        auto expected = [](const QString &s, const QStringList &middle, const QString &d) {
+            return QStringList{"-strict", "experimental", "-i", s} + middle + QStringList{"-vn", "-y", d};
+        };
+        QTest::newRow("initial settings: seventeen arguments")
+            << EncoderSettings() << src << dst
+            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
+        QTest::newRow("no boost: no volume arguments")
+            << settingsWith(0, 4, 2, 1, 0) << src << dst
+            << expected(src, {"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
+        QTest::newRow("negative boost counts as none")
+            << settingsWith(0, 4, 2, 1, -3) << src << dst
+            << expected(src, {"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
+        QTest::newRow("boost 50")
+            << settingsWith(0, 4, 2, 1, 50) << src << dst
+            << expected(src, {"-af", "volume=50dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
+        QTest::newRow("no bitrate selected: bare k")
+            << settingsWith(0, -1, 2, 1, 5) << src << dst
+            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "k", "-ar", "48000", "-ac", "2"}, dst);
+        QTest::newRow("no channels selected: the value is missing")
+            << settingsWith(0, 4, 2, -1, 5) << src << dst
+            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac"}, dst);
+        QTest::newRow("WAV still gets the bitrate")
+            << settingsWith(2, 8, 0, 0, 5) << src << QStringLiteral("/o/clip.wav")
+            << expected(src, {"-af", "volume=5dB", "-acodec", "pcm_s16le", "-ab", "320k", "-ar", "32000", "-ac", "1"},
+                        QStringLiteral("/o/clip.wav"));
+        QTest::newRow("AAC")
+            << settingsWith(7, 0, 1, 1, 5) << src << QStringLiteral("/o/clip.aac")
+            << expected(src, {"-af", "volume=5dB", "-acodec", "aac", "-ab", "30k", "-ar", "44100", "-ac", "2"},
+                        QStringLiteral("/o/clip.aac"));
+
+        const QStringList defaults{"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"};
+        const QStringList awkward{
+            QStringLiteral("/v/my holiday  clip.avi"),
+            QStringLiteral("/v/say \"hi\".avi"),
+            QStringLiteral("/v/%DEST%.avi"),
+            QStringLiteral("/v/%SOURCE% and %DEST%.avi"),
+            QStringLiteral("/v/Grüße ÄÖÜ 東京.avi"),
+            QStringLiteral("-leading dash.avi"),
+            QStringLiteral("/v/semi;colon $(echo x) `x` & | > <.avi"),
+        };
+        for (const QString &path : awkward) {
+            QTest::newRow(qPrintable(QStringLiteral("source %1").arg(path)))
+                << EncoderSettings() << path << dst << expected(path, defaults, dst);
+            QTest::newRow(qPrintable(QStringLiteral("output %1").arg(path)))
+                << EncoderSettings() << src << path << expected(src, defaults, path);
+        }
+    }
+    void arguments()
+    {
+        QFETCH(EncoderSettings, settings);
+        QFETCH(QString, source);
+        QFETCH(QString, dest);
+        QFETCH(QStringList, args);
+        QCOMPARE(BuildEncoderArgs(source, dest, settings), args);
+    }
+
+    void splitArgsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("runs of blanks") << "a  b\tc " << QStringList{"a", "b", "c"};
+        QTest::newRow("quotes keep blanks") << "-i \"a b\" x" << QStringList{"-i", "a b", "x"};
+        QTest::newRow("empty quotes") << "a \"\" b" << QStringList{"a", "", "b"};
+        QTest::newRow("quote inside a word") << "x\"y z\"w" << QStringList{"xy zw"};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+    void splitArgsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, args);
+        QCOMPARE(SplitArgsText(text), args);
+    }
+
+    void findEncoderError_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nothing") << "size=1kB time=00:00:01.00 bitrate=1" << "";
+        QTest::newRow("empty log") << "" << "";
+        QTest::newRow("list order decides, not log order")
+            << "Unknown encoder 'x'\nfoo.avi: No such file or directory\n" << "No such file or directory";
+        QTest::newRow("list order, other way round")
+            << "foo.avi: No such file or directory\nUnknown encoder 'x'\n" << "No such file or directory";
+        QTest::newRow("case matters") << "unknown encoder 'x'" << "";
+        QTest::newRow("lower-case first letter made a capital") << "x: could not find codec parameters" << "Could not find codec parameters";
+        QTest::newRow("pattern without its colon does not match") << "Invalid argument" << "";
+        QTest::newRow("invalid argument") << "-ac: Invalid argument" << "Invalid argument";
+        QTest::newRow("audio conversion failed") << "[mp3] : audio conversion failed" << "Audio conversion failed";
+        QTest::newRow("stream map keeps its colon")
+            << "Stream map '0:1' matches no streams." << "Stream map '0:1' matches no streams";
+        QTest::newRow("splitting the argument list")
+            << "Error splitting the argument list: Option not found" << "Error splitting the argument list";
+    }
+    void findEncoderError()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, error);
+        QCOMPARE(FindEncoderError(log), error);
+    }
+
+    void normalizeEveryPattern()
+    {
+        const QStringList expected{
+            "No such file or directory", "Could not find codec parameters",
+            "Could not find codec parameters for stream", "Unspecified frame size",
+            "Invalid data found when processing input", "Error while opening encoder for output stream",
+            "Could not find input stream matching output stream", "Invalid argument", "Audio conversion failed",
+            "Could not write header for output file", "Operation not permitted", "Invalid frame size",
+            "Unknown encoder", "Stream map '0:1' matches no streams", "Error splitting the argument list"};
+        const QStringList &patterns = EncoderErrorPatterns();
+        QCOMPARE(patterns.size(), expected.size());
+        for (int i = 0; i < patterns.size(); ++i) {
+            QCOMPARE(NormalizeEncoderError(patterns.at(i)), expected.at(i));
+            // Each pattern is found on its own.
+            QCOMPARE(FindEncoderError(QStringLiteral("xx") + patterns.at(i) + QStringLiteral("\n")), expected.at(i));
+        }
+    }
+
+    // Logs the encoder of this machine wrote, read as the watch and the
+    // progress poll read them.
+    void capturedLogs_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("lastMessage");
+        QTest::newRow("success") << "log_success.txt" << "00:00:02.10" << "00:00:02.06" << ""
+                                 << "video:0kB audio:33kB subtitle:0kB other streams:0kB global headers:0kB muxing "
+                                    "overhead: 1.385896%";
+        QTest::newRow("corrupt source") << "log_corrupt.txt" << "" << "" << "Invalid data found when processing input"
+                                        << "corrupt.avi: Invalid data found when processing input";
+        QTest::newRow("no sound") << "log_nosound.txt" << "00:00:02.00" << "" << ""
+                                  << "Output file #0 does not contain any stream";
+        QTest::newRow("duration N/A") << "log_duration_na.txt" << "N/A" << "" << ""
+                                      << "Output file #0 does not contain any stream";
+        QTest::newRow("unknown encoder") << "log_unknown_encoder.txt" << "00:00:02.10" << "" << "Unknown encoder"
+                                         << "Unknown encoder 'libvo_aacenc'";
+    }
+    void capturedLogs()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, duration);
+        QFETCH(QString, progress);
+        QFETCH(QString, error);
+        QFETCH(QString, lastMessage);
+        const QString log = logFixture(qPrintable(file));
+        QVERIFY(!log.isEmpty());
+        QCOMPARE(TextBetween(log, QStringLiteral("Duration: "), QStringLiteral(", ")), duration);
+        QCOMPARE(GetProgressTimeText(LastLines(log, 3)), progress);
+        QCOMPARE(FindEncoderError(log), error);
+        QCOMPARE(LastMessageLine(log), lastMessage);
+    }
+
+    void progressLines_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("newest report wins")
+            << "head\nsize=1kB time=00:00:01.00 bitrate=1\rsize=2kB time=00:00:07.50 bitrate=1\n" << "00:00:07.50";
+        QTest::newRow("newest report behind the summary")
+            << "head\nsize=2kB time=00:00:03.00 bitrate=1\nvideo:0kB audio:3kB\n" << "00:00:03.00";
+        QTest::newRow("time N/A") << "head\nsize=0kB time=N/A bitrate=N/A\r" << "N/A";
+        QTest::newRow("no report among the last three")
+            << "head\nsize=2kB time=00:00:03.00 bitrate=1\na\nb\nc\n" << "";
+        QTest::newRow("a single line is never read") << "size=2kB time=00:00:03.00 bitrate=1" << "";
+    }
+    void progressLines()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, time);
+        QCOMPARE(GetProgressTimeText(LastLines(log, 3)), time);
+    }
+
+    void lastMessageLine_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("skips progress and blanks")
+            << "a\nConversion failed!\nsize=1kB time=00:00:01.00 bitrate=1\r\n  \n" << "Conversion failed!";
+        QTest::newRow("frame reports") << "b\nframe=  10 fps=0.0 q=-0.0 size=1kB\r" << "b";
+        QTest::newRow("only progress") << "size=1kB time=00:00:01.00 bitrate=1\r" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void lastMessageLine()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, line);
+        QCOMPARE(LastMessageLine(log), line);
+    }
+};
+
+
+AUDIOLYTH_TEST_MAIN(TestEncoderCommand)
+#include "tst_encodercommand.moc"
