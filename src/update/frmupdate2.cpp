@@ -1,1 +1,169 @@
 #include "frmupdate2.h"
+
+#include "frmsettings.h"
+#include "functions.h"
+#include "language.h"
+#include "lastupdatecheck.h"
+#include "settingsstore.h"
+#include "versionquery.h"
+#include "windowhelpers.h"
+
+#include "ui_frmupdate2.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+
+TFrmUpdate2 *FrmUpdate2 = nullptr;
+
+struct TFrmUpdate2::Private
+{
+    Ui::TFrmUpdate2 ui;
+    QTimer *timer = nullptr;
+};
+
+TFrmUpdate2::TFrmUpdate2(QWidget *parent)
+    : QDialog(parent)
+    , d(new Private)
+{
+    d->ui.setupUi(this);
+    // Title bar with the system menu and the close box only; not resizable.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(558, 222);
+
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    QPalette orange = d->ui.Label4->palette();
+    orange.setColor(QPalette::WindowText, QColor(210, 105, 0));
+    d->ui.Label4->setPalette(orange);
+    QPalette grey = d->ui.Panel1->palette();
+    grey.setColor(QPalette::Window, QColor(239, 239, 239));
+    d->ui.Panel1->setPalette(grey);
+
+    connect(d->ui.btnYes, &QAbstractButton::clicked, this, &TFrmUpdate2::btnYesClick);
+    connect(d->ui.btnNo, &QAbstractButton::clicked, this, &TFrmUpdate2::btnNoClick);
+
+    d->timer = new QTimer(this);
+    d->timer->setObjectName(QStringLiteral("Timer1"));
+    d->timer->setInterval(6000);
+    d->timer->setSingleShot(true);
+    // The settings store may throw while the check reads or writes its value.
+    connect(d->timer, &QTimer::timeout, this, GuardedHandler(this, &TFrmUpdate2::Timer1Timer));
+}
+
+TFrmUpdate2::~TFrmUpdate2()
+{
+    if (FrmUpdate2 == this)
+        FrmUpdate2 = nullptr;
+    delete d;
+}
+
+void TFrmUpdate2::FormCreate()
+{
+    d->timer->start();
+}
+
+QString TFrmUpdate2::CheckForUpdates()
+{
+    return QueryVersionFile(VersionQueryWaitMs);
+}
+
+void TFrmUpdate2::Timer1Timer()
+{
+    d->timer->stop();
+    if (!FrmSettings || !FrmSettings->notifyOnNewVersion())
+        return;
+
+    const QString valueName = QLatin1String(LastUpdateCheckValue);
+    if (RegValueExists(valueName)) {
+        const QString stored = RegReadString(valueName);
+        if (!stored.isEmpty()) {
+            const std::optional<QDateTime> last = ParseCheckTime(stored);
+            if (!last) {
+                // Replaced so that the next start can compare again; no query now.
+                RegWriteString(valueName, FormatCheckTime(CheckTimeNow()));
+                return;
+            }
+            if (!MoreThanOneDayApart(*last, CheckTimeNow()))
+                return;
+        }
+    }
+
+    const QString result = CheckForUpdates();
+    if (result.contains(QLatin1Char('.'))) {
+        RegWriteString(valueName, FormatCheckTime(CheckTimeNow()));
+        SetNewVersionText(result);
+        if (!isVisible())
+            ShowCentred();
+    } else if (result.isEmpty()) {
+        RegWriteString(valueName, FormatCheckTime(CheckTimeNow()));
+    }
+    // A failure records nothing, so the next start asks again.
+}
+
+void TFrmUpdate2::ManualCheck()
+{
+    const QString result = CheckForUpdates();
+    if (result.contains(QLatin1Char('.'))) {
+        // A check run during the wait may already be showing the window.
+        if (isVisible())
+            return;
+        SetNewVersionText(result);
+        ShowCentred();
+    } else if (result.contains(QLatin1String("error"))) {
+        ShowMessage(QMessageBox::Warning, QStringLiteral("Warning"),
+                    SetLanguageVar(QStringLiteral("sUpdate1"),
+                                   QStringLiteral("Connection error: check your Internet connection or firewall.")));
+    } else {
+        ShowMessage(QMessageBox::Information, QStringLiteral("Information"),
+                    SetLanguageVar(QStringLiteral("sUpdate2"), QStringLiteral("You already have the latest version.")));
+    }
+}
+
+void TFrmUpdate2::btnYesClick()
+{
+    OpenDocument(ProductPageUrl());
+    close();
+}
+
+void TFrmUpdate2::btnNoClick()
+{
+    close();
+}
+
+QTimer *TFrmUpdate2::Timer1() const
+{
+    return d->timer;
+}
+
+QLabel *TFrmUpdate2::Label2() const
+{
+    return d->ui.Label2;
+}
+
+QAbstractButton *TFrmUpdate2::btnYes() const
+{
+    return d->ui.btnYes;
+}
+
+QAbstractButton *TFrmUpdate2::btnNo() const
+{
+    return d->ui.btnNo;
+}
+
+void TFrmUpdate2::SetNewVersionText(const QString &version)
+{
+    QString sentence = SetLanguageVar(QStringLiteral("sUpdate3"),
+                                      QStringLiteral("The new version %S is available for download."));
+    sentence.replace(QStringLiteral("%S"), QStringLiteral("v") + version, Qt::CaseInsensitive);
+    d->ui.Label2->setText(sentence);
+}
+
+void TFrmUpdate2::ShowCentred()
+{
+    CenterOverOwner(this);
+    exec();
+}

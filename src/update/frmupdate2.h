@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+class QAbstractButton;
+class QLabel;
 class QTimer;
 
 class TFrmUpdate2 : public QDialog
@@ -22,15 +24,29 @@ public:
     // stay responsive. Gives the newer version, "", "error1" or "error2".
     QString CheckForUpdates();
 
-    // The automatic check (first tick of Timer1).
+    // The automatic check (first tick of Timer1). Runs at most once per run of
+    // the program, only while the settings window's notify box is checked and
+    // the last usable answer is more than a day old.
     void Timer1Timer();
 
     // The manual check behind Help > "Check for updates".
     void ManualCheck();
 
+    // Yes opens the product page and closes the window; No closes it.
+    void btnYesClick();
+    void btnNoClick();
+
     QTimer *Timer1() const;
+    QLabel *Label2() const;
+    QAbstractButton *btnYes() const;
+    QAbstractButton *btnNo() const;
 
 private:
+    // Sets the new-version sentence for version in Label2.
+    void SetNewVersionText(const QString &version);
+    // Shows the window modally, centred over the main window.
+    void ShowCentred();
+
     struct Private;
     Private *d;
 };
