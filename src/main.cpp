@@ -1,6 +1,6 @@
+#include "application.h"
+
 int main(int argc, char *argv[])
 {
-    (void)argc;
-    (void)argv;
-    return 0;
+    return RunApplication(argc, argv);
 }

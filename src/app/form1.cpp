@@ -1,1 +1,517 @@
 #include "form1.h"
+#include "ui_form1.h"
+
+#include "buildconfig.h"
+#include "conversionrun.h"
+#include "frmencoderoptions.h"
+#include "frmsettings.h"
+#include "frmupdate2.h"
+#include "functions.h"
+#include "handlererror.h"
+#include "joblist.h"
+#include "language.h"
+#include "outputfolder.h"
+#include "settingsstore.h"
+#include "windowhelpers.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QUrl>
+
+TForm1 *Form1 = nullptr;
+
+// The artwork lives in this static library; its resources must be registered
+// by hand (outside any namespace, as Q_INIT_RESOURCE wants).
+static void initArtwork()
+{
+    Q_INIT_RESOURCE(images);
+}
+
+namespace {
+
+const char *const kOutputDirValue = "edOutputDir";
+
+// Draws the Job list's grid: a light line right of every cell and under every row.
+class GridLinesDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(226, 226, 226));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+// The web-site address as the banner shows it: without the scheme and the final '/'.
+QString displayedAddress(const QString &url)
+{
+    QString text = url;
+    const int scheme = text.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        text = text.mid(scheme + 3);
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("Audiolyth");
+}
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::TForm1)
+    , m_run(new ConversionRun(*this))
+{
+    initArtwork();
+    ui->setupUi(this);
+    styleControls();
+    bindHandlers();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+    delete m_run;
+    delete ui;
+}
+
+void TForm1::styleControls()
+{
+    // A fixed frame: system menu, minimise and close, but neither maximise nor resize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    centralWidget()->setFixedSize(660, 516);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    QPalette client = centralWidget()->palette();
+    client.setColor(QPalette::Window, Qt::white);
+    centralWidget()->setPalette(client);
+    centralWidget()->setAutoFillBackground(true);
+
+    QPalette panel = ui->Panel1->palette();
+    panel.setColor(QPalette::Window, QColor(235, 235, 235));
+    ui->Panel1->setPalette(panel);
+
+    // The web-site link over the banner: white, bold, underlined.
+    QFont linkFont = ui->Label1->font();
+    linkFont.setPointSize(8);
+    linkFont.setBold(true);
+    linkFont.setUnderline(true);
+    ui->Label1->setFont(linkFont);
+    QPalette link = ui->Label1->palette();
+    link.setColor(QPalette::WindowText, Qt::white);
+    ui->Label1->setPalette(link);
+    ui->Label1->setText(displayedAddress(QStringLiteral(AUDIOLYTH_WEBSITE_URL)));
+    // A longer address than the banner's space still shows whole.
+    ui->Label1->resize(qMax(ui->Label1->width(), ui->Label1->sizeHint().width()),
+                       qMax(ui->Label1->height(), ui->Label1->sizeHint().height()));
+    ui->Label1->installEventFilter(this);
+    ui->Image2->installEventFilter(this);
+
+    QFont toolFont(QStringLiteral("Segoe UI"));
+    toolFont.setPointSize(9);
+    for (QToolButton *button : {ui->btnAddFiles, ui->btnRemove, ui->btnClearAll, ui->btnConvert, ui->btnStop}) {
+        button->setFont(toolFont);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QPalette text = button->palette();
+        text.setColor(QPalette::Active, QPalette::ButtonText, QColor(30, 57, 91));
+        text.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(30, 57, 91));
+        button->setPalette(text);
+    }
+
+    QTreeWidget *list = ui->Lv;
+    list->setItemDelegate(new GridLinesDelegate(list));
+    list->setColumnWidth(0, 348);
+    list->setColumnWidth(1, 110);
+    list->setColumnWidth(2, 163);
+    list->header()->setSectionsClickable(false);
+    list->header()->setSectionsMovable(false);
+    list->header()->setSortIndicatorShown(false);
+    list->setAllColumnsShowFocus(true);
+
+    // The separator of the Help menu has a name of its own.
+    auto separator = new QAction(this);
+    separator->setObjectName(QStringLiteral("N1"));
+    separator->setSeparator(true);
+    ui->Help1->insertAction(ui->Checkforupdates1, separator);
+
+    setAcceptDrops(true);
+}
+
+void TForm1::bindHandlers()
+{
+    connect(ui->btnAddFiles, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnAddFilesClick));
+    connect(ui->btnRemove, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnRemoveClick));
+    connect(ui->btnClearAll, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnClearAllClick));
+    connect(ui->btnConvert, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnConvertClick));
+    connect(ui->btnStop, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnStopClick));
+    connect(ui->btnBrowse, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnBrowseClick));
+    connect(ui->btnOpenFolder, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnOpenFolderClick));
+    connect(ui->btnEncoderOptions, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnEncoderOptionsClick));
+    connect(ui->Settings1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Settings1Click));
+    connect(ui->Exit1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Exit1Click));
+    connect(ui->FollowusonFacebook1, &QAction::triggered, this, GuardedHandler(this, &TForm1::FollowusonFacebook1Click));
+    connect(ui->Visitourwebsite1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Visitourwebsite1Click));
+    connect(ui->Checkforupdates1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Checkforupdates1Click));
+}
+
+QTreeWidget *TForm1::Lv() const
+{
+    return ui->Lv;
+}
+
+QLineEdit *TForm1::edOutputDir() const
+{
+    return ui->edOutputDir;
+}
+
+QComboBox *TForm1::cbAudioCodec() const
+{
+    return ui->cbAudioCodec;
+}
+
+QProgressBar *TForm1::ProgressBar1() const
+{
+    return ui->ProgressBar1;
+}
+
+// ---------------------------------------------------------------- output folder
+
+void TForm1::FormCreate()
+{
+    QString folder;
+    if (RegValueExists(QLatin1String(kOutputDirValue))) {
+        const QString stored = RegReadString(QLatin1String(kOutputDirValue));
+        if (!stored.isEmpty() && QFileInfo(stored).isDir())
+            folder = stored;
+    }
+    if (folder.isEmpty())
+        folder = GetSpecialFolder() + QStringLiteral("Audiolyth/");
+    ui->edOutputDir->setText(folder);
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+}
+
+void TForm1::btnBrowseClick()
+{
+    const QString title = SetLanguageVar(QStringLiteral("sMex4"), QStringLiteral("Select a folder"));
+    QString folder;
+    if (!BrowseForFolder(title, this, &folder))
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    ui->edOutputDir->setText(folder);
+    RegWriteString(QLatin1String(kOutputDirValue), ui->edOutputDir->text());
+}
+
+void TForm1::btnOpenFolderClick()
+{
+    OpenFolder(ui->edOutputDir->text());
+}
+
+// ---------------------------------------------------------------- Job list
+
+void TForm1::AddFiles(const QStringList &paths)
+{
+    QTreeWidget *list = ui->Lv;
+    for (const QString &path : paths) {
+        if (!list->findItems(path, Qt::MatchFixedString, 0).isEmpty())
+            continue;
+        auto row = new QTreeWidgetItem;
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        row->setIcon(0, FileTypeIcon(path));
+        row->setText(0, path);
+        row->setText(1, FormatFileSize(GetFileSize64(path)));
+        row->setText(2, SetLanguageVar(QStringLiteral("sMex5"), QStringLiteral("Ready...")));
+        list->addTopLevelItem(row);
+    }
+}
+
+void TForm1::AddPaths(const QStringList &paths)
+{
+    QStringList files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir())
+            files << VideoFilesInFolder(info.absoluteFilePath());
+        else if (info.isFile())
+            files << info.absoluteFilePath();
+    }
+    AddFiles(files);
+}
+
+void TForm1::btnAddFilesClick()
+{
+    const QStringList files = AskForFiles(this, VideoFileFilter());
+    AddFiles(files);
+}
+
+void TForm1::btnRemoveClick()
+{
+    QTreeWidget *list = ui->Lv;
+    for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
+        if (list->topLevelItem(i)->isSelected())
+            delete list->takeTopLevelItem(i);
+    }
+}
+
+void TForm1::btnClearAllClick()
+{
+    ui->Lv->setUpdatesEnabled(false);
+    ui->Lv->clear();
+    ui->Lv->setUpdatesEnabled(true);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!ui->btnAddFiles->isEnabled() || !event->mimeData()->hasUrls())
+        return;
+    const auto urls = event->mimeData()->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    // Dropping adds as the Add button does, so not while a run holds Add back.
+    if (!ui->btnAddFiles->isEnabled())
+        return;
+    QStringList paths;
+    const auto urls = event->mimeData()->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    GuardedCall([this, paths] { AddPaths(paths); });
+}
+
+// ---------------------------------------------------------------- conversion run
+
+void TForm1::btnConvertClick()
+{
+    // One run at a time: Stop enables Convert while the stopped run may still
+    // be settling its file.
+    if (m_converting)
+        return;
+    m_converting = true;
+    try {
+        m_run->execute();
+    } catch (...) {
+        m_converting = false;
+        if (m_closeWhenRunEnds)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        throw;
+    }
+    m_converting = false;
+    // A close asked for during the run was held back until now: quitting the
+    // application while the run waits would end its waits at once.
+    if (m_closeWhenRunEnds)
+        close();
+}
+
+void TForm1::btnStopClick()
+{
+    m_run->requestStop();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // Every way of closing (close box, Alt+F4, the window menu, Exit) passes here.
+    m_run->requestClose();
+    if (m_converting) {
+        m_closeWhenRunEnds = true;
+        event->ignore();
+        return;
+    }
+    m_closeWhenRunEnds = false;
+    event->accept();
+}
+
+int TForm1::jobCount() const
+{
+    return ui->Lv->topLevelItemCount();
+}
+
+QString TForm1::jobPath(int row) const
+{
+    const QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
+    return item ? item->text(0) : QString();
+}
+
+void TForm1::setJobStatus(int row, const QString &status)
+{
+    if (QTreeWidgetItem *item = ui->Lv->topLevelItem(row))
+        item->setText(2, status);
+}
+
+QString TForm1::outputFolderText() const
+{
+    return ui->edOutputDir->text();
+}
+
+EncoderSettings TForm1::encoderSettings() const
+{
+    EncoderSettings settings;
+    settings.codecIndex = ui->cbAudioCodec->currentIndex();
+    if (FrmEncoderOptions) {
+        settings.bitrateIndex = FrmEncoderOptions->bitrateIndex();
+        settings.samplingRateIndex = FrmEncoderOptions->samplingRateIndex();
+        settings.channelIndex = FrmEncoderOptions->channelIndex();
+        settings.volumeBoost = FrmEncoderOptions->volumeBoost();
+    }
+    return settings;
+}
+
+bool TForm1::shutdownWhenDone() const
+{
+    return FrmSettings && FrmSettings->shutdownWhenDone();
+}
+
+bool TForm1::playSoundWhenDone() const
+{
+    return FrmSettings ? FrmSettings->playSoundWhenDone() : true;
+}
+
+void TForm1::showWarning(const QString &text)
+{
+    ShowMessage(QMessageBox::Warning, ApplicationTitle(), text);
+}
+
+void TForm1::setToolButtons(ToolButtonMoment moment)
+{
+    switch (moment) {
+    case ToolButtonMoment::RunStarts:
+        ui->btnAddFiles->setEnabled(false);
+        ui->btnConvert->setEnabled(false);
+        ui->btnClearAll->setEnabled(false);
+        ui->btnRemove->setEnabled(false);
+        ui->btnStop->setEnabled(true);
+        break;
+    case ToolButtonMoment::StopPressed:
+        ui->btnAddFiles->setEnabled(true);
+        ui->btnConvert->setEnabled(true);
+        ui->btnStop->setEnabled(false);
+        break;
+    case ToolButtonMoment::RunEnds:
+        ui->btnAddFiles->setEnabled(true);
+        ui->btnConvert->setEnabled(true);
+        ui->btnClearAll->setEnabled(true);
+        ui->btnRemove->setEnabled(true);
+        ui->btnStop->setEnabled(false);
+        break;
+    }
+}
+
+// A maximum of 0 would turn Qt's bar into a busy indicator; it is shown as an
+// empty bar instead. Positions beyond the maximum fill the bar.
+void TForm1::setProgressMaximum(int seconds)
+{
+    m_progressMaximum = qMax(seconds, 0);
+    ui->ProgressBar1->setRange(0, qMax(m_progressMaximum, 1));
+    ui->ProgressBar1->setValue(qMin(ui->ProgressBar1->value(), m_progressMaximum));
+}
+
+void TForm1::setProgressPosition(int seconds)
+{
+    ui->ProgressBar1->setValue(qBound(0, seconds, m_progressMaximum));
+}
+
+// ---------------------------------------------------------------- other windows and links
+
+void TForm1::btnEncoderOptionsClick()
+{
+    FrmEncoderOptions->showCentered();
+}
+
+void TForm1::Settings1Click()
+{
+    FrmSettings->showOnGeneralPage();
+}
+
+void TForm1::Exit1Click()
+{
+    m_run->requestClose();
+    close();
+}
+
+void TForm1::Checkforupdates1Click()
+{
+    FrmUpdate2->ManualCheck();
+}
+
+void TForm1::FollowusonFacebook1Click()
+{
+    OpenDocument(QStringLiteral(AUDIOLYTH_FACEBOOK_URL));
+}
+
+void TForm1::Image2Click()
+{
+    FollowusonFacebook1Click();
+}
+
+void TForm1::Visitourwebsite1Click()
+{
+    OpenDocument(QStringLiteral(AUDIOLYTH_WEBSITE_URL));
+}
+
+void TForm1::Label1Click()
+{
+    Visitourwebsite1Click();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && (watched == ui->Label1 || watched == ui->Image2)) {
+        auto mouse = static_cast<QMouseEvent *>(event);
+        auto label = static_cast<QWidget *>(watched);
+        if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
+            if (watched == ui->Label1)
+                GuardedCall([this] { Label1Click(); });
+            else
+                GuardedCall([this] { Image2Click(); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    // Centred on the screen's work area the first time it shows.
+    if (!m_placed) {
+        m_placed = true;
+        if (QScreen *target = screen()) {
+            const QRect area = target->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QMainWindow::showEvent(event);
+}

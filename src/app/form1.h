@@ -1,1 +1,107 @@
 #pragma once
+
+// The main window: the Job list, the output folder, the codec, the toolbar
+// that drives a conversion run, the menu and the links. It hosts the run: the
+// run reads the Job list and the settings from its controls and writes the
+// statuses, the progress and the button states back into them.
+
+#include "runhost.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class ConversionRun;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QTreeWidget;
+
+namespace Ui {
+class TForm1;
+}
+
+// The caption of the program's message boxes.
+QString ApplicationTitle();
+
+class TForm1 : public QMainWindow, public RunHost
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Puts the output folder into edOutputDir: the stored one when it still
+    // exists, otherwise Documents/Audiolyth/, which is created when missing.
+    // A stored value that cannot be read throws HandlerError; the field then
+    // stays empty.
+    void FormCreate();
+
+    // Handlers, bound to the controls of the same name. A HandlerError leaves
+    // them; the binding reports it.
+    void btnAddFilesClick();
+    void btnRemoveClick();
+    void btnClearAllClick();
+    void btnConvertClick();
+    void btnStopClick();
+    void btnBrowseClick();
+    void btnOpenFolderClick();
+    void btnEncoderOptionsClick();
+    void Settings1Click();
+    void Exit1Click();
+    void FollowusonFacebook1Click();
+    void Visitourwebsite1Click();
+    void Image2Click();
+    void Label1Click();
+    void Checkforupdates1Click();
+
+    // The one way rows enter the Job list: full paths of files, in order. A
+    // path already listed (compared ignoring case) is skipped; the others get
+    // their type's icon, their size and "Ready...".
+    void AddFiles(const QStringList &paths);
+    // Files and folders handed over by the desktop (dropped, or named on the
+    // command line). Relative paths count from the working folder; a folder
+    // stands for the video files directly inside it, in name order; paths
+    // that name nothing are left out.
+    void AddPaths(const QStringList &paths);
+
+    // True while btnConvertClick is under way.
+    bool isConverting() const { return m_converting; }
+
+    QTreeWidget *Lv() const;
+    QLineEdit *edOutputDir() const;
+    QComboBox *cbAudioCodec() const;
+    QProgressBar *ProgressBar1() const;
+
+    // RunHost
+    int jobCount() const override;
+    QString jobPath(int row) const override;
+    void setJobStatus(int row, const QString &status) override;
+    QString outputFolderText() const override;
+    EncoderSettings encoderSettings() const override;
+    bool shutdownWhenDone() const override;
+    bool playSoundWhenDone() const override;
+    void showWarning(const QString &text) override;
+    void setToolButtons(ToolButtonMoment moment) override;
+    void setProgressMaximum(int seconds) override;
+    void setProgressPosition(int seconds) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void bindHandlers();
+    void styleControls();
+
+    Ui::TForm1 *ui;
+    ConversionRun *m_run;
+    int m_progressMaximum = 100;
+    bool m_converting = false;
+    bool m_closeWhenRunEnds = false;
+    bool m_placed = false;
+};
+
+extern TForm1 *Form1;

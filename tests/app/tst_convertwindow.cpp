@@ -1,0 +1,347 @@
+// A batch run through the real main window: Convert, Stop and closing pressed
+// as a user does, the two warnings, the tool buttons at each moment, the end
+// of batch, and a real conversion with the codec and options the windows hold.
+
+#include "application.h"
+#include "form1.h"
+#include "frmencoderoptions.h"
+#include "frmsettings.h"
+#include "functions.h"
+#include "runstate.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+
+namespace {
+
+QToolButton *button(const char *name)
+{
+    return Form1->findChild<QToolButton *>(QLatin1String(name));
+}
+
+QString status(int row)
+{
+    return Form1->Lv()->topLevelItem(row)->text(2);
+}
+
+QStringList statuses()
+{
+    QStringList texts;
+    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
+        texts << status(i);
+    return texts;
+}
+
+// Add, Remove, Clear, Convert, Stop: enabled or not.
+QList<bool> toolButtons()
+{
+    QList<bool> states;
+    for (const char *name : {"btnAddFiles", "btnRemove", "btnClearAll", "btnConvert", "btnStop"})
+        states << button(name)->isEnabled();
+    return states;
+}
+
+// Runs action once, as soon as row shows text; the run keeps the event loop going.
+void whenStatus(int row, const QString &text, std::function<void()> action)
+{
+    auto timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, row, text, action] {
+        if (!Form1 || Form1->Lv()->topLevelItemCount() <= row || status(row) != text)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
+// Whether an encoder started from programFolder is still running.
+bool encoderStillRunning(const QString &programFolder)
+{
+    const QString encoder = QFileInfo(programFolder + QStringLiteral("/ffmpeg/ffmpeg")).canonicalFilePath();
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : processes) {
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == encoder)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestConvertWindow : public QObject
+{
+    Q_OBJECT
+
+    QString m_programFolder;
+    QString m_sources;
+    QString m_output;
+
+    // A source file that tells the fake encoder how to behave for it.
+    QString fakeSource(const QString &name, const QString &behaviour = QString())
+    {
+        const QString path = m_sources + QLatin1Char('/') + name;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QStringLiteral("#fake-ffmpeg\n%1\n").arg(behaviour).toUtf8());
+        return path;
+    }
+
+    void convert() { QTest::mouseClick(button("btnConvert"), Qt::LeftButton); }
+
+private slots:
+    void initTestCase()
+    {
+        m_programFolder = TestSupport::MakeProgramFolderWithFakeEncoder(QStringLiteral("program"));
+        m_sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        m_output = TestSupport::NewFolder(QStringLiteral("output")) + QLatin1Char('/');
+    }
+
+    void init()
+    {
+        SetProgramFolder(m_programFolder);
+        if (!Form1 || !Form1->isVisible()) {
+            DestroyWindows();
+            CreateWindows();
+            Form1->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        }
+        Form1->Lv()->clear();
+        Form1->edOutputDir()->setText(m_output);
+        FrmSettings->CheckBox1()->setChecked(false); // no end sound: it would only slow the tests
+        FrmSettings->CheckBox2()->setChecked(false);
+        TestSupport::ResetShutdownRequests();
+    }
+
+    void cleanupTestCase()
+    {
+        DestroyWindows();
+        SetProgramFolder(QString());
+    }
+
+    void warnings_data()
+    {
+        QTest::addColumn<bool>("withRows");
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty list, folder missing") << false << false << QStringLiteral("There are no files to convert!");
+        QTest::newRow("empty list") << false << true << QStringLiteral("There are no files to convert!");
+        QTest::newRow("folder missing") << true << false << QStringLiteral("The destination folder does not exist!");
+    }
+
+    void warnings()
+    {
+        QFETCH(bool, withRows);
+        QFETCH(bool, folderExists);
+        QFETCH(QString, text);
+        if (withRows)
+            Form1->AddFiles({fakeSource(QStringLiteral("a.avi")), fakeSource(QStringLiteral("b.avi"))});
+        if (!folderExists)
+            Form1->edOutputDir()->setText(m_output + QStringLiteral("missing/"));
+        const QList<bool> buttonsBefore = toolButtons();
+
+        QString shownText, caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool mainWindowUsable = false;
+        TestSupport::WhenIdle(20, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto box = qobject_cast<QMessageBox *>(window);
+                if (box && box->isVisible()) {
+                    shownText = box->text();
+                    caption = box->windowTitle();
+                    icon = box->icon();
+                    mainWindowUsable = !QApplication::activeModalWidget() && Form1->isEnabled();
+                    box->reject();
+                }
+            }
+        });
+        convert();
+
+        QCOMPARE(shownText, text);
+        QCOMPARE(caption, QStringLiteral("Audiolyth"));
+        QCOMPARE(icon, QMessageBox::Warning);
+        QVERIFY(mainWindowUsable);
+        QCOMPARE(toolButtons(), buttonsBefore);
+        if (withRows)
+            QCOMPARE(statuses(), (QStringList{"Ready...", "Ready..."}));
+    }
+
+    void buttonStates_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<QList<bool>>("expected"); // Add, Remove, Clear, Convert, Stop
+        QTest::newRow("window created") << QStringLiteral("created") << QList<bool>{true, true, true, true, false};
+        QTest::newRow("run starts") << QStringLiteral("starts") << QList<bool>{false, false, false, false, true};
+        QTest::newRow("stop pressed") << QStringLiteral("stop") << QList<bool>{true, false, false, true, false};
+        QTest::newRow("run ends") << QStringLiteral("ends") << QList<bool>{true, true, true, true, false};
+    }
+
+    void buttonStates()
+    {
+        QFETCH(QString, moment);
+        QFETCH(QList<bool>, expected);
+        if (moment == QLatin1String("created")) {
+            DestroyWindows();
+            CreateWindows();
+            QCOMPARE(toolButtons(), expected);
+            Form1->show();
+            return;
+        }
+        Form1->AddFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
+        QList<bool> seen;
+        whenStatus(0, QStringLiteral("Converting..."), [&] {
+            if (moment == QLatin1String("starts"))
+                seen = toolButtons();
+            QTest::mouseClick(button("btnStop"), Qt::LeftButton);
+            if (moment == QLatin1String("stop"))
+                seen = toolButtons();
+        });
+        convert();
+        if (moment == QLatin1String("ends"))
+            seen = toolButtons();
+        QCOMPARE(seen, expected);
+    }
+
+    void stopThroughTheWindow()
+    {
+        Form1->AddFiles({fakeSource(QStringLiteral("first.avi"), QStringLiteral("hang=1")),
+                         fakeSource(QStringLiteral("second.avi")), fakeSource(QStringLiteral("third.avi"))});
+        bool addUsableAfterStop = false;
+        whenStatus(0, QStringLiteral("Converting..."), [&] {
+            QTest::mouseClick(button("btnStop"), Qt::LeftButton);
+            addUsableAfterStop = button("btnAddFiles")->isEnabled();
+        });
+        convert();
+        QVERIFY(addUsableAfterStop);
+        QCOMPARE(statuses(), (QStringList{"Stopped", "Ready...", "Ready..."}));
+        QVERIFY(!QFileInfo::exists(m_output + QStringLiteral("first.mp3")));
+        QVERIFY(!encoderStillRunning(m_programFolder));
+        QCOMPARE(Form1->ProgressBar1()->value(), 0);
+    }
+
+    void closingDuringARun_data()
+    {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("close box") << false;
+        QTest::newRow("Exit") << true;
+    }
+
+    void closingDuringARun()
+    {
+        QFETCH(bool, byExit);
+        FrmSettings->CheckBox2()->setChecked(true); // the end of batch still runs
+        Form1->AddFiles({fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")),
+                         fakeSource(QStringLiteral("next.avi"))});
+        bool visibleAfterClose = false;
+        whenStatus(0, QStringLiteral("Converting..."), [&] {
+            if (byExit)
+                Form1->findChild<QAction *>(QStringLiteral("Exit1"))->trigger();
+            else
+                Form1->windowHandle()->close(); // as the window manager's close box does
+            visibleAfterClose = Form1->isVisible();
+        });
+        convert();
+
+        QVERIFY(visibleAfterClose);
+        QVERIFY(!Form1->isVisible());
+        QVERIFY(TheRunState().AppClosing);
+        QCOMPARE(statuses(), (QStringList{"Stopped", "Ready..."}));
+        QVERIFY(!encoderStillRunning(m_programFolder));
+        QCOMPARE(TestSupport::ShutdownRequests(), 1);
+    }
+
+    void programEndsWhenTheClosedRunHasReturned()
+    {
+        // The program's own message loop: closing the main window ends it.
+        Form1->AddFiles({fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")),
+                         fakeSource(QStringLiteral("next.avi"))});
+        whenStatus(0, QStringLiteral("Converting..."), [] { Form1->windowHandle()->close(); });
+        bool runReturned = false;
+        QStringList statusesWhenReturned;
+        QTimer::singleShot(0, qApp, [&] {
+            convert();
+            runReturned = true;
+            statusesWhenReturned = statuses();
+        });
+        QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(99); }); // never hang the suite
+        const int result = QApplication::exec();
+        QCOMPARE(result, 0);
+        QVERIFY(runReturned);
+        QCOMPARE(statusesWhenReturned, (QStringList{"Stopped", "Ready..."}));
+        QVERIFY(!encoderStillRunning(m_programFolder));
+    }
+
+    void shutdownAskedOnce_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("unchecked") << false << false << 0;
+        QTest::newRow("checked, batch done") << true << false << 1;
+        QTest::newRow("checked, batch stopped") << true << true << 1;
+    }
+
+    void shutdownAskedOnce()
+    {
+        QFETCH(bool, checked);
+        QFETCH(bool, stop);
+        QFETCH(int, requests);
+        FrmSettings->CheckBox2()->setChecked(checked);
+        Form1->AddFiles({fakeSource(QStringLiteral("one.avi"), stop ? QStringLiteral("hang=1") : QString()),
+                         fakeSource(QStringLiteral("two.avi")), m_sources + QStringLiteral("/missing.avi")});
+        if (stop)
+            whenStatus(0, QStringLiteral("Converting..."), [] { QTest::mouseClick(button("btnStop"), Qt::LeftButton); });
+        convert();
+        QCOMPARE(TestSupport::ShutdownRequests(), requests);
+        if (!stop) {
+            QCOMPARE(statuses(), (QStringList{"Completed!", "Completed!", "Error: cannot find the file"}));
+            // The missing file left a maximum of 0: an empty bar, not Qt's busy indicator.
+            QVERIFY(Form1->ProgressBar1()->maximum() > Form1->ProgressBar1()->minimum());
+            QCOMPARE(Form1->ProgressBar1()->value(), 0);
+        }
+    }
+
+    void realConversionWithTheWindowsSettings()
+    {
+        if (TestSupport::RealEncoder().isEmpty() || TestSupport::RealProbe().isEmpty())
+            QSKIP("ffmpeg and ffprobe are needed");
+        SetProgramFolder(TestSupport::NewFolder(QStringLiteral("no-bundled-encoder")));
+        const QString clip = TestSupport::NewFolder(QStringLiteral("clips")) + QStringLiteral("/holiday clip.mp4");
+        QVERIFY(TestSupport::MakeClip(clip, 2));
+        Form1->AddFiles({clip});
+
+        Form1->cbAudioCodec()->setCurrentIndex(5);          // FLAC
+        FrmEncoderOptions->cbFrequency()->setCurrentIndex(1); // 44100 Hz
+        FrmEncoderOptions->cbChannels()->setCurrentIndex(0);  // mono
+        convert();
+        Form1->cbAudioCodec()->setCurrentIndex(0);
+        FrmEncoderOptions->cbFrequency()->setCurrentIndex(2);
+        FrmEncoderOptions->cbChannels()->setCurrentIndex(1);
+
+        QCOMPARE(statuses(), QStringList{QStringLiteral("Completed!")});
+        const QString output = m_output + QStringLiteral("holiday clip.flac");
+        QVERIFY(QFileInfo::exists(output));
+        const auto audio = TestSupport::ProbeAudio(output);
+        QCOMPARE(audio.value(QStringLiteral("codec_name")), QStringLiteral("flac"));
+        QCOMPARE(audio.value(QStringLiteral("sample_rate")), QStringLiteral("44100"));
+        QCOMPARE(audio.value(QStringLiteral("channels")), QStringLiteral("1"));
+        QCOMPARE(Form1->ProgressBar1()->maximum(), 2);
+        QCOMPARE(Form1->ProgressBar1()->value(), 0);
+        QCOMPARE(toolButtons(), (QList<bool>{true, true, true, true, false}));
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestConvertWindow)
+#include "tst_convertwindow.moc"

@@ -1,0 +1,266 @@
+// The Job list of the real main window: Add through its dialog, the duplicate
+// rule, the row's texts and icon, Remove, Clear, and the desktop's ways in:
+// dropped files and folders, files named on the command line.
+
+#include "application.h"
+#include "form1.h"
+#include "functions.h"
+#include "joblist.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+QToolButton *button(const char *name)
+{
+    return Form1->findChild<QToolButton *>(QLatin1String(name));
+}
+
+QStringList rowPaths()
+{
+    QStringList paths;
+    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
+        paths << Form1->Lv()->topLevelItem(i)->text(0);
+    return paths;
+}
+
+void writeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (size > 0) {
+        file.seek(size - 1);
+        file.write("x", 1);
+    }
+}
+
+// Drops urls on the main window as a file manager does.
+bool drop(const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint where(300, 200);
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form1, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form1, &dropped);
+    return dropped.isAccepted();
+}
+
+} // namespace
+
+class TestJobList : public QObject
+{
+    Q_OBJECT
+
+    QString m_folder;
+    QStringList m_dialogAnswer;
+    QString m_dialogFilter;
+    QWidget *m_dialogOwner = nullptr;
+    int m_dialogShown = 0;
+
+    QString file(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
+
+    void addThroughDialog(const QStringList &answer)
+    {
+        m_dialogAnswer = answer;
+        QTest::mouseClick(button("btnAddFiles"), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        m_folder = TestSupport::NewFolder(QStringLiteral("videos"));
+        for (const char *name : {"a.mp4", "a.mp4.avi", "b.avi", "c.mkv", "d.mov", "e.webm", "f.flv"})
+            writeFile(file(QLatin1String(name)), 2048);
+        SetOpenFilesDialog([this](QWidget *owner, const QString &filter) {
+            ++m_dialogShown;
+            m_dialogOwner = owner;
+            m_dialogFilter = filter;
+            return m_dialogAnswer;
+        });
+        CreateWindows();
+        Form1->show();
+    }
+
+    void cleanupTestCase()
+    {
+        DestroyWindows();
+        SetOpenFilesDialog({});
+    }
+
+    void init() { Form1->Lv()->clear(); }
+
+    void addAsksTheDialogForVideoFiles()
+    {
+        m_dialogShown = 0;
+        addThroughDialog({});
+        QCOMPARE(m_dialogShown, 1);
+        QCOMPARE(m_dialogOwner, Form1);
+        QCOMPARE(m_dialogFilter, QStringLiteral("Video Files (*.mov *.avi *.mpeg *.mpg *.mp4 *.mkv *.asf *.3gp *.flv "
+                                                "*.rm *.rmvb *.webm *.vob *.wmv *.divx *.3gp2 *.amv *.ogv)"));
+        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+    }
+
+    void duplicateRule_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QStringList>("expected");
+        const QString a = file(QStringLiteral("a.mp4"));
+        const QString aavi = file(QStringLiteral("a.mp4.avi"));
+        const QString b = file(QStringLiteral("b.avi"));
+        const QString c = file(QStringLiteral("c.mkv"));
+        QTest::newRow("same file twice") << QStringList{a} << QStringList{a} << QStringList{a};
+        QTest::newRow("other letter case") << QStringList{a} << QStringList{a.toUpper()} << QStringList{a};
+        QTest::newRow("listed path is longer") << QStringList{aavi} << QStringList{a} << QStringList{aavi, a};
+        QTest::newRow("chosen path is longer") << QStringList{a} << QStringList{aavi} << QStringList{a, aavi};
+        QTest::newRow("several, dialog order, listed skipped")
+            << QStringList{b} << QStringList{c, b, a} << QStringList{b, c, a};
+        QTest::newRow("twice in one pass") << QStringList{} << QStringList{c, c} << QStringList{c};
+        QTest::newRow("cancelled") << QStringList{a} << QStringList{} << QStringList{a};
+    }
+
+    void duplicateRule()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, chosen);
+        QFETCH(QStringList, expected);
+        addThroughDialog(listed);
+        addThroughDialog(chosen);
+        QCOMPARE(rowPaths(), expected);
+    }
+
+    void rowTexts_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("sizeText");
+        QTest::newRow("empty file") << qint64(0) << QStringLiteral("0 bytes");
+        QTest::newRow("1536 bytes") << qint64(1536) << QStringLiteral("1.5 KB");
+        QTest::newRow("above 4 GiB") << qint64(5368709120LL) << QStringLiteral("5 GB");
+    }
+
+    void rowTexts()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, sizeText);
+        const QString path = file(QStringLiteral("sized-%1.avi").arg(size));
+        writeFile(path, size); // sparse: no disk space for the large one
+        addThroughDialog({path});
+        QFile::remove(path);
+        QCOMPARE(Form1->Lv()->topLevelItemCount(), 1);
+        const QTreeWidgetItem *row = Form1->Lv()->topLevelItem(0);
+        QCOMPARE(row->text(0), path);
+        QCOMPARE(row->text(1), sizeText);
+        QCOMPARE(row->text(2), QStringLiteral("Ready..."));
+        QVERIFY(!row->icon(0).isNull());
+        QVERIFY(!(row->flags() & Qt::ItemIsEditable));
+    }
+
+    void iconComesFromTheNameAlone()
+    {
+        // Unreadable content must not matter: the file is never opened.
+        const QString path = TestSupport::NewFolder(QStringLiteral("locked")) + QStringLiteral("/locked.mkv");
+        writeFile(path, 10);
+        QFile::setPermissions(path, {});
+        const QIcon icon = FileTypeIcon(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(!icon.isNull());
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QList<int>>("remaining");
+        QTest::newRow("rows 1, 3 and 4") << QList<int>{1, 3, 4} << QList<int>{0, 2, 5};
+        QTest::newRow("nothing selected") << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("first and last") << QList<int>{0, 5} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4, 5} << QList<int>{};
+    }
+
+    void remove()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QList<int>, remaining);
+        QStringList six;
+        for (const char *name : {"a.mp4", "b.avi", "c.mkv", "d.mov", "e.webm", "f.flv"})
+            six << file(QLatin1String(name));
+        addThroughDialog(six);
+        for (int row : selected)
+            Form1->Lv()->topLevelItem(row)->setSelected(true);
+        QTest::mouseClick(button("btnRemove"), Qt::LeftButton);
+        QStringList expected;
+        for (int row : remaining)
+            expected << six.at(row);
+        QCOMPARE(rowPaths(), expected);
+    }
+
+    void clear()
+    {
+        QTest::mouseClick(button("btnClearAll"), Qt::LeftButton);
+        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+        addThroughDialog({file(QStringLiteral("a.mp4")), file(QStringLiteral("b.avi"))});
+        QTest::mouseClick(button("btnClearAll"), Qt::LeftButton);
+        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+        QVERIFY(Form1->Lv()->updatesEnabled());
+        addThroughDialog({file(QStringLiteral("a.mp4"))}); // the list is usable again
+        QCOMPARE(rowPaths(), QStringList{file(QStringLiteral("a.mp4"))});
+    }
+
+    void dropFilesAndFolders()
+    {
+        const QString folder = TestSupport::NewFolder(QStringLiteral("dropped"));
+        for (const char *name : {"b.MP4", "a.avi", "notes.txt", "c.mkv", "noextension"})
+            writeFile(folder + QLatin1Char('/') + QLatin1String(name), 100);
+        QDir(folder).mkdir(QStringLiteral("inner.avi")); // a folder, however named, is no video
+        writeFile(folder + QStringLiteral("/inner.avi/deep.avi"), 100);
+
+        addThroughDialog({folder + QStringLiteral("/c.mkv")});
+        const QString single = file(QStringLiteral("d.mov"));
+        QVERIFY(drop({QUrl::fromLocalFile(single), QUrl::fromLocalFile(folder)}));
+        QCOMPARE(rowPaths(), (QStringList{folder + QStringLiteral("/c.mkv"), single, folder + QStringLiteral("/a.avi"),
+                                          folder + QStringLiteral("/b.MP4")}));
+        const QTreeWidgetItem *row = Form1->Lv()->topLevelItem(2);
+        QCOMPARE(row->text(1), QStringLiteral("100 bytes"));
+        QCOMPARE(row->text(2), QStringLiteral("Ready..."));
+
+        QVERIFY(!drop({QUrl(QStringLiteral("https://www.corvanel.example/clip.avi"))}));
+        QCOMPARE(Form1->Lv()->topLevelItemCount(), 4);
+    }
+
+    void noDropWhileAddIsHeldBack()
+    {
+        button("btnAddFiles")->setEnabled(false);
+        const bool accepted = drop({QUrl::fromLocalFile(file(QStringLiteral("a.mp4")))});
+        button("btnAddFiles")->setEnabled(true);
+        QVERIFY(!accepted);
+        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+    }
+
+    void commandLine()
+    {
+        // As a file manager's "Open with" passes them: relative to the working
+        // folder, with a folder and a name that does not exist among them.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(m_folder);
+        Form1->AddPaths({QStringLiteral("b.avi"), QStringLiteral("missing.avi"), m_folder});
+        QDir::setCurrent(previous);
+        QCOMPARE(rowPaths(), (QStringList{file(QStringLiteral("b.avi")), file(QStringLiteral("a.mp4")),
+                                          file(QStringLiteral("a.mp4.avi")), file(QStringLiteral("c.mkv")),
+                                          file(QStringLiteral("d.mov")), file(QStringLiteral("e.webm")),
+                                          file(QStringLiteral("f.flv"))}));
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestJobList)
+#include "tst_joblist.moc"

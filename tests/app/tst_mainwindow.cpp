@@ -1,0 +1,299 @@
+// The main window as built: its frame, its controls by name and place, the
+// menu, the links, the secondary windows it opens, and closing when idle.
+
+#include "application.h"
+#include "buildconfig.h"
+#include "form1.h"
+#include "frmencoderoptions.h"
+#include "frmsettings.h"
+#include "runstate.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QList<QUrl> m_opened;
+
+    QWidget *control(const QString &name) const { return Form1->findChild<QWidget *>(name); }
+
+public slots:
+    void recordOpened(const QUrl &url) { m_opened << url; }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "recordOpened");
+        CreateWindows();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void cleanupTestCase()
+    {
+        DestroyWindows();
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+
+    void frame()
+    {
+        QCOMPARE(Form1->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Audiolyth v1.2"));
+        QCOMPARE(Form1->centralWidget()->size(), QSize(660, 516));
+        QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
+        QCOMPARE(Form1->height(), 516 + Form1->menuBar()->height());
+        const Qt::WindowFlags flags = Form1->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QCOMPARE(Form1->centralWidget()->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(control(QStringLiteral("Panel1"))->palette().color(QPalette::Window), QColor(235, 235, 235));
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        auto row = [](const char *name, const char *className, QRect geometry, const char *text, bool enabled = true) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(className) << geometry
+                                << QString::fromLatin1(text) << enabled;
+        };
+        row("Image1", "QLabel", {0, 0, 660, 65}, "");
+        row("Image2", "QLabel", {407, 23, 61, 24}, "");
+        row("W7ToolBar1", "TW7ToolBar", {0, 65, 660, 35}, "");
+        row("btnAddFiles", "QToolButton", {16, 4, 113, 24}, "Add");
+        row("btnRemove", "QToolButton", {144, 4, 113, 24}, "Remove");
+        row("btnClearAll", "QToolButton", {272, 4, 113, 24}, "Clear");
+        row("btnConvert", "QToolButton", {400, 4, 113, 24}, "Convert");
+        row("btnStop", "QToolButton", {528, 4, 113, 24}, "Stop", false);
+        row("Lv", "QTreeWidget", {16, 120, 625, 202}, "");
+        row("ProgressBar1", "QProgressBar", {16, 339, 625, 22}, "");
+        row("Bevel2", "QFrame", {0, 378, 660, 2}, "");
+        row("Panel1", "QFrame", {0, 380, 660, 136}, "");
+        row("edOutputDir", "QLineEdit", {16, 33, 437, 24}, "");
+        row("btnBrowse", "QPushButton", {460, 32, 39, 26}, "...");
+        row("btnOpenFolder", "QPushButton", {505, 32, 136, 26}, "Open");
+        row("cbAudioCodec", "QComboBox", {16, 89, 201, 24}, "");
+        row("btnEncoderOptions", "QPushButton", {224, 88, 156, 26}, "Encoder options...");
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        QWidget *widget = control(name);
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+        QCOMPARE(widget->geometry(), geometry);
+        QCOMPARE(widget->isEnabled(), enabled);
+        if (auto button = qobject_cast<QAbstractButton *>(widget))
+            QCOMPARE(button->text(), text);
+    }
+
+    void labelsAndPictures()
+    {
+        auto label2 = Form1->findChild<QLabel *>(QStringLiteral("Label2"));
+        auto label4 = Form1->findChild<QLabel *>(QStringLiteral("Label4"));
+        QCOMPARE(label2->text(), QStringLiteral("Select output folder:"));
+        QCOMPARE(label2->pos(), QPoint(16, 14));
+        QCOMPARE(label4->text(), QStringLiteral("Select audio codec:"));
+        QCOMPARE(label4->pos(), QPoint(16, 70));
+
+        auto banner = Form1->findChild<QLabel *>(QStringLiteral("Image1"));
+        QCOMPARE(banner->pixmap().size(), QSize(734, 65));
+        auto badge = Form1->findChild<QLabel *>(QStringLiteral("Image2"));
+        QCOMPARE(badge->pixmap().size(), QSize(60, 23));
+        QCOMPARE(badge->toolTip(), QStringLiteral("Follow us on Facebook"));
+        QCOMPARE(badge->cursor().shape(), Qt::PointingHandCursor);
+
+        auto link = Form1->findChild<QLabel *>(QStringLiteral("Label1"));
+        QVERIFY(QStringLiteral(AUDIOLYTH_WEBSITE_URL).contains(link->text()));
+        QVERIFY(!link->text().isEmpty());
+        QCOMPARE(link->pos(), QPoint(493, 27));
+        QCOMPARE(link->toolTip(), QStringLiteral("Visit our website"));
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(link->font().bold() && link->font().underline());
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    void toolButtonsLook()
+    {
+        const auto buttons = Form1->findChild<QWidget *>(QStringLiteral("W7ToolBar1"))->findChildren<QToolButton *>();
+        QCOMPARE(buttons.size(), 5);
+        for (QToolButton *button : buttons) {
+            QCOMPARE(button->font().pointSize(), 9);
+            QCOMPARE(button->palette().color(QPalette::Active, QPalette::ButtonText), QColor(30, 57, 91));
+            QVERIFY(button->icon().isNull());
+        }
+    }
+
+    void initialState()
+    {
+        auto codec = Form1->cbAudioCodec();
+        QCOMPARE(codec->count(), 8);
+        QStringList items;
+        for (int i = 0; i < codec->count(); ++i)
+            items << codec->itemText(i);
+        QCOMPARE(items, (QStringList{"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC"}));
+        QCOMPARE(codec->currentIndex(), 0);
+        QVERIFY(!codec->isEditable());
+        QCOMPARE(Form1->ProgressBar1()->value(), 0);
+        QCOMPARE(Form1->ProgressBar1()->maximum(), 100);
+        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+    }
+
+    void jobListSettings()
+    {
+        QTreeWidget *list = Form1->Lv();
+        QCOMPARE(list->columnCount(), 3);
+        QCOMPARE(list->headerItem()->text(0), QStringLiteral("File"));
+        QCOMPARE(list->headerItem()->text(1), QStringLiteral("Size"));
+        QCOMPARE(list->headerItem()->text(2), QStringLiteral("Status"));
+        QCOMPARE(list->columnWidth(0), 348);
+        QCOMPARE(list->columnWidth(1), 110);
+        QCOMPARE(list->columnWidth(2), 163);
+        QVERIFY(!list->header()->sectionsClickable());
+        QVERIFY(!list->isSortingEnabled());
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    void menu()
+    {
+        auto menu1 = Form1->findChild<QMenu *>(QStringLiteral("Menu1"));
+        auto help1 = Form1->findChild<QMenu *>(QStringLiteral("Help1"));
+        QVERIFY(menu1 && help1);
+        QCOMPARE(menu1->title(), QStringLiteral("Menu"));
+        QCOMPARE(help1->title(), QStringLiteral("Help"));
+        QStringList names, texts;
+        for (QMenu *menu : {menu1, help1}) {
+            for (QAction *action : menu->actions()) {
+                names << action->objectName();
+                texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                QVERIFY(action->shortcut().isEmpty());
+            }
+        }
+        QCOMPARE(names, (QStringList{"Settings1", "Exit1", "FollowusonFacebook1", "Visitourwebsite1", "N1",
+                                     "Checkforupdates1"}));
+        QCOMPARE(texts, (QStringList{"Settings", "Exit", "Follow us on Facebook", "Visit our website", "-",
+                                     "Check for updates"}));
+    }
+
+    void tabOrder()
+    {
+        QStringList order;
+        QWidget *widget = control(QStringLiteral("edOutputDir"));
+        for (int i = 0; i < 5; ++i) {
+            order << widget->objectName();
+            widget = widget->nextInFocusChain();
+            while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible())
+                widget = widget->nextInFocusChain();
+        }
+        QCOMPARE(order, (QStringList{"edOutputDir", "btnOpenFolder", "btnBrowse", "btnEncoderOptions", "cbAudioCodec"}));
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QUrl>("opened");
+        const QUrl site(QStringLiteral(AUDIOLYTH_WEBSITE_URL));
+        const QUrl facebook(QStringLiteral(AUDIOLYTH_FACEBOOK_URL));
+        QTest::newRow("web-site label") << QStringLiteral("Label1") << site;
+        QTest::newRow("Visit our website") << QStringLiteral("Visitourwebsite1") << site;
+        QTest::newRow("like badge") << QStringLiteral("Image2") << facebook;
+        QTest::newRow("Follow us on Facebook") << QStringLiteral("FollowusonFacebook1") << facebook;
+    }
+
+    void links()
+    {
+        QFETCH(QString, source);
+        QFETCH(QUrl, opened);
+        m_opened.clear();
+        if (auto action = Form1->findChild<QAction *>(source))
+            action->trigger();
+        else
+            QTest::mouseClick(control(source), Qt::LeftButton);
+        QCOMPARE(m_opened, QList<QUrl>{opened});
+    }
+
+    void settingsWindowOpensOnItsGeneralPage()
+    {
+        FrmSettings->PageControl1()->setCurrentIndex(FrmSettings->PageControl1()->count() - 1);
+        Form1->move(Form1->pos() + QPoint(37, 21));
+        int pageWhenShown = -1;
+        QPoint centreWhenShown;
+        TestSupport::WhenIdle(50, [&] {
+            pageWhenShown = FrmSettings->PageControl1()->currentIndex();
+            centreWhenShown = FrmSettings->frameGeometry().center();
+            FrmSettings->reject();
+        });
+        Form1->findChild<QAction *>(QStringLiteral("Settings1"))->trigger();
+        QCOMPARE(pageWhenShown, 0);
+        QVERIFY((centreWhenShown - Form1->frameGeometry().center()).manhattanLength() <= 4);
+    }
+
+    void encoderOptionsWindowOpensCentred()
+    {
+        Form1->move(Form1->pos() - QPoint(11, 5));
+        QPoint centreWhenShown;
+        bool shown = false;
+        TestSupport::WhenIdle(50, [&] {
+            shown = FrmEncoderOptions->isVisible();
+            centreWhenShown = FrmEncoderOptions->frameGeometry().center();
+            FrmEncoderOptions->reject();
+        });
+        QTest::mouseClick(control(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
+        QVERIFY(shown);
+        QVERIFY((centreWhenShown - Form1->frameGeometry().center()).manhattanLength() <= 4);
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("close box") << false;
+        QTest::newRow("Exit") << true;
+    }
+
+    void closing()
+    {
+        QFETCH(bool, byExit);
+        DestroyWindows();
+        CreateWindows();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        TheRunState().AppClosing = false;
+        if (byExit)
+            Form1->findChild<QAction *>(QStringLiteral("Exit1"))->trigger();
+        else
+            Form1->windowHandle()->close(); // what the window manager's close does
+        QVERIFY(TheRunState().AppClosing);
+        QVERIFY(!Form1->isVisible());
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,178 @@
+// The output folder of the real main window: how it starts, "..." and "Open".
+
+#include "application.h"
+#include "form1.h"
+#include "functions.h"
+#include "handlererror.h"
+#include "outputfolder.h"
+#include "settingsstore.h"
+#include "testsupport.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+QString defaultFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Documents/Audiolyth/");
+}
+
+void forgetStoredFolder()
+{
+    QSettings(QStringLiteral("Corvanel"), QStringLiteral("Audiolyth")).remove(QStringLiteral("edOutputDir"));
+}
+
+QPushButton *button(const char *name)
+{
+    return Form1->findChild<QPushButton *>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestOutputFolder : public QObject
+{
+    Q_OBJECT
+
+    QList<QUrl> m_opened;
+    QStringList m_pickerTitles;
+    bool m_pickerChooses = false;
+    QString m_pickerAnswer;
+
+public slots:
+    void recordOpened(const QUrl &url) { m_opened << url; }
+
+private slots:
+    void initTestCase()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordOpened");
+        SetFolderPicker([this](const QString &title, QWidget *, QString *path) {
+            m_pickerTitles << title;
+            if (m_pickerChooses)
+                *path = m_pickerAnswer;
+            return m_pickerChooses;
+        });
+        CreateWindows();
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        DestroyWindows();
+        SetFolderPicker({});
+    }
+
+    void startsWith_data()
+    {
+        QTest::addColumn<QString>("stored"); // "" for no stored value
+        QTest::addColumn<bool>("storedExists");
+        QTest::addColumn<bool>("shownStored");
+        const QString kept = TestSupport::NewFolder(QStringLiteral("kept"));
+        QTest::newRow("first start") << QString() << false << false;
+        QTest::newRow("stored folder deleted") << TestSupport::IsolatedRoot() + QStringLiteral("/gone/") << false
+                                               << false;
+        QTest::newRow("stored folder exists") << kept + QLatin1Char('/') << true << true;
+        QTest::newRow("stored without delimiter") << kept << true << true;
+    }
+
+    void startsWith()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, storedExists);
+        QFETCH(bool, shownStored);
+        QDir(defaultFolder()).removeRecursively();
+        forgetStoredFolder();
+        if (!stored.isEmpty())
+            RegWriteString(QStringLiteral("edOutputDir"), stored);
+        QCOMPARE(QFileInfo(stored).isDir(), storedExists);
+
+        Form1->edOutputDir()->clear();
+        Form1->FormCreate();
+
+        QCOMPARE(Form1->edOutputDir()->text(), shownStored ? stored : defaultFolder());
+        // The default folder is made when it is shown, and only then.
+        QCOMPARE(QFileInfo(defaultFolder()).isDir(), !shownStored);
+        QCOMPARE(RegValueExists(QStringLiteral("edOutputDir")), !stored.isEmpty());
+        if (!stored.isEmpty())
+            QCOMPARE(RegReadString(QStringLiteral("edOutputDir")), stored);
+    }
+
+    void storedValueIsNotText()
+    {
+        QDir(defaultFolder()).removeRecursively();
+        RegWriteInteger(QStringLiteral("edOutputDir"), 12);
+        Form1->edOutputDir()->clear();
+        try {
+            Form1->FormCreate();
+            QFAIL("the unreadable value must end the initialisation");
+        } catch (const HandlerError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Invalid data type for 'edOutputDir'"));
+        }
+        QCOMPARE(Form1->edOutputDir()->text(), QString());
+        QVERIFY(!QFileInfo::exists(defaultFolder()));
+        forgetStoredFolder();
+    }
+
+    void browse_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("shown");
+        const QString folder = TestSupport::NewFolder(QStringLiteral("picked"));
+        QTest::newRow("folder") << true << folder << folder + QLatin1Char('/');
+        QTest::newRow("folder with delimiter") << true << folder + QLatin1Char('/') << folder + QLatin1Char('/');
+        QTest::newRow("root") << true << QStringLiteral("/") << QStringLiteral("/");
+        QTest::newRow("cancelled") << false << QString() << QString();
+    }
+
+    void browse()
+    {
+        QFETCH(bool, chosen);
+        QFETCH(QString, answer);
+        QFETCH(QString, shown);
+        const QString before = QStringLiteral("/typed/by/hand/");
+        forgetStoredFolder();
+        Form1->edOutputDir()->setText(before);
+        m_pickerChooses = chosen;
+        m_pickerAnswer = answer;
+        m_pickerTitles.clear();
+
+        QTest::mouseClick(button("btnBrowse"), Qt::LeftButton);
+
+        QCOMPARE(m_pickerTitles, QStringList{QStringLiteral("Select a folder")});
+        QCOMPARE(Form1->edOutputDir()->text(), chosen ? shown : before);
+        QCOMPARE(RegValueExists(QStringLiteral("edOutputDir")), chosen);
+        if (chosen)
+            QCOMPARE(RegReadString(QStringLiteral("edOutputDir")), shown);
+    }
+
+    void open_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("opens");
+        const QString folder = TestSupport::NewFolder(QStringLiteral("open"));
+        QFile(folder + QStringLiteral("/clip.mp3")).open(QIODevice::WriteOnly);
+        QTest::newRow("existing folder") << folder + QLatin1Char('/') << true;
+        QTest::newRow("a file") << folder + QStringLiteral("/clip.mp3") << false;
+        QTest::newRow("missing folder") << folder + QStringLiteral("/missing/") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void open()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, opens);
+        m_opened.clear();
+        Form1->edOutputDir()->setText(text);
+        QTest::mouseClick(button("btnOpenFolder"), Qt::LeftButton);
+        QCOMPARE(m_opened, opens ? QList<QUrl>{QUrl::fromLocalFile(text)} : QList<QUrl>{});
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestOutputFolder)
+#include "tst_outputfolder.moc"

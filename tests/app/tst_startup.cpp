@@ -1,0 +1,183 @@
+// The program's start: the application object's general error handler, the
+// four windows and their creation, files named on the command line.
+
+#include "application.h"
+#include "form1.h"
+#include "frmencoderoptions.h"
+#include "frmsettings.h"
+#include "frmupdate2.h"
+#include "handlererror.h"
+#include "settingsstore.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTreeWidget>
+
+namespace {
+
+// Throws from inside its event handler, as a handler hit by a store error does.
+class FailingWidget : public QWidget
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw HandlerError(QStringLiteral("Invalid data type for 'cbBitrate'"));
+        if (event->type() == QEvent::User + 1)
+            throw std::runtime_error("out of luck");
+        return QWidget::event(event);
+    }
+};
+
+void clearStore()
+{
+    QSettings(QStringLiteral("Corvanel"), QStringLiteral("Audiolyth")).clear();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    QStringList m_reported;
+
+private slots:
+    void init()
+    {
+        m_reported.clear();
+        SetHandlerErrorReporter([this](const QString &message) { m_reported << message; });
+        clearStore();
+    }
+
+    void cleanup()
+    {
+        DestroyWindows();
+        SetHandlerErrorReporter({});
+    }
+
+    void fourWindowsOwnedByTheMainWindow()
+    {
+        CreateWindows();
+        QVERIFY(Form1 && FrmUpdate2 && FrmEncoderOptions && FrmSettings);
+        QCOMPARE(Form1->objectName(), QStringLiteral("Form1"));
+        QCOMPARE(FrmUpdate2->objectName(), QStringLiteral("FrmUpdate2"));
+        QCOMPARE(FrmEncoderOptions->objectName(), QStringLiteral("FrmEncoderOptions"));
+        QCOMPARE(FrmSettings->objectName(), QStringLiteral("FrmSettings"));
+        for (QWidget *window : {static_cast<QWidget *>(FrmUpdate2), static_cast<QWidget *>(FrmEncoderOptions),
+                                static_cast<QWidget *>(FrmSettings)}) {
+            QCOMPARE(window->parentWidget(), Form1);
+            QVERIFY(window->isWindow());
+            QVERIFY(!window->isVisible());
+        }
+        // Each window's creation has loaded its stored values: the output folder
+        // is there, and the store holds the language the settings window applied.
+        QCOMPARE(Form1->edOutputDir()->text(), QDir::homePath() + QStringLiteral("/Documents/Audiolyth/"));
+        QVERIFY(m_reported.isEmpty());
+        DestroyWindows();
+        QVERIFY(!Form1 && !FrmUpdate2 && !FrmEncoderOptions && !FrmSettings);
+    }
+
+    void failedCreationIsReportedAndTheStartGoesOn()
+    {
+        RegWriteInteger(QStringLiteral("edOutputDir"), 7);
+        RegWriteString(QStringLiteral("cbBitrate"), QStringLiteral("high"));
+        CreateWindows();
+        QCOMPARE(m_reported, (QStringList{QStringLiteral("Invalid data type for 'edOutputDir'"),
+                                          QStringLiteral("Invalid data type for 'cbBitrate'")}));
+        QVERIFY(Form1 && FrmUpdate2 && FrmEncoderOptions && FrmSettings);
+        QCOMPARE(Form1->edOutputDir()->text(), QString());
+    }
+
+    void commandLineFiles()
+    {
+        const QString folder = TestSupport::NewFolder(QStringLiteral("given"));
+        for (const char *name : {"b.mkv", "a.MOV", "readme.txt"})
+            QFile(folder + QLatin1Char('/') + QLatin1String(name)).open(QIODevice::WriteOnly);
+        const QString single = TestSupport::NewFolder(QStringLiteral("single")) + QStringLiteral("/clip.avi");
+        QFile(single).open(QIODevice::WriteOnly);
+
+        StartApplication({QStringLiteral("audiolyth"), single, folder, single.toUpper(),
+                          folder + QStringLiteral("/none.avi")});
+        QVERIFY(Form1->isVisible());
+        QVERIFY(Form1->windowIcon().availableSizes().contains(QSize(128, 128)));
+        QTreeWidget *list = Form1->Lv();
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(list->topLevelItem(0)->text(0), single);
+        QCOMPARE(list->topLevelItem(1)->text(0), folder + QStringLiteral("/a.MOV"));
+        QCOMPARE(list->topLevelItem(2)->text(0), folder + QStringLiteral("/b.mkv"));
+        QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("0 bytes"));
+        QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("Ready..."));
+    }
+
+    void noFilesNoRows()
+    {
+        StartApplication({QStringLiteral("audiolyth")});
+        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+        QCOMPARE(Form1->cbAudioCodec()->currentText(), QStringLiteral("MP3"));
+    }
+
+    void errorEscapingAHandler_data()
+    {
+        QTest::addColumn<int>("eventType");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("handler error") << int(QEvent::User) << QStringLiteral("Invalid data type for 'cbBitrate'");
+        QTest::newRow("other exception") << int(QEvent::User + 1) << QStringLiteral("out of luck");
+    }
+
+    void errorEscapingAHandler()
+    {
+        QFETCH(int, eventType);
+        QFETCH(QString, message);
+        FailingWidget widget;
+        QEvent event(QEvent::Type(eventType + 0));
+        QCoreApplication::sendEvent(&widget, &event);
+        QCOMPARE(m_reported, QStringList{message});
+        // The program goes on: events are still delivered.
+        QEvent again(QEvent::Type(eventType + 0));
+        QCoreApplication::sendEvent(&widget, &again);
+        QCOMPARE(m_reported.size(), 2);
+    }
+
+    void generalErrorHandlerShowsAMessageBox()
+    {
+        SetHandlerErrorReporter(ShowHandlerError);
+        QString text, caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        TestSupport::WhenIdle(20, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto box = qobject_cast<QMessageBox *>(window);
+                if (box && box->isVisible()) {
+                    text = box->text();
+                    caption = box->windowTitle();
+                    icon = box->icon();
+                    box->reject();
+                }
+            }
+        });
+        FailingWidget widget;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&widget, &event);
+        QCOMPARE(text, QStringLiteral("Invalid data type for 'cbBitrate'"));
+        QCOMPARE(caption, QStringLiteral("Audiolyth"));
+        QCOMPARE(icon, QMessageBox::Critical);
+    }
+};
+
+// The program's own application object, so that its event dispatch is tested.
+int main(int argc, char *argv[])
+{
+    TestSupport::PrepareIsolatedEnvironment();
+    TApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestStartup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
