@@ -222,7 +222,16 @@ QString GetTempDir()
 #ifdef Q_OS_WIN
     const QString folder = QDir::tempPath();
 #else
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // No usable runtime folder (none set, or one that is not ours): the
+    // user's own cache folder is private too, unlike the shared /tmp.
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        if (!folder.isEmpty())
+            folder += QStringLiteral("/audiolyth");
+        if (!QDir().mkpath(folder))
+            folder.clear();
+    }
 #endif
     return folder.isEmpty() ? QString() : withTrailingSlash(folder);
 }

@@ -18,7 +18,7 @@ QString ProgramFolder();
 void SetProgramFolder(const QString &folder);
 
 // Size in bytes of the file or folder entry at path (0 for a folder), -1 when
-// there is none. Links are not followed: the entry itself is measured.
+// there is none. A link is measured by what it points to (-1 when that is gone).
 qint64 GetFileSize64(const QString &path);
 
 // The file-name part of path without its extension (from the last dot).

@@ -21,7 +21,8 @@ bool requestPowerOff()
                                                        QStringLiteral("org.freedesktop.login1.Manager"),
                                                        QStringLiteral("PowerOff"));
     call << false;
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call);
+    // The windows stay painted while the login manager answers.
+    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::BlockWithGui);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 } // namespace

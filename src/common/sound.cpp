@@ -1,8 +1,10 @@
 #include "sound.h"
 
+#include <QAudioDevice>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -27,7 +29,9 @@ void waitWithoutInput(QSoundEffect &effect, const QDeadlineTimer &deadline, Done
 
 void PlaySoundSync(const QString &path, int maxMs)
 {
-    if (!QFileInfo(path).isFile())
+    // Without a sound device the effect says it is playing for ever: there
+    // is nothing to wait for.
+    if (!QFileInfo(path).isFile() || QMediaDevices::defaultAudioOutput().isNull())
         return;
     const QDeadlineTimer deadline(maxMs);
     QSoundEffect effect;

@@ -1,8 +1,11 @@
 #include "functions.h"
+#include "sound.h"
 #include "testsupport.h"
 
+#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
+#include <QMediaDevices>
 #include <QTimer>
 
 #include <climits>
@@ -199,6 +202,17 @@ private slots:
         QCoreApplication::exec();
         QVERIFY(waited);
         QVERIFY(lateEventSeen);
+    }
+
+    void endSoundWithoutDeviceIsSilentAndAtOnce()
+    {
+        if (!QMediaDevices::defaultAudioOutput().isNull())
+            QSKIP("this machine has a sound device");
+        // Nothing is waited for, so no event is handled meanwhile.
+        bool eventHandled = false;
+        QTimer::singleShot(0, this, [&eventHandled] { eventHandled = true; });
+        PlaySoundSync(QStringLiteral(AUDIOLYTH_SOURCE_DIR "/resources/sound/success.wav"), 3000);
+        QVERIFY(!eventHandled);
     }
 
     void formatFileSizeUsesLocaleSeparator()
