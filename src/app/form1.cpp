@@ -318,23 +318,26 @@ void TForm1::dropEvent(QDropEvent *event)
 void TForm1::btnConvertClick()
 {
     // One run at a time: Stop enables Convert while the stopped run may still
-    // be settling its file.
-    if (m_converting)
+    // be settling its file. A warning of an earlier press that is still open
+    // is no run: it leaves the window, and Convert, usable.
+    if (m_run->isRunning())
         return;
-    m_converting = true;
     try {
         m_run->execute();
     } catch (...) {
-        m_converting = false;
         if (m_closeWhenRunEnds)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         throw;
     }
-    m_converting = false;
     // A close asked for during the run was held back until now: quitting the
     // application while the run waits would end its waits at once.
     if (m_closeWhenRunEnds)
         close();
+}
+
+bool TForm1::isConverting() const
+{
+    return m_run->isRunning();
 }
 
 void TForm1::btnStopClick()
@@ -346,7 +349,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // Every way of closing (close box, Alt+F4, the window menu, Exit) passes here.
     m_run->requestClose();
-    if (m_converting) {
+    if (m_run->isRunning()) {
         m_closeWhenRunEnds = true;
         event->ignore();
         return;

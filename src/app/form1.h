@@ -64,8 +64,8 @@ public:
     // that name nothing are left out.
     void AddPaths(const QStringList &paths);
 
-    // True while btnConvertClick is under way.
-    bool isConverting() const { return m_converting; }
+    // True while a batch is under way.
+    bool isConverting() const;
 
     QTreeWidget *Lv() const;
     QLineEdit *edOutputDir() const;
@@ -99,7 +99,6 @@ private:
     Ui::TForm1 *ui;
     ConversionRun *m_run;
     int m_progressMaximum = 100;
-    bool m_converting = false;
     bool m_closeWhenRunEnds = false;
     bool m_placed = false;
 };

@@ -276,7 +276,10 @@ QString GetSpecialFolder()
 
 void OpenDocument(const QString &target)
 {
-    const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
+    // A relative path means the same folder as it does to the rest of the
+    // program: relative to the working folder. A file URL must be absolute.
+    const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target)
+                                                          : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }

@@ -158,13 +158,15 @@ void ConversionRun::convertRow(int row)
     }
     m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
 
-    const QString cannotConvert =
-        SetLanguageVar(QStringLiteral("sError4"), QStringLiteral("Error: Cannot convert this file"));
+    // Looked up when shown: the language may change while the encoder runs.
+    const auto cannotConvert = [] {
+        return SetLanguageVar(QStringLiteral("sError4"), QStringLiteral("Error: Cannot convert this file"));
+    };
     const QString output = outputPathFor(source);
     const FileStamp before = stampOf(output);
     if (before.sameFileAs(stampOf(source))) {
         // The encoder would overwrite its own source.
-        m_host.setJobStatus(row, cannotConvert);
+        m_host.setJobStatus(row, cannotConvert());
         return;
     }
     m_usedOutputs.insert(output);
@@ -206,11 +208,11 @@ void ConversionRun::convertRow(int row)
         // last words say why.
         fail(errorPrefix + QLatin1Char(' ') + encoderMessage);
     } else if (GetFileSize64(output) < kSmallestUsableOutput) {
-        fail(cannotConvert);
+        fail(cannotConvert());
     } else if (written && exit.succeeded()) {
         m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex3"), QStringLiteral("Completed!")));
     } else {
-        fail(cannotConvert);
+        fail(cannotConvert());
     }
     m_host.setProgressPosition(0);
 }

@@ -175,7 +175,11 @@ EncoderExit EncoderRun::RunEncoder(const QStringList &args)
     m_killSent = false;
     process.start();
     WaitWithMessages(30000, [&process] { return process.state() != QProcess::Starting; });
-    if (process.state() != QProcess::Running) {
+    // An encoder that has already ended by now did start: a short file, or a
+    // modal window opened during this wait, lets it finish before the wait
+    // is over.
+    if (process.state() == QProcess::Starting
+        || (process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart)) {
         if (process.state() == QProcess::Starting) {
             process.kill();
             process.waitForFinished(1000);

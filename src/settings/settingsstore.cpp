@@ -36,6 +36,10 @@ public:
         : settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Corvanel"),
                    QStringLiteral("Audiolyth"))
     {
+        // The program's own per-user location only: no organisation-wide or
+        // machine-wide values (HKEY_LOCAL_MACHINE, /etc/xdg) stand in for
+        // absent ones.
+        settings.setFallbacksEnabled(false);
     }
     QSettings settings;
 };

@@ -155,6 +155,9 @@ private slots:
         QString shownText, caption;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool mainWindowUsable = false;
+        QList<bool> buttonsWhileShown;
+        QStringList statusesWhileShown;
+        QStringList statusesAfterMend;
         TestSupport::WhenIdle(20, [&] {
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 auto box = qobject_cast<QMessageBox *>(window);
@@ -163,6 +166,15 @@ private slots:
                     caption = box->windowTitle();
                     icon = box->icon();
                     mainWindowUsable = !QApplication::activeModalWidget() && Form1->isEnabled();
+                    buttonsWhileShown = toolButtons();
+                    statusesWhileShown = statuses();
+                    // The box leaves the window usable: the user mends the
+                    // cause and presses Convert again before closing it.
+                    if (!withRows)
+                        Form1->AddFiles({fakeSource(QStringLiteral("a.avi"))});
+                    Form1->edOutputDir()->setText(m_output);
+                    convert();
+                    statusesAfterMend = statuses();
                     box->reject();
                 }
             }
@@ -173,9 +185,11 @@ private slots:
         QCOMPARE(caption, QStringLiteral("Audiolyth"));
         QCOMPARE(icon, QMessageBox::Warning);
         QVERIFY(mainWindowUsable);
-        QCOMPARE(toolButtons(), buttonsBefore);
+        QCOMPARE(buttonsWhileShown, buttonsBefore);
         if (withRows)
-            QCOMPARE(statuses(), (QStringList{"Ready...", "Ready..."}));
+            QCOMPARE(statusesWhileShown, (QStringList{"Ready...", "Ready..."}));
+        QCOMPARE(statusesAfterMend, QStringList(withRows ? 2 : 1, QStringLiteral("Completed!")));
+        QCOMPARE(toolButtons(), buttonsBefore);
     }
 
     void buttonStates_data()

@@ -154,23 +154,28 @@ private slots:
     void open_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("opened"); // the folder handed to the desktop, empty for none
         const QString folder = TestSupport::NewFolder(QStringLiteral("open"));
         QFile(folder + QStringLiteral("/clip.mp3")).open(QIODevice::WriteOnly);
-        QTest::newRow("existing folder") << folder + QLatin1Char('/') << true;
-        QTest::newRow("a file") << folder + QStringLiteral("/clip.mp3") << false;
-        QTest::newRow("missing folder") << folder + QStringLiteral("/missing/") << false;
-        QTest::newRow("empty") << QString() << false;
+        QDir::setCurrent(QFileInfo(folder).path());
+        const QString relative = QFileInfo(folder).fileName() + QLatin1Char('/');
+        QTest::newRow("existing folder") << folder + QLatin1Char('/') << folder;
+        QTest::newRow("relative to the working folder") << relative << folder;
+        QTest::newRow("a file") << folder + QStringLiteral("/clip.mp3") << QString();
+        QTest::newRow("missing folder") << folder + QStringLiteral("/missing/") << QString();
+        QTest::newRow("empty") << QString() << QString();
     }
 
     void open()
     {
         QFETCH(QString, text);
-        QFETCH(bool, opens);
+        QFETCH(QString, opened);
         m_opened.clear();
         Form1->edOutputDir()->setText(text);
         QTest::mouseClick(button("btnOpenFolder"), Qt::LeftButton);
-        QCOMPARE(m_opened, opens ? QList<QUrl>{QUrl::fromLocalFile(text)} : QList<QUrl>{});
+        QCOMPARE(m_opened.size(), opened.isEmpty() ? 0 : 1);
+        if (!opened.isEmpty())
+            QCOMPARE(QDir::cleanPath(m_opened.first().toLocalFile()), opened);
     }
 };
 

@@ -2,6 +2,8 @@
 #include "settingstest.h"
 #include "testsupport.h"
 
+#include <QScopeGuard>
+
 #include <limits>
 
 using namespace SettingsTest;
@@ -151,6 +153,21 @@ private slots:
         QCOMPARE(thrown, error);
         if (error.isEmpty())
             QCOMPARE(result, expected);
+    }
+
+    // Only the program's own file counts: values that QSettings would
+    // otherwise take from the maker's organisation-wide file (or the
+    // machine-wide one) are not the user's settings of this program.
+    void valuesOfOtherFilesAreNotRead()
+    {
+        const QString organisationFile = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Corvanel.conf");
+        QVERIFY(WriteTextFile(organisationFile, "[General]\ncbBitrate=7\ncbLang=5\n"));
+        const auto removeFile = qScopeGuard([&] { QFile::remove(organisationFile); });
+        QVERIFY(!RegValueExists(QStringLiteral("cbBitrate")));
+        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 1);
+        QCOMPARE(ErrorOf([] { QCOMPARE(RegReadString(QStringLiteral("cbLang")), QString()); }), QString());
+        RegWriteInteger(QStringLiteral("cbBitrate"), 3);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 3);
     }
 
     void numberAndNumericTextAreStoredApart()

@@ -1,0 +1,126 @@
+// Choices made in the encoder options window during a batch: the file under
+// way keeps the arguments it was started with, the next file gets the new ones.
+
+#include "application.h"
+#include "fakeencoder.h"
+#include "form1.h"
+#include "frmencoderoptions.h"
+#include "frmsettings.h"
+#include "functions.h"
+#include "spinedit.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// The value that follows option in an encoder argument list, or a note that it is missing.
+QString valueOf(const QStringList &args, const QString &option)
+{
+    const int at = int(args.indexOf(option));
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("<no %1>").arg(option);
+}
+
+// The four options the window decides, as they reached the encoder.
+QStringList encoderOptions(const QStringList &args)
+{
+    return {valueOf(args, QStringLiteral("-ab")), valueOf(args, QStringLiteral("-ar")),
+            valueOf(args, QStringLiteral("-ac")), valueOf(args, QStringLiteral("-af"))};
+}
+
+// Runs action once the encoder options window is the modal window.
+void whenOptionsWindowShows(std::function<void()> action)
+{
+    QTimer::singleShot(10, qApp, [action] {
+        if (QApplication::activeModalWidget() != FrmEncoderOptions)
+            whenOptionsWindowShows(action);
+        else
+            action();
+    });
+}
+
+} // namespace
+
+class TestEncoderOptionsRun : public QObject
+{
+    Q_OBJECT
+
+    QString m_programFolder;
+
+private slots:
+    void initTestCase()
+    {
+        m_programFolder = TestSupport::MakeProgramFolderWithFakeEncoder(QStringLiteral("program"));
+        SetProgramFolder(m_programFolder);
+        CreateWindows();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        Form1->edOutputDir()->setText(TestSupport::NewFolder(QStringLiteral("output")) + QLatin1Char('/'));
+        FrmSettings->CheckBox1()->setChecked(false);
+        FrmSettings->CheckBox2()->setChecked(false);
+    }
+
+    void cleanupTestCase()
+    {
+        DestroyWindows();
+        SetProgramFolder(QString());
+    }
+
+    void choiceDuringARunAppliesFromTheNextFile()
+    {
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/first.avi")));
+        QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/second.avi")));
+        Form1->AddFiles({sources + QStringLiteral("/first.avi"), sources + QStringLiteral("/second.avi")});
+        FakeEncoder::ClearInvocations(m_programFolder);
+
+        // From the first row's "Converting..." to the start of its encoder the
+        // run lets no event through, so the queued call comes once the first
+        // file's arguments are fixed and while the run is still on that file:
+        // the user opens the options window, chooses, and presses OK.
+        bool choseDuringFirstFile = false;
+        auto choose = [&] {
+            choseDuringFirstFile = Form1->isConverting()
+                && Form1->Lv()->topLevelItem(0)->text(2) == QLatin1String("Converting...");
+            QTest::keyClick(FrmEncoderOptions->cbBitrate(), Qt::Key_Down);   // 128 -> 160 Kbit/s
+            QTest::keyClick(FrmEncoderOptions->cbFrequency(), Qt::Key_Up);   // 48 -> 44.1 kHz
+            QTest::keyClick(FrmEncoderOptions->cbChannels(), Qt::Key_Up);    // Stereo -> Mono
+            QLineEdit *decibels = FrmEncoderOptions->spDecibels()->findChild<QLineEdit *>();
+            decibels->selectAll();
+            QTest::keyClicks(decibels, QStringLiteral("12"));                // 5 -> 12 dB
+            QTest::mouseClick(FrmEncoderOptions->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        };
+        auto openOptions = [&] {
+            whenOptionsWindowShows(choose);
+            QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
+        };
+        const QMetaObject::Connection watch =
+            connect(Form1->Lv(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
+                if (Form1->Lv()->indexOfTopLevelItem(item) == 0 && item->text(2) == QLatin1String("Converting...")) {
+                    disconnect(watch);
+                    QMetaObject::invokeMethod(this, openOptions, Qt::QueuedConnection);
+                }
+            });
+
+        QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert")), Qt::LeftButton);
+        disconnect(watch);
+
+        QVERIFY(choseDuringFirstFile);
+        QCOMPARE(Form1->Lv()->topLevelItem(0)->text(2), QStringLiteral("Completed!"));
+        QCOMPARE(Form1->Lv()->topLevelItem(1)->text(2), QStringLiteral("Completed!"));
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(valueOf(runs.at(0), QStringLiteral("-i")), sources + QStringLiteral("/first.avi"));
+        QCOMPARE(encoderOptions(runs.at(0)), (QStringList{"128k", "48000", "2", "volume=5dB"}));
+        QCOMPARE(valueOf(runs.at(1), QStringLiteral("-i")), sources + QStringLiteral("/second.avi"));
+        QCOMPARE(encoderOptions(runs.at(1)), (QStringList{"160k", "44100", "1", "volume=12dB"}));
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestEncoderOptionsRun)
+#include "tst_encoderoptionsrun.moc"
