@@ -8,6 +8,19 @@
 
 using namespace SettingsTest;
 
+namespace {
+// Reads name with the routine of one kind ("number", "bool" or "text") and
+// gives the result as text.
+QString ReadAs(const QString &kind, const QString &name)
+{
+    if (kind == QLatin1String("number"))
+        return QString::number(RegReadInteger(name));
+    if (kind == QLatin1String("bool"))
+        return RegReadBool(name) ? QStringLiteral("true") : QStringLiteral("false");
+    return RegReadString(name);
+}
+} // namespace
+
 class TestSettingsStore : public QObject
 {
     Q_OBJECT
@@ -95,14 +108,7 @@ private slots:
         QVERIFY(RegValueExists(name));
 
         QString result;
-        const QString thrown = ErrorOf([&] {
-            if (readAs == QLatin1String("number"))
-                result = QString::number(RegReadInteger(name));
-            else if (readAs == QLatin1String("bool"))
-                result = RegReadBool(name) ? QStringLiteral("true") : QStringLiteral("false");
-            else
-                result = RegReadString(name);
-        });
+        const QString thrown = ErrorOf([&] { result = ReadAs(readAs, name); });
         QCOMPARE(thrown, error);
         if (error.isEmpty())
             QCOMPARE(result, expected);
@@ -142,14 +148,7 @@ private slots:
         const QString name = QStringLiteral("v");
         QVERIFY(RegValueExists(name));
         QString result;
-        const QString thrown = ErrorOf([&] {
-            if (readAs == QLatin1String("number"))
-                result = QString::number(RegReadInteger(name));
-            else if (readAs == QLatin1String("bool"))
-                result = RegReadBool(name) ? QStringLiteral("true") : QStringLiteral("false");
-            else
-                result = RegReadString(name);
-        });
+        const QString thrown = ErrorOf([&] { result = ReadAs(readAs, name); });
         QCOMPARE(thrown, error);
         if (error.isEmpty())
             QCOMPARE(result, expected);
