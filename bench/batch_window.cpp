@@ -172,6 +172,11 @@ int main(int argc, char *argv[])
         words << QFile::encodeName(clips.absoluteFilePath(name));
     batch().outputFolder = outputFolder;
     batch().files = int(words.size()) - 1;
+    if (batch().files == 0) {
+        // An empty Job list would wait on its warning box for ever.
+        std::fprintf(stderr, "no *.avi clips in %s\n", argv[1]);
+        return 2;
+    }
     std::vector<char *> programArgv;
     for (QByteArray &word : words)
         programArgv.push_back(word.data());
