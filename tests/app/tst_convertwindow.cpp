@@ -3,6 +3,7 @@
 // of batch, and a real conversion with the codec and options the windows hold.
 
 #include "application.h"
+#include "fakeencoder.h"
 #include "form1.h"
 #include "frmencoderoptions.h"
 #include "frmsettings.h"
@@ -93,9 +94,7 @@ class TestConvertWindow : public QObject
     QString fakeSource(const QString &name, const QString &behaviour = QString())
     {
         const QString path = m_sources + QLatin1Char('/') + name;
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QStringLiteral("#fake-ffmpeg\n%1\n").arg(behaviour).toUtf8());
+        FakeEncoder::MakeSource(path, behaviour);
         return path;
     }
 
