@@ -69,7 +69,8 @@ bool makeFolder(const QString &path, bool privateFolder = false)
 // The environment of a user who has never run the program, in home.
 bool isolate(const QString &home)
 {
-    const struct {
+    const struct
+    {
         const char *variable;
         const char *folder;
         bool privateFolder;

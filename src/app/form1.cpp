@@ -168,10 +168,12 @@ void TForm1::bindHandlers()
     connect(ui->btnStop, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnStopClick));
     connect(ui->btnBrowse, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnBrowseClick));
     connect(ui->btnOpenFolder, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnOpenFolderClick));
-    connect(ui->btnEncoderOptions, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnEncoderOptionsClick));
+    connect(ui->btnEncoderOptions, &QAbstractButton::clicked, this,
+            GuardedHandler(this, &TForm1::btnEncoderOptionsClick));
     connect(ui->Settings1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Settings1Click));
     connect(ui->Exit1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Exit1Click));
-    connect(ui->FollowusonFacebook1, &QAction::triggered, this, GuardedHandler(this, &TForm1::FollowusonFacebook1Click));
+    connect(ui->FollowusonFacebook1, &QAction::triggered, this,
+            GuardedHandler(this, &TForm1::FollowusonFacebook1Click));
     connect(ui->Visitourwebsite1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Visitourwebsite1Click));
     connect(ui->Checkforupdates1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Checkforupdates1Click));
 }

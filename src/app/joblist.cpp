@@ -17,11 +17,11 @@ OpenFilesDialog &openFilesDialog()
 
 QStringList VideoFileExtensions()
 {
-    return {QStringLiteral("mov"),  QStringLiteral("avi"),  QStringLiteral("mpeg"), QStringLiteral("mpg"),
-            QStringLiteral("mp4"),  QStringLiteral("mkv"),  QStringLiteral("asf"),  QStringLiteral("3gp"),
-            QStringLiteral("flv"),  QStringLiteral("rm"),   QStringLiteral("rmvb"), QStringLiteral("webm"),
-            QStringLiteral("vob"),  QStringLiteral("wmv"),  QStringLiteral("divx"), QStringLiteral("3gp2"),
-            QStringLiteral("amv"),  QStringLiteral("ogv")};
+    return {QStringLiteral("mov"), QStringLiteral("avi"), QStringLiteral("mpeg"), QStringLiteral("mpg"),
+            QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("asf"),  QStringLiteral("3gp"),
+            QStringLiteral("flv"), QStringLiteral("rm"),  QStringLiteral("rmvb"), QStringLiteral("webm"),
+            QStringLiteral("vob"), QStringLiteral("wmv"), QStringLiteral("divx"), QStringLiteral("3gp2"),
+            QStringLiteral("amv"), QStringLiteral("ogv")};
 }
 
 QString VideoFileFilter()

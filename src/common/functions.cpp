@@ -238,7 +238,8 @@ QString GetTempDir()
 
 QString FormatFileSize(qint64 bytes)
 {
-    static const struct {
+    static const struct
+    {
         qint64 limit;
         const char *unit;
     } units[] = {{1073741824LL, "GB"}, {1048576LL, "MB"}, {1024LL, "KB"}};
@@ -279,7 +280,7 @@ void OpenDocument(const QString &target)
     // A relative path means the same folder as it does to the rest of the
     // program: relative to the working folder. A file URL must be absolute.
     const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target)
-                                                          : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+                                                           : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }

@@ -16,10 +16,9 @@ ShutdownHandler &installedHandler()
 // With interactive set to false it asks no questions.
 bool requestPowerOff()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
-                                                       QStringLiteral("/org/freedesktop/login1"),
-                                                       QStringLiteral("org.freedesktop.login1.Manager"),
-                                                       QStringLiteral("PowerOff"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PowerOff"));
     call << false;
     // The windows stay painted while the login manager answers.
     const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::BlockWithGui);

@@ -36,9 +36,8 @@ void PlaySoundSync(const QString &path, int maxMs)
     const QDeadlineTimer deadline(maxMs);
     QSoundEffect effect;
     effect.setSource(QUrl::fromLocalFile(path));
-    waitWithoutInput(effect, deadline, [&] {
-        return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error;
-    });
+    waitWithoutInput(effect, deadline,
+                     [&] { return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error; });
     if (effect.status() != QSoundEffect::Ready)
         return;
     effect.play();

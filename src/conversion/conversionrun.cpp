@@ -153,7 +153,8 @@ void ConversionRun::convertRow(int row)
 
     const QString source = resolved(m_host.jobPath(row));
     if (!QFileInfo(source).isFile()) {
-        m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
+        m_host.setJobStatus(row,
+                            SetLanguageVar(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
         return;
     }
     m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex1"), QStringLiteral("Converting...")));

@@ -42,6 +42,6 @@ private:
     RunHost &m_host;
     EncoderRun m_encoder;
     bool m_running = false;
-    QString m_baseFolder;         // the working folder when the batch started
-    QSet<QString> m_usedOutputs;  // output paths given to earlier rows of this batch
+    QString m_baseFolder;        // the working folder when the batch started
+    QSet<QString> m_usedOutputs; // output paths given to earlier rows of this batch
 };

@@ -50,14 +50,12 @@ QString ChannelTextOf(int channelIndex)
 
 QString EncoderArgsTemplate(const EncoderSettings &settings)
 {
-    const QString volume = settings.volumeBoost > 0
-        ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost)
-        : QString();
+    const QString volume =
+        settings.volumeBoost > 0 ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost) : QString();
     return QLatin1String("-strict experimental -i \"") + kSourcePlaceholder + QLatin1String("\" ") + volume
-        + QLatin1String(" -acodec ") + EncoderNameOf(settings.codecIndex)
-        + QLatin1String(" -ab ") + BitrateTextOf(settings.bitrateIndex)
-        + QLatin1String("k -ar ") + SamplingRateTextOf(settings.samplingRateIndex)
-        + QLatin1String(" -ac ") + ChannelTextOf(settings.channelIndex)
+        + QLatin1String(" -acodec ") + EncoderNameOf(settings.codecIndex) + QLatin1String(" -ab ")
+        + BitrateTextOf(settings.bitrateIndex) + QLatin1String("k -ar ")
+        + SamplingRateTextOf(settings.samplingRateIndex) + QLatin1String(" -ac ") + ChannelTextOf(settings.channelIndex)
         + QLatin1String(" -vn -y \"") + kDestPlaceholder + QLatin1String("\"");
 }
 

@@ -12,10 +12,10 @@
 // Lookups of the encoder settings' tables; an index outside its table gives an
 // empty text.
 QString GetOutputExtension(const EncoderSettings &settings); // "mp3", "flac", ... without a dot
-QString EncoderNameOf(int codecIndex);                        // "libmp3lame", ..., "aac"
-QString BitrateTextOf(int bitrateIndex);                      // "128"
-QString SamplingRateTextOf(int samplingRateIndex);            // "48000"
-QString ChannelTextOf(int channelIndex);                      // "2"
+QString EncoderNameOf(int codecIndex);                       // "libmp3lame", ..., "aac"
+QString BitrateTextOf(int bitrateIndex);                     // "128"
+QString SamplingRateTextOf(int samplingRateIndex);           // "48000"
+QString ChannelTextOf(int channelIndex);                     // "2"
 
 // The encoder's command line as one text, with the placeholders "%SOURCE%" and
 // "%DEST%" in double quotes where the paths go:

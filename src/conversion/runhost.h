@@ -26,9 +26,9 @@ public:
 
 // Moments at which the run switches the five tool buttons.
 enum class ToolButtonMoment {
-    RunStarts, // Add, Convert, Clear, Remove off, then Stop on
+    RunStarts,   // Add, Convert, Clear, Remove off, then Stop on
     StopPressed, // Add and Convert on, Stop off
-    RunEnds,   // Add, Convert, Clear, Remove on, then Stop off
+    RunEnds,     // Add, Convert, Clear, Remove on, then Stop off
 };
 
 class RunHost : public ProgressSink

@@ -73,13 +73,15 @@ TFrmEncoderOptions::TFrmEncoderOptions(QWidget *parent)
         dropSelectionKeepingText(d->ui.cbBitrate);
         GuardedHandler(this, &TFrmEncoderOptions::cbBitrateChange)();
     });
-    connect(d->ui.cbFrequency, &QComboBox::activated, this, GuardedHandler(this, &TFrmEncoderOptions::cbFrequencyChange));
+    connect(d->ui.cbFrequency, &QComboBox::activated, this,
+            GuardedHandler(this, &TFrmEncoderOptions::cbFrequencyChange));
     connect(d->ui.cbFrequency->lineEdit(), &QLineEdit::textEdited, this, [this] {
         dropSelectionKeepingText(d->ui.cbFrequency);
         GuardedHandler(this, &TFrmEncoderOptions::cbFrequencyChange)();
     });
     connect(d->ui.cbChannels, &QComboBox::activated, this, GuardedHandler(this, &TFrmEncoderOptions::cbChannelsChange));
-    connect(d->ui.spDecibels, &SpinEdit::textChanged, this, GuardedHandler(this, &TFrmEncoderOptions::spDecibelsChange));
+    connect(d->ui.spDecibels, &SpinEdit::textChanged, this,
+            GuardedHandler(this, &TFrmEncoderOptions::spDecibelsChange));
     connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &TFrmEncoderOptions::btnOKClick));
 }
 

@@ -49,8 +49,8 @@ QStringList ListLanguages(const QString &folder)
     // Only names ending in ".ini" exactly: the settings window opens
     // "<name>.ini", and on a case-sensitive file system "X.INI" would never
     // be found under that name.
-    QStringList files = dir.entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive,
-                                      QDir::Unsorted);
+    QStringList files =
+        dir.entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Unsorted);
 
     // Users know the list in the order of their file manager: by name,
     // without regard to letter case (compared in capitals, so that "_" sorts

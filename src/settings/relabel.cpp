@@ -13,11 +13,11 @@
 namespace {
 
 enum class Target {
-    Text,      // the control's caption
-    Hint,      // the control's tool tip
-    Column,    // a column heading of a list (index in column)
-    Tab,       // a page's tab title, padded with two spaces on each side
-    Title,     // the window's own title
+    Text,   // the control's caption
+    Hint,   // the control's tool tip
+    Column, // a column heading of a list (index in column)
+    Tab,    // a page's tab title, padded with two spaces on each side
+    Title,  // the window's own title
 };
 
 struct Row
@@ -99,7 +99,8 @@ QObject *findControl(QObject *parent, const QString &name)
             return child;
     }
     for (QObject *child : children) {
-        if (auto widget = qobject_cast<QWidget *>(child); widget && widget->isWindow() && !qobject_cast<QMenu *>(widget))
+        if (auto widget = qobject_cast<QWidget *>(child);
+            widget && widget->isWindow() && !qobject_cast<QMenu *>(widget))
             continue;
         if (QObject *found = findControl(child, name))
             return found;

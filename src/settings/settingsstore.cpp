@@ -50,7 +50,11 @@ bool isWholeNumberText(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-enum class Kind { Number, Text, Other };
+enum class Kind {
+    Number,
+    Text,
+    Other
+};
 
 Kind kindOf(const QVariant &value)
 {
@@ -84,8 +88,8 @@ int readNumber(const QString &name, int absentResult)
     if (kindOf(value) != Kind::Number)
         throw invalidType(name);
     bool ok = false;
-    const qlonglong number = value.metaType().id() == QMetaType::QString ? value.toString().toLongLong(&ok)
-                                                                          : value.toLongLong(&ok);
+    const qlonglong number =
+        value.metaType().id() == QMetaType::QString ? value.toString().toLongLong(&ok) : value.toLongLong(&ok);
     // A whole number that does not fit in 32 bits is more data than a number
     // holds.
     if (!ok || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
@@ -109,8 +113,8 @@ QString RegReadString(const QString &name)
         return QString();
     if (kindOf(value) != Kind::Text)
         throw invalidType(name);
-    QString text = value.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
-                                                                   : value.toString();
+    QString text =
+        value.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
     // A stored text ends at its first NUL character.
     const int nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0)

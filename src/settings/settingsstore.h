@@ -19,9 +19,9 @@
 #include <QString>
 
 bool RegValueExists(const QString &name);
-QString RegReadString(const QString &name);   // empty when absent
-int RegReadInteger(const QString &name);      // 1 when absent
-bool RegReadBool(const QString &name);        // false when absent
+QString RegReadString(const QString &name); // empty when absent
+int RegReadInteger(const QString &name);    // 1 when absent
+bool RegReadBool(const QString &name);      // false when absent
 void RegWriteString(const QString &name, const QString &value);
 void RegWriteInteger(const QString &name, int value);
 void RegWriteBool(const QString &name, bool value);

@@ -21,7 +21,7 @@ void ShowMessage(QMessageBox::Icon icon, const QString &caption, const QString &
 // A slot that runs a window's handler through GuardedCall: a HandlerError ends
 // that handler and is reported, and never travels through Qt's signal and
 // event code.
-template <typename Window>
+template<typename Window>
 auto GuardedHandler(Window *window, void (Window::*handler)())
 {
     return [window, handler] { GuardedCall([window, handler] { (window->*handler)(); }); };

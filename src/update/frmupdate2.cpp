@@ -156,8 +156,8 @@ QAbstractButton *TFrmUpdate2::btnNo() const
 
 void TFrmUpdate2::SetNewVersionText(const QString &version)
 {
-    QString sentence = SetLanguageVar(QStringLiteral("sUpdate3"),
-                                      QStringLiteral("The new version %S is available for download."));
+    QString sentence =
+        SetLanguageVar(QStringLiteral("sUpdate3"), QStringLiteral("The new version %S is available for download."));
     sentence.replace(QStringLiteral("%S"), QStringLiteral("v") + version, Qt::CaseInsensitive);
     d->ui.Label2->setText(sentence);
 }

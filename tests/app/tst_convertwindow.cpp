@@ -135,7 +135,8 @@ private slots:
         QTest::addColumn<bool>("withRows");
         QTest::addColumn<bool>("folderExists");
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty list, folder missing") << false << false << QStringLiteral("There are no files to convert!");
+        QTest::newRow("empty list, folder missing")
+            << false << false << QStringLiteral("There are no files to convert!");
         QTest::newRow("empty list") << false << true << QStringLiteral("There are no files to convert!");
         QTest::newRow("folder missing") << true << false << QStringLiteral("The destination folder does not exist!");
     }
@@ -255,8 +256,8 @@ private slots:
     {
         QFETCH(bool, byExit);
         FrmSettings->CheckBox2()->setChecked(true); // the end of batch still runs
-        Form1->AddFiles({fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")),
-                         fakeSource(QStringLiteral("next.avi"))});
+        Form1->AddFiles(
+            {fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")), fakeSource(QStringLiteral("next.avi"))});
         bool visibleAfterClose = false;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
             if (byExit)
@@ -278,8 +279,8 @@ private slots:
     void programEndsWhenTheClosedRunHasReturned()
     {
         // The program's own message loop: closing the main window ends it.
-        Form1->AddFiles({fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")),
-                         fakeSource(QStringLiteral("next.avi"))});
+        Form1->AddFiles(
+            {fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")), fakeSource(QStringLiteral("next.avi"))});
         whenStatus(0, QStringLiteral("Converting..."), [] { Form1->windowHandle()->close(); });
         bool runReturned = false;
         QStringList statusesWhenReturned;
@@ -315,7 +316,8 @@ private slots:
         Form1->AddFiles({fakeSource(QStringLiteral("one.avi"), stop ? QStringLiteral("hang=1") : QString()),
                          fakeSource(QStringLiteral("two.avi")), m_sources + QStringLiteral("/missing.avi")});
         if (stop)
-            whenStatus(0, QStringLiteral("Converting..."), [] { QTest::mouseClick(button("btnStop"), Qt::LeftButton); });
+            whenStatus(0, QStringLiteral("Converting..."),
+                       [] { QTest::mouseClick(button("btnStop"), Qt::LeftButton); });
         convert();
         QCOMPARE(TestSupport::ShutdownRequests(), requests);
         if (!stop) {
@@ -335,7 +337,7 @@ private slots:
         QVERIFY(TestSupport::MakeClip(clip, 2));
         Form1->AddFiles({clip});
 
-        Form1->cbAudioCodec()->setCurrentIndex(5);          // FLAC
+        Form1->cbAudioCodec()->setCurrentIndex(5);            // FLAC
         FrmEncoderOptions->cbFrequency()->setCurrentIndex(1); // 44100 Hz
         FrmEncoderOptions->cbChannels()->setCurrentIndex(0);  // mono
         convert();

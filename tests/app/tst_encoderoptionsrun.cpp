@@ -85,14 +85,14 @@ private slots:
         // the user opens the options window, chooses, and presses OK.
         bool choseDuringFirstFile = false;
         auto choose = [&] {
-            choseDuringFirstFile = Form1->isConverting()
-                && Form1->Lv()->topLevelItem(0)->text(2) == QLatin1String("Converting...");
-            QTest::keyClick(FrmEncoderOptions->cbBitrate(), Qt::Key_Down);   // 128 -> 160 Kbit/s
-            QTest::keyClick(FrmEncoderOptions->cbFrequency(), Qt::Key_Up);   // 48 -> 44.1 kHz
-            QTest::keyClick(FrmEncoderOptions->cbChannels(), Qt::Key_Up);    // Stereo -> Mono
+            choseDuringFirstFile =
+                Form1->isConverting() && Form1->Lv()->topLevelItem(0)->text(2) == QLatin1String("Converting...");
+            QTest::keyClick(FrmEncoderOptions->cbBitrate(), Qt::Key_Down); // 128 -> 160 Kbit/s
+            QTest::keyClick(FrmEncoderOptions->cbFrequency(), Qt::Key_Up); // 48 -> 44.1 kHz
+            QTest::keyClick(FrmEncoderOptions->cbChannels(), Qt::Key_Up);  // Stereo -> Mono
             QLineEdit *decibels = FrmEncoderOptions->spDecibels()->findChild<QLineEdit *>();
             decibels->selectAll();
-            QTest::keyClicks(decibels, QStringLiteral("12"));                // 5 -> 12 dB
+            QTest::keyClicks(decibels, QStringLiteral("12")); // 5 -> 12 dB
             QTest::mouseClick(FrmEncoderOptions->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
         };
         auto openOptions = [&] {

@@ -107,8 +107,9 @@ private slots:
         addThroughDialog({});
         QCOMPARE(m_dialogShown, 1);
         QCOMPARE(m_dialogOwner, Form1);
-        QCOMPARE(m_dialogFilter, QStringLiteral("Video Files (*.mov *.avi *.mpeg *.mpg *.mp4 *.mkv *.asf *.3gp *.flv "
-                                                "*.rm *.rmvb *.webm *.vob *.wmv *.divx *.3gp2 *.amv *.ogv)"));
+        QCOMPARE(m_dialogFilter,
+                 QStringLiteral("Video Files (*.mov *.avi *.mpeg *.mpg *.mp4 *.mkv *.asf *.3gp *.flv "
+                                "*.rm *.rmvb *.webm *.vob *.wmv *.divx *.3gp2 *.amv *.ogv)"));
         QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
     }
 
@@ -228,8 +229,9 @@ private slots:
         addThroughDialog({folder + QStringLiteral("/c.mkv")});
         const QString single = file(QStringLiteral("d.mov"));
         QVERIFY(drop({QUrl::fromLocalFile(single), QUrl::fromLocalFile(folder)}));
-        QCOMPARE(rowPaths(), (QStringList{folder + QStringLiteral("/c.mkv"), single, folder + QStringLiteral("/a.avi"),
-                                          folder + QStringLiteral("/b.MP4")}));
+        QCOMPARE(rowPaths(),
+                 (QStringList{folder + QStringLiteral("/c.mkv"), single, folder + QStringLiteral("/a.avi"),
+                              folder + QStringLiteral("/b.MP4")}));
         const QTreeWidgetItem *row = Form1->Lv()->topLevelItem(2);
         QCOMPARE(row->text(1), QStringLiteral("100 bytes"));
         QCOMPARE(row->text(2), QStringLiteral("Ready..."));
@@ -255,10 +257,11 @@ private slots:
         QDir::setCurrent(m_folder);
         Form1->AddPaths({QStringLiteral("b.avi"), QStringLiteral("missing.avi"), m_folder});
         QDir::setCurrent(previous);
-        QCOMPARE(rowPaths(), (QStringList{file(QStringLiteral("b.avi")), file(QStringLiteral("a.mp4")),
-                                          file(QStringLiteral("a.mp4.avi")), file(QStringLiteral("c.mkv")),
-                                          file(QStringLiteral("d.mov")), file(QStringLiteral("e.webm")),
-                                          file(QStringLiteral("f.flv"))}));
+        QCOMPARE(rowPaths(),
+                 (QStringList{file(QStringLiteral("b.avi")), file(QStringLiteral("a.mp4")),
+                              file(QStringLiteral("a.mp4.avi")), file(QStringLiteral("c.mkv")),
+                              file(QStringLiteral("d.mov")), file(QStringLiteral("e.webm")),
+                              file(QStringLiteral("f.flv"))}));
     }
 };
 

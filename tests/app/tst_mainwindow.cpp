@@ -197,10 +197,12 @@ private slots:
                 QVERIFY(action->shortcut().isEmpty());
             }
         }
-        QCOMPARE(names, (QStringList{"Settings1", "Exit1", "FollowusonFacebook1", "Visitourwebsite1", "N1",
-                                     "Checkforupdates1"}));
-        QCOMPARE(texts, (QStringList{"Settings", "Exit", "Follow us on Facebook", "Visit our website", "-",
-                                     "Check for updates"}));
+        QCOMPARE(
+            names,
+            (QStringList{"Settings1", "Exit1", "FollowusonFacebook1", "Visitourwebsite1", "N1", "Checkforupdates1"}));
+        QCOMPARE(
+            texts,
+            (QStringList{"Settings", "Exit", "Follow us on Facebook", "Visit our website", "-", "Check for updates"}));
     }
 
     void tabOrder()
@@ -213,7 +215,8 @@ private slots:
             while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible())
                 widget = widget->nextInFocusChain();
         }
-        QCOMPARE(order, (QStringList{"edOutputDir", "btnOpenFolder", "btnBrowse", "btnEncoderOptions", "cbAudioCodec"}));
+        QCOMPARE(order,
+                 (QStringList{"edOutputDir", "btnOpenFolder", "btnBrowse", "btnEncoderOptions", "cbAudioCodec"}));
     }
 
     void links_data()

@@ -74,8 +74,8 @@ private slots:
         QTest::addColumn<bool>("shownStored");
         const QString kept = TestSupport::NewFolder(QStringLiteral("kept"));
         QTest::newRow("first start") << QString() << false << false;
-        QTest::newRow("stored folder deleted") << TestSupport::IsolatedRoot() + QStringLiteral("/gone/") << false
-                                               << false;
+        QTest::newRow("stored folder deleted")
+            << TestSupport::IsolatedRoot() + QStringLiteral("/gone/") << false << false;
         QTest::newRow("stored folder exists") << kept + QLatin1Char('/') << true << true;
         QTest::newRow("stored without delimiter") << kept << true << true;
     }

@@ -88,8 +88,9 @@ private slots:
         RegWriteInteger(QStringLiteral("edOutputDir"), 7);
         RegWriteString(QStringLiteral("cbBitrate"), QStringLiteral("high"));
         CreateWindows();
-        QCOMPARE(m_reported, (QStringList{QStringLiteral("Invalid data type for 'edOutputDir'"),
-                                          QStringLiteral("Invalid data type for 'cbBitrate'")}));
+        QCOMPARE(m_reported,
+                 (QStringList{QStringLiteral("Invalid data type for 'edOutputDir'"),
+                              QStringLiteral("Invalid data type for 'cbBitrate'")}));
         QVERIFY(Form1 && FrmUpdate2 && FrmEncoderOptions && FrmSettings);
         QCOMPARE(Form1->edOutputDir()->text(), QString());
     }
@@ -102,8 +103,8 @@ private slots:
         const QString single = TestSupport::NewFolder(QStringLiteral("single")) + QStringLiteral("/clip.avi");
         QFile(single).open(QIODevice::WriteOnly);
 
-        StartApplication({QStringLiteral("audiolyth"), single, folder, single.toUpper(),
-                          folder + QStringLiteral("/none.avi")});
+        StartApplication(
+            {QStringLiteral("audiolyth"), single, folder, single.toUpper(), folder + QStringLiteral("/none.avi")});
         QVERIFY(Form1->isVisible());
         QVERIFY(Form1->windowIcon().availableSizes().contains(QSize(128, 128)));
         QTreeWidget *list = Form1->Lv();

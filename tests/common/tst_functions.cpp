@@ -43,16 +43,16 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("result");
-        QTest::newRow("progress at the very start") << QStringLiteral("time=00:00:05.12 bitrate= 128kbits/s")
-                                                    << QStringLiteral("time=") << QStringLiteral(" bitrate=")
-                                                    << QStringLiteral("00:00:05.12");
-        QTest::newRow("duration followed by more") << QStringLiteral("  Duration: 00:01:23.45, start: 0.0, bitrate: 1")
-                                                   << QStringLiteral("Duration: ") << QStringLiteral(", ")
-                                                   << QStringLiteral("00:01:23.45");
-        QTest::newRow("first start marker counts") << QStringLiteral("a=1; a=2;") << QStringLiteral("a=")
-                                                   << QStringLiteral(";") << QStringLiteral("1");
-        QTest::newRow("end marker only before start") << QStringLiteral(", Duration: 1") << QStringLiteral("Duration: ")
-                                                      << QStringLiteral(", ") << QString();
+        QTest::newRow("progress at the very start")
+            << QStringLiteral("time=00:00:05.12 bitrate= 128kbits/s") << QStringLiteral("time=")
+            << QStringLiteral(" bitrate=") << QStringLiteral("00:00:05.12");
+        QTest::newRow("duration followed by more")
+            << QStringLiteral("  Duration: 00:01:23.45, start: 0.0, bitrate: 1") << QStringLiteral("Duration: ")
+            << QStringLiteral(", ") << QStringLiteral("00:01:23.45");
+        QTest::newRow("first start marker counts")
+            << QStringLiteral("a=1; a=2;") << QStringLiteral("a=") << QStringLiteral(";") << QStringLiteral("1");
+        QTest::newRow("end marker only before start")
+            << QStringLiteral(", Duration: 1") << QStringLiteral("Duration: ") << QStringLiteral(", ") << QString();
         QTest::newRow("no start marker") << QStringLiteral("nothing") << QStringLiteral("time=")
                                          << QStringLiteral(" bitrate=") << QString();
         QTest::newRow("empty between") << QStringLiteral("time= bitrate=") << QStringLiteral("time=")
@@ -72,15 +72,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("result");
-        QTest::newRow("five lines, three wanted") << QStringLiteral("1\n2\n3\n4\n5") << 3 << QStringLiteral("5\r\n4\r\n3\r\n");
+        QTest::newRow("five lines, three wanted")
+            << QStringLiteral("1\n2\n3\n4\n5") << 3 << QStringLiteral("5\r\n4\r\n3\r\n");
         QTest::newRow("never the first line") << QStringLiteral("1\n2\n3") << 5 << QStringLiteral("3\r\n2\r\n");
         QTest::newRow("two lines") << QStringLiteral("1\r\n2") << 3 << QStringLiteral("2\r\n");
         QTest::newRow("one line") << QStringLiteral("only") << 3 << QString();
         QTest::newRow("empty") << QString() << 3 << QString();
         QTest::newRow("trailing break adds no line") << QStringLiteral("1\n2\n3\n") << 1 << QStringLiteral("3\r\n");
         QTest::newRow("carriage returns separate progress")
-            << QStringLiteral("head\nsize=1 time=00:00:01.00\rsize=2 time=00:00:02.00\rsize=3 time=00:00:03.00\n")
-            << 2 << QStringLiteral("size=3 time=00:00:03.00\r\nsize=2 time=00:00:02.00\r\n");
+            << QStringLiteral("head\nsize=1 time=00:00:01.00\rsize=2 time=00:00:02.00\rsize=3 time=00:00:03.00\n") << 2
+            << QStringLiteral("size=3 time=00:00:03.00\r\nsize=2 time=00:00:02.00\r\n");
         QTest::newRow("empty lines count") << QStringLiteral("1\n\n\n4") << 2 << QStringLiteral("4\r\n\r\n");
     }
     void lastLines()

@@ -36,7 +36,8 @@ struct PlainHost : RunHost
     void setJobStatus(int row, const QString &status) override
     {
         statuses[row] = status;
-        events << QStringLiteral("status %1 %2 (shutdowns %3)").arg(row).arg(status).arg(TestSupport::ShutdownRequests());
+        events
+            << QStringLiteral("status %1 %2 (shutdowns %3)").arg(row).arg(status).arg(TestSupport::ShutdownRequests());
         if (onStatus)
             onStatus(row, status);
     }

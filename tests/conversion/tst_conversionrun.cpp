@@ -50,10 +50,7 @@ private slots:
         TheRunState() = RunState();
         TestSupport::ResetShutdownRequests();
     }
-    void cleanup()
-    {
-        SetProgramFolder(QString());
-    }
+    void cleanup() { SetProgramFolder(QString()); }
 
     void startChecks_data()
     {
@@ -77,8 +74,8 @@ private slots:
         for (int i = 0; i < rows; ++i)
             host.addRow(source(QStringLiteral("clip%1.avi").arg(i)));
         host.folder = folder == QLatin1String("<out>") ? m_output
-            : folder == QLatin1String("<file>")         ? source(QStringLiteral("plain.txt"))
-                                                        : folder;
+            : folder == QLatin1String("<file>")        ? source(QStringLiteral("plain.txt"))
+                                                       : folder;
         TheRunState().StopRequested = true;
         TheRunState().AppClosing = true;
 
@@ -106,7 +103,8 @@ private slots:
         QTest::newRow("an earlier output is overwritten") << "" << qint64(30000) << done << qint64(20000);
         QTest::newRow("duration unknown")
             << "duration=N/A\nhang=1" << qint64(-1) << "Error: DURATION_UNKNOWN" << qint64(-1);
-        QTest::newRow("no duration") << "duration=none\noutput=0" << qint64(-1) << "Error: DURATION_EMPTY" << qint64(-1);
+        QTest::newRow("no duration") << "duration=none\noutput=0" << qint64(-1) << "Error: DURATION_EMPTY"
+                                     << qint64(-1);
         QTest::newRow("known error while the encoder runs")
             << "error=x.avi: Invalid data found when processing input\nhang=1" << qint64(-1)
             << "Error: Invalid data found when processing input" << qint64(-1);
@@ -282,8 +280,9 @@ private slots:
         // However the loop ended: the shutdown once, after the loop, before the sound.
         QCOMPARE(TestSupport::ShutdownRequests(), 1);
         const QStringList tail = host.events.mid(host.events.size() - 3);
-        QCOMPARE(tail, (QStringList{QStringLiteral("shutdown switch read"), QStringLiteral("sound switch read (shutdowns 1)"),
-                                    QStringLiteral("buttons RunEnds")}));
+        QCOMPARE(tail,
+                 (QStringList{QStringLiteral("shutdown switch read"), QStringLiteral("sound switch read (shutdowns 1)"),
+                              QStringLiteral("buttons RunEnds")}));
         for (const QString &event : host.eventsStartingWith(QStringLiteral("status")))
             QVERIFY2(event.endsWith(QLatin1String("(shutdowns 0)")), qPrintable(event));
     }
@@ -308,9 +307,10 @@ private slots:
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
         QCOMPARE(TestSupport::ShutdownRequests(), shutdown ? 1 : 0);
         const QStringList tail = host.events.mid(host.events.size() - 3);
-        QCOMPARE(tail, (QStringList{QStringLiteral("shutdown switch read"),
-                                    QStringLiteral("sound switch read (shutdowns %1)").arg(shutdown ? 1 : 0),
-                                    QStringLiteral("buttons RunEnds")}));
+        QCOMPARE(tail,
+                 (QStringList{QStringLiteral("shutdown switch read"),
+                              QStringLiteral("sound switch read (shutdowns %1)").arg(shutdown ? 1 : 0),
+                              QStringLiteral("buttons RunEnds")}));
         QVERIFY(!QFile::exists(GetLogFilePath()));
     }
 

@@ -34,16 +34,26 @@ private slots:
         QTest::addColumn<int>("codec");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("encoder");
-        QTest::newRow("MP3") << 0 << "mp3" << "libmp3lame";
-        QTest::newRow("MP2") << 1 << "mp2" << "mp2";
-        QTest::newRow("WAV") << 2 << "wav" << "pcm_s16le";
-        QTest::newRow("WMA") << 3 << "wma" << "wmav2";
-        QTest::newRow("OGG") << 4 << "ogg" << "libvorbis";
-        QTest::newRow("FLAC") << 5 << "flac" << "flac";
-        QTest::newRow("AC3") << 6 << "ac3" << "ac3";
-        QTest::newRow("AAC, FFmpeg's own encoder") << 7 << "aac" << "aac";
-        QTest::newRow("beyond the table") << 8 << "" << "";
-        QTest::newRow("nothing selected") << -1 << "" << "";
+        QTest::newRow("MP3") << 0 << "mp3"
+                             << "libmp3lame";
+        QTest::newRow("MP2") << 1 << "mp2"
+                             << "mp2";
+        QTest::newRow("WAV") << 2 << "wav"
+                             << "pcm_s16le";
+        QTest::newRow("WMA") << 3 << "wma"
+                             << "wmav2";
+        QTest::newRow("OGG") << 4 << "ogg"
+                             << "libvorbis";
+        QTest::newRow("FLAC") << 5 << "flac"
+                              << "flac";
+        QTest::newRow("AC3") << 6 << "ac3"
+                             << "ac3";
+        QTest::newRow("AAC, FFmpeg's own encoder") << 7 << "aac"
+                                                   << "aac";
+        QTest::newRow("beyond the table") << 8 << ""
+                                          << "";
+        QTest::newRow("nothing selected") << -1 << ""
+                                          << "";
     }
     void codecTable()
     {
@@ -93,19 +103,23 @@ private slots:
         };
         QTest::newRow("initial settings: seventeen arguments")
             << EncoderSettings() << src << dst
-            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
+            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+                        dst);
         QTest::newRow("no boost: no volume arguments")
             << settingsWith(0, 4, 2, 1, 0) << src << dst
             << expected(src, {"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
         QTest::newRow("negative boost counts as none")
             << settingsWith(0, 4, 2, 1, -3) << src << dst
             << expected(src, {"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
-        QTest::newRow("boost 50")
-            << settingsWith(0, 4, 2, 1, 50) << src << dst
-            << expected(src, {"-af", "volume=50dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
+        QTest::newRow("boost 50") << settingsWith(0, 4, 2, 1, 50) << src << dst
+                                  << expected(src,
+                                              {"-af", "volume=50dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar",
+                                               "48000", "-ac", "2"},
+                                              dst);
         QTest::newRow("no bitrate selected: bare k")
             << settingsWith(0, -1, 2, 1, 5) << src << dst
-            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "k", "-ar", "48000", "-ac", "2"}, dst);
+            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "k", "-ar", "48000", "-ac", "2"},
+                        dst);
         QTest::newRow("no channels selected: the value is missing")
             << settingsWith(0, 4, 2, -1, 5) << src << dst
             << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac"}, dst);
@@ -113,12 +127,14 @@ private slots:
             << settingsWith(2, 8, 0, 0, 5) << src << QStringLiteral("/o/clip.wav")
             << expected(src, {"-af", "volume=5dB", "-acodec", "pcm_s16le", "-ab", "320k", "-ar", "32000", "-ac", "1"},
                         QStringLiteral("/o/clip.wav"));
-        QTest::newRow("AAC")
-            << settingsWith(7, 0, 1, 1, 5) << src << QStringLiteral("/o/clip.aac")
-            << expected(src, {"-af", "volume=5dB", "-acodec", "aac", "-ab", "30k", "-ar", "44100", "-ac", "2"},
-                        QStringLiteral("/o/clip.aac"));
+        QTest::newRow("AAC") << settingsWith(7, 0, 1, 1, 5) << src << QStringLiteral("/o/clip.aac")
+                             << expected(
+                                    src,
+                                    {"-af", "volume=5dB", "-acodec", "aac", "-ab", "30k", "-ar", "44100", "-ac", "2"},
+                                    QStringLiteral("/o/clip.aac"));
 
-        const QStringList defaults{"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"};
+        const QStringList defaults{"-af",  "volume=5dB", "-acodec", "libmp3lame", "-ab",
+                                   "128k", "-ar",        "48000",   "-ac",        "2"};
         const QStringList awkward{
             QStringLiteral("/v/my holiday  clip.avi"),
             QStringLiteral("/v/say \"hi\".avi"),
@@ -165,21 +181,29 @@ private slots:
     {
         QTest::addColumn<QString>("log");
         QTest::addColumn<QString>("error");
-        QTest::newRow("nothing") << "size=1kB time=00:00:01.00 bitrate=1" << "";
-        QTest::newRow("empty log") << "" << "";
+        QTest::newRow("nothing") << "size=1kB time=00:00:01.00 bitrate=1"
+                                 << "";
+        QTest::newRow("empty log") << ""
+                                   << "";
         QTest::newRow("list order decides, not log order")
-            << "Unknown encoder 'x'\nfoo.avi: No such file or directory\n" << "No such file or directory";
-        QTest::newRow("list order, other way round")
-            << "foo.avi: No such file or directory\nUnknown encoder 'x'\n" << "No such file or directory";
-        QTest::newRow("case matters") << "unknown encoder 'x'" << "";
-        QTest::newRow("lower-case first letter made a capital") << "x: could not find codec parameters" << "Could not find codec parameters";
-        QTest::newRow("pattern without its colon does not match") << "Invalid argument" << "";
-        QTest::newRow("invalid argument") << "-ac: Invalid argument" << "Invalid argument";
-        QTest::newRow("audio conversion failed") << "[mp3] : audio conversion failed" << "Audio conversion failed";
-        QTest::newRow("stream map keeps its colon")
-            << "Stream map '0:1' matches no streams." << "Stream map '0:1' matches no streams";
-        QTest::newRow("splitting the argument list")
-            << "Error splitting the argument list: Option not found" << "Error splitting the argument list";
+            << "Unknown encoder 'x'\nfoo.avi: No such file or directory\n"
+            << "No such file or directory";
+        QTest::newRow("list order, other way round") << "foo.avi: No such file or directory\nUnknown encoder 'x'\n"
+                                                     << "No such file or directory";
+        QTest::newRow("case matters") << "unknown encoder 'x'"
+                                      << "";
+        QTest::newRow("lower-case first letter made a capital") << "x: could not find codec parameters"
+                                                                << "Could not find codec parameters";
+        QTest::newRow("pattern without its colon does not match") << "Invalid argument"
+                                                                  << "";
+        QTest::newRow("invalid argument") << "-ac: Invalid argument"
+                                          << "Invalid argument";
+        QTest::newRow("audio conversion failed") << "[mp3] : audio conversion failed"
+                                                 << "Audio conversion failed";
+        QTest::newRow("stream map keeps its colon") << "Stream map '0:1' matches no streams."
+                                                    << "Stream map '0:1' matches no streams";
+        QTest::newRow("splitting the argument list") << "Error splitting the argument list: Option not found"
+                                                     << "Error splitting the argument list";
     }
     void findEncoderError()
     {
@@ -190,13 +214,21 @@ private slots:
 
     void normalizeEveryPattern()
     {
-        const QStringList expected{
-            "No such file or directory", "Could not find codec parameters",
-            "Could not find codec parameters for stream", "Unspecified frame size",
-            "Invalid data found when processing input", "Error while opening encoder for output stream",
-            "Could not find input stream matching output stream", "Invalid argument", "Audio conversion failed",
-            "Could not write header for output file", "Operation not permitted", "Invalid frame size",
-            "Unknown encoder", "Stream map '0:1' matches no streams", "Error splitting the argument list"};
+        const QStringList expected{"No such file or directory",
+                                   "Could not find codec parameters",
+                                   "Could not find codec parameters for stream",
+                                   "Unspecified frame size",
+                                   "Invalid data found when processing input",
+                                   "Error while opening encoder for output stream",
+                                   "Could not find input stream matching output stream",
+                                   "Invalid argument",
+                                   "Audio conversion failed",
+                                   "Could not write header for output file",
+                                   "Operation not permitted",
+                                   "Invalid frame size",
+                                   "Unknown encoder",
+                                   "Stream map '0:1' matches no streams",
+                                   "Error splitting the argument list"};
         const QStringList &patterns = EncoderErrorPatterns();
         QCOMPARE(patterns.size(), expected.size());
         for (int i = 0; i < patterns.size(); ++i) {
@@ -215,16 +247,31 @@ private slots:
         QTest::addColumn<QString>("progress");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("lastMessage");
-        QTest::newRow("success") << "log_success.txt" << "00:00:02.10" << "00:00:02.06" << ""
+        QTest::newRow("success") << "log_success.txt"
+                                 << "00:00:02.10"
+                                 << "00:00:02.06"
+                                 << ""
                                  << "video:0kB audio:33kB subtitle:0kB other streams:0kB global headers:0kB muxing "
                                     "overhead: 1.385896%";
-        QTest::newRow("corrupt source") << "log_corrupt.txt" << "" << "" << "Invalid data found when processing input"
+        QTest::newRow("corrupt source") << "log_corrupt.txt"
+                                        << ""
+                                        << ""
+                                        << "Invalid data found when processing input"
                                         << "corrupt.avi: Invalid data found when processing input";
-        QTest::newRow("no sound") << "log_nosound.txt" << "00:00:02.00" << "" << ""
+        QTest::newRow("no sound") << "log_nosound.txt"
+                                  << "00:00:02.00"
+                                  << ""
+                                  << ""
                                   << "Output file #0 does not contain any stream";
-        QTest::newRow("duration N/A") << "log_duration_na.txt" << "N/A" << "" << ""
+        QTest::newRow("duration N/A") << "log_duration_na.txt"
+                                      << "N/A"
+                                      << ""
+                                      << ""
                                       << "Output file #0 does not contain any stream";
-        QTest::newRow("unknown encoder") << "log_unknown_encoder.txt" << "00:00:02.10" << "" << "Unknown encoder"
+        QTest::newRow("unknown encoder") << "log_unknown_encoder.txt"
+                                         << "00:00:02.10"
+                                         << ""
+                                         << "Unknown encoder"
                                          << "Unknown encoder 'libvo_aacenc'";
     }
     void capturedLogs()
@@ -247,13 +294,17 @@ private slots:
         QTest::addColumn<QString>("log");
         QTest::addColumn<QString>("time");
         QTest::newRow("newest report wins")
-            << "head\nsize=1kB time=00:00:01.00 bitrate=1\rsize=2kB time=00:00:07.50 bitrate=1\n" << "00:00:07.50";
+            << "head\nsize=1kB time=00:00:01.00 bitrate=1\rsize=2kB time=00:00:07.50 bitrate=1\n"
+            << "00:00:07.50";
         QTest::newRow("newest report behind the summary")
-            << "head\nsize=2kB time=00:00:03.00 bitrate=1\nvideo:0kB audio:3kB\n" << "00:00:03.00";
-        QTest::newRow("time N/A") << "head\nsize=0kB time=N/A bitrate=N/A\r" << "N/A";
-        QTest::newRow("no report among the last three")
-            << "head\nsize=2kB time=00:00:03.00 bitrate=1\na\nb\nc\n" << "";
-        QTest::newRow("a single line is never read") << "size=2kB time=00:00:03.00 bitrate=1" << "";
+            << "head\nsize=2kB time=00:00:03.00 bitrate=1\nvideo:0kB audio:3kB\n"
+            << "00:00:03.00";
+        QTest::newRow("time N/A") << "head\nsize=0kB time=N/A bitrate=N/A\r"
+                                  << "N/A";
+        QTest::newRow("no report among the last three") << "head\nsize=2kB time=00:00:03.00 bitrate=1\na\nb\nc\n"
+                                                        << "";
+        QTest::newRow("a single line is never read") << "size=2kB time=00:00:03.00 bitrate=1"
+                                                     << "";
     }
     void progressLines()
     {
@@ -267,10 +318,14 @@ private slots:
         QTest::addColumn<QString>("log");
         QTest::addColumn<QString>("line");
         QTest::newRow("skips progress and blanks")
-            << "a\nConversion failed!\nsize=1kB time=00:00:01.00 bitrate=1\r\n  \n" << "Conversion failed!";
-        QTest::newRow("frame reports") << "b\nframe=  10 fps=0.0 q=-0.0 size=1kB\r" << "b";
-        QTest::newRow("only progress") << "size=1kB time=00:00:01.00 bitrate=1\r" << "";
-        QTest::newRow("empty") << "" << "";
+            << "a\nConversion failed!\nsize=1kB time=00:00:01.00 bitrate=1\r\n  \n"
+            << "Conversion failed!";
+        QTest::newRow("frame reports") << "b\nframe=  10 fps=0.0 q=-0.0 size=1kB\r"
+                                       << "b";
+        QTest::newRow("only progress") << "size=1kB time=00:00:01.00 bitrate=1\r"
+                                       << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void lastMessageLine()
     {
@@ -279,7 +334,6 @@ private slots:
         QCOMPARE(LastMessageLine(log), line);
     }
 };
-
 
 AUDIOLYTH_TEST_MAIN(TestEncoderCommand)
 #include "tst_encodercommand.moc"

@@ -65,10 +65,7 @@ private slots:
         SetProgramFolder(m_folder);
         TheRunState() = RunState();
     }
-    void cleanup()
-    {
-        SetProgramFolder(QString());
-    }
+    void cleanup() { SetProgramFolder(QString()); }
 
     void encoderPaths()
     {
@@ -118,9 +115,10 @@ private slots:
         QTest::addColumn<bool>("endedByItself");
         QTest::addColumn<int>("exitCode");
 
-        QTest::newRow("duration and progress, fractions cut")
-            << "duration=00:00:41.99\nsteps=1" << "" << 41 << 41 << true << 0;
-        QTest::newRow("longer source") << "duration=00:01:23.45\nsteps=3" << "" << 83 << 83 << true << 0;
+        QTest::newRow("duration and progress, fractions cut") << "duration=00:00:41.99\nsteps=1"
+                                                              << "" << 41 << 41 << true << 0;
+        QTest::newRow("longer source") << "duration=00:01:23.45\nsteps=3"
+                                       << "" << 83 << 83 << true << 0;
         QTest::newRow("duration N/A wins over a known error, encoder stopped")
             << "duration=N/A\nerror=in.avi: Invalid data found when processing input\nhang=1"
             << "DURATION_UNKNOWN" << -1 << -1 << false << -1;
@@ -130,10 +128,14 @@ private slots:
         QTest::newRow("known error, no duration, encoder ends")
             << "duration=none\nerror=in.avi: No such file or directory\noutput=0\nexit=1"
             << "No such file or directory" << -1 << -1 << true << 1;
-        QTest::newRow("no duration, encoder ends") << "duration=none\noutput=0" << "DURATION_EMPTY" << -1 << -1 << true << 0;
-        QTest::newRow("silent encoder") << "silent=1\noutput=0" << "DURATION_EMPTY" << -1 << -1 << true << 0;
-        QTest::newRow("empty duration") << "duration=" << "DURATION_EMPTY" << -1 << -1 << true << 0;
-        QTest::newRow("error exit after the watch") << "exit=1\nlast=Conversion failed!" << "" << 2 << 2 << true << 1;
+        QTest::newRow("no duration, encoder ends") << "duration=none\noutput=0"
+                                                   << "DURATION_EMPTY" << -1 << -1 << true << 0;
+        QTest::newRow("silent encoder") << "silent=1\noutput=0"
+                                        << "DURATION_EMPTY" << -1 << -1 << true << 0;
+        QTest::newRow("empty duration") << "duration="
+                                        << "DURATION_EMPTY" << -1 << -1 << true << 0;
+        QTest::newRow("error exit after the watch") << "exit=1\nlast=Conversion failed!"
+                                                    << "" << 2 << 2 << true << 1;
     }
     void watchAndPoll()
     {

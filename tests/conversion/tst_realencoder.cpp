@@ -47,10 +47,7 @@ private slots:
             noise[i] = char((i * 7919 + i / 13) & 0xff);
         corrupt.write(noise);
     }
-    void init()
-    {
-        TheRunState() = RunState();
-    }
+    void init() { TheRunState() = RunState(); }
 
     void everyFormat_data()
     {
@@ -60,14 +57,30 @@ private slots:
         QTest::addColumn<QString>("codecName");
         QTest::addColumn<QString>("sampleRate");
         QTest::addColumn<QString>("channelCount");
-        QTest::newRow("MP3") << 0 << 1 << 0 << "mp3" << "44100" << "1";
-        QTest::newRow("MP2") << 1 << 2 << 1 << "mp2" << "48000" << "2";
-        QTest::newRow("WAV") << 2 << 0 << 1 << "pcm_s16le" << "32000" << "2";
-        QTest::newRow("WMA") << 3 << 1 << 1 << "wmav2" << "44100" << "2";
-        QTest::newRow("OGG") << 4 << 2 << 0 << "vorbis" << "48000" << "1";
-        QTest::newRow("FLAC") << 5 << 1 << 1 << "flac" << "44100" << "2";
-        QTest::newRow("AC3") << 6 << 2 << 1 << "ac3" << "48000" << "2";
-        QTest::newRow("AAC") << 7 << 2 << 1 << "aac" << "48000" << "2";
+        QTest::newRow("MP3") << 0 << 1 << 0 << "mp3"
+                             << "44100"
+                             << "1";
+        QTest::newRow("MP2") << 1 << 2 << 1 << "mp2"
+                             << "48000"
+                             << "2";
+        QTest::newRow("WAV") << 2 << 0 << 1 << "pcm_s16le"
+                             << "32000"
+                             << "2";
+        QTest::newRow("WMA") << 3 << 1 << 1 << "wmav2"
+                             << "44100"
+                             << "2";
+        QTest::newRow("OGG") << 4 << 2 << 0 << "vorbis"
+                             << "48000"
+                             << "1";
+        QTest::newRow("FLAC") << 5 << 1 << 1 << "flac"
+                              << "44100"
+                              << "2";
+        QTest::newRow("AC3") << 6 << 2 << 1 << "ac3"
+                             << "48000"
+                             << "2";
+        QTest::newRow("AAC") << 7 << 2 << 1 << "aac"
+                             << "48000"
+                             << "2";
     }
     void everyFormat()
     {
@@ -124,12 +137,8 @@ private slots:
     void awkwardPaths()
     {
         const QStringList names{
-            QStringLiteral("my  holiday clip.avi"),
-            QStringLiteral("say \"hi\".avi"),
-            QStringLiteral("%DEST%.avi"),
-            QStringLiteral("%SOURCE% 'x'.avi"),
-            QStringLiteral("Grüße 東京.avi"),
-            QStringLiteral("-dash.avi"),
+            QStringLiteral("my  holiday clip.avi"), QStringLiteral("say \"hi\".avi"), QStringLiteral("%DEST%.avi"),
+            QStringLiteral("%SOURCE% 'x'.avi"),     QStringLiteral("Grüße 東京.avi"), QStringLiteral("-dash.avi"),
         };
         const QString sources = TestSupport::NewFolder(QStringLiteral("src with blanks ü"));
         const QString out = TestSupport::NewFolder(QStringLiteral("out \"put\" ö"));

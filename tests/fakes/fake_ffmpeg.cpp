@@ -104,7 +104,8 @@ double clockSeconds(const QString &clock)
 QString clockText(double seconds)
 {
     const int centis = int(seconds * 100 + 0.5);
-    return QString::asprintf("%02d:%02d:%02d.%02d", centis / 360000, centis / 6000 % 60, centis / 100 % 60, centis % 100);
+    return QString::asprintf("%02d:%02d:%02d.%02d", centis / 360000, centis / 6000 % 60, centis / 100 % 60,
+                             centis % 100);
 }
 } // namespace
 

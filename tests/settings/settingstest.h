@@ -57,7 +57,7 @@ inline QByteArray ReadStoreFile()
 }
 
 // The message of the HandlerError that call throws; empty when it throws none.
-template <typename Call>
+template<typename Call>
 QString ErrorOf(Call call)
 {
     try {

@@ -60,9 +60,10 @@ private slots:
         const QString none;
 
         QTest::newRow("nothing stored") << QByteArray() << QList<int>{4, 2, 1, 5} << QByteArray() << none;
-        QTest::newRow("stored values")
-            << QByteArray("cbBitrate=8\ncbChannels=0\ncbFrequency=0\nspDecibels=12\n") << QList<int>{8, 0, 0, 12}
-            << QByteArray("cbBitrate=8\ncbChannels=0\ncbFrequency=0\nspDecibels=12\n") << none;
+        QTest::newRow("stored values") << QByteArray("cbBitrate=8\ncbChannels=0\ncbFrequency=0\nspDecibels=12\n")
+                                       << QList<int>{8, 0, 0, 12}
+                                       << QByteArray("cbBitrate=8\ncbChannels=0\ncbFrequency=0\nspDecibels=12\n")
+                                       << none;
         QTest::newRow("bitrate index outside the list")
             << QByteArray("cbBitrate=12\n") << QList<int>{-1, 2, 1, 5} << QByteArray("cbBitrate=12\n") << none;
         QTest::newRow("index -1") << QByteArray("cbChannels=-1\ncbFrequency=-1\n") << QList<int>{4, -1, -1, 5}

@@ -83,7 +83,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("storeFile");
         QTest::addColumn<QList<bool>>("boxes"); // shut down, notify, sound
-        QTest::addColumn<QString>("language");   // text of cbLang
+        QTest::addColumn<QString>("language");  // text of cbLang
         QTest::addColumn<QString>("error");
         QTest::addColumn<QByteArray>("storeAfter");
         const QString none;
@@ -94,19 +94,16 @@ private slots:
             << QByteArray("CheckBox1=0\nCheckBox2=1\ncbLang=Deutsch\ncbxNotifyOnNewVersion=0\n")
             << QList<bool>{true, false, false} << "Deutsch" << none
             << QByteArray("CheckBox1=0\nCheckBox2=1\ncbLang=Deutsch\ncbxNotifyOnNewVersion=0\n");
-        QTest::newRow("any non-zero number is yes")
-            << QByteArray("CheckBox2=2\n") << QList<bool>{true, true, true} << "English" << none
-            << QByteArray("CheckBox2=1\ncbLang=English\n");
-        QTest::newRow("language without a file")
-            << QByteArray("cbLang=Klingon\n") << QList<bool>{false, true, true} << "Klingon" << none
-            << QByteArray("cbLang=Klingon\n");
-        QTest::newRow("empty language is English")
-            << QByteArray("cbLang=\n") << QList<bool>{false, true, true} << "English" << none
-            << QByteArray("cbLang=English\n");
+        QTest::newRow("any non-zero number is yes") << QByteArray("CheckBox2=2\n") << QList<bool>{true, true, true}
+                                                    << "English" << none << QByteArray("CheckBox2=1\ncbLang=English\n");
+        QTest::newRow("language without a file") << QByteArray("cbLang=Klingon\n") << QList<bool>{false, true, true}
+                                                 << "Klingon" << none << QByteArray("cbLang=Klingon\n");
+        QTest::newRow("empty language is English") << QByteArray("cbLang=\n") << QList<bool>{false, true, true}
+                                                   << "English" << none << QByteArray("cbLang=English\n");
         QTest::newRow("wrong type stops the creation")
             << QByteArray("CheckBox1=0\nCheckBox2=yes\ncbLang=Deutsch\n") << QList<bool>{false, true, false}
-            << "English" << "Invalid data type for 'CheckBox2'"
-            << QByteArray("CheckBox1=0\nCheckBox2=yes\ncbLang=Deutsch\n");
+            << "English"
+            << "Invalid data type for 'CheckBox2'" << QByteArray("CheckBox1=0\nCheckBox2=yes\ncbLang=Deutsch\n");
         QTest::newRow("language stored as a number")
             << QByteArray("cbLang=5\n") << QList<bool>{false, true, true} << "English"
             << "Invalid data type for 'cbLang'" << QByteArray("cbLang=5\n");
@@ -122,9 +119,9 @@ private slots:
             QVERIFY(WriteStoreFile("[General]\n" + storeFile));
 
         QCOMPARE(ErrorOf([&] { settings->FormCreate(); }), error);
-        QCOMPARE((QList<bool>{settings->shutdownWhenDone(), settings->notifyOnNewVersion(),
-                              settings->playSoundWhenDone()}),
-                 boxes);
+        QCOMPARE(
+            (QList<bool>{settings->shutdownWhenDone(), settings->notifyOnNewVersion(), settings->playSoundWhenDone()}),
+            boxes);
         QCOMPARE(settings->cbLang()->currentText(), language);
         QCOMPARE(ReadStoreFile().trimmed(), QByteArray("[General]\n" + storeAfter).trimmed());
 

@@ -25,17 +25,24 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString fallback = QStringLiteral("DEFAULT");
 
-        QTest::newRow("plain") << QByteArray("[Language]\nsMex3=Fertig!\n") << "sMex3" << "Fertig!";
-        QTest::newRow("section in lower case") << QByteArray("[language]\nsMex3=Fertig!\n") << "sMex3" << "Fertig!";
-        QTest::newRow("key in capitals") << QByteArray("[LANGUAGE]\nSMEX3=Fertig!\n") << "sMex3" << "Fertig!";
-        QTest::newRow("text after the first =") << QByteArray("[Language]\nsMex3=a=b=c\n") << "sMex3" << "a=b=c";
+        QTest::newRow("plain") << QByteArray("[Language]\nsMex3=Fertig!\n") << "sMex3"
+                               << "Fertig!";
+        QTest::newRow("section in lower case") << QByteArray("[language]\nsMex3=Fertig!\n") << "sMex3"
+                                               << "Fertig!";
+        QTest::newRow("key in capitals") << QByteArray("[LANGUAGE]\nSMEX3=Fertig!\n") << "sMex3"
+                                         << "Fertig!";
+        QTest::newRow("text after the first =") << QByteArray("[Language]\nsMex3=a=b=c\n") << "sMex3"
+                                                << "a=b=c";
         QTest::newRow("blanks around key and text")
-            << QByteArray("[Language]\n  sMex3 \t=  \t Fertig!  \t\n") << "sMex3" << "Fertig!";
+            << QByteArray("[Language]\n  sMex3 \t=  \t Fertig!  \t\n") << "sMex3"
+            << "Fertig!";
         QTest::newRow("blanks inside the text stay")
             << QByteArray("[Language]\nsMex3=Fertig,  \"alles\" ; \\n gut\n") << "sMex3"
             << "Fertig,  \"alles\" ; \\n gut";
-        QTest::newRow("empty text") << QByteArray("[Language]\nsMex3=\n") << "sMex3" << "";
-        QTest::newRow("only blanks") << QByteArray("[Language]\nsMex3=   \n") << "sMex3" << "";
+        QTest::newRow("empty text") << QByteArray("[Language]\nsMex3=\n") << "sMex3"
+                                    << "";
+        QTest::newRow("only blanks") << QByteArray("[Language]\nsMex3=   \n") << "sMex3"
+                                     << "";
         QTest::newRow("missing key") << QByteArray("[Language]\nsMex2=Gestoppt\n") << "sMex3" << fallback;
         QTest::newRow("key is a longer name") << QByteArray("[Language]\nsMex33=x\nsMex=y\n") << "sMex3" << fallback;
         QTest::newRow("line without =") << QByteArray("[Language]\nsMex3\n") << "sMex3" << fallback;
@@ -48,15 +55,18 @@ private slots:
                                                << "y";
         QTest::newRow("first of two lines") << QByteArray("[Language]\nsMex3=first\nsMex3=second\n") << "sMex3"
                                             << "first";
-        QTest::newRow("CRLF and no final newline") << QByteArray("[Language]\r\nsMex2=a\r\nsMex3=b") << "sMex3" << "b";
-        QTest::newRow("CR only") << QByteArray("[Language]\rsMex3=b\r") << "sMex3" << "b";
-        QTest::newRow("header with blanks") << QByteArray("  [Language]  \nsMex3=b\n") << "sMex3" << "b";
+        QTest::newRow("CRLF and no final newline") << QByteArray("[Language]\r\nsMex2=a\r\nsMex3=b") << "sMex3"
+                                                   << "b";
+        QTest::newRow("CR only") << QByteArray("[Language]\rsMex3=b\r") << "sMex3"
+                                 << "b";
+        QTest::newRow("header with blanks") << QByteArray("  [Language]  \nsMex3=b\n") << "sMex3"
+                                            << "b";
         QTest::newRow("empty file") << QByteArray() << "sMex3" << fallback;
 
         QTest::newRow("3000 characters cut to 2047")
             << QByteArray("[Language]\nsMex3=" + QByteArray(3000, 'x') + "\n") << "sMex3" << QString(2047, u'x');
-        QTest::newRow("2047 characters kept") << QByteArray("[Language]\nsMex3=" + QByteArray(2047, 'y') + "\n")
-                                              << "sMex3" << QString(2047, u'y');
+        QTest::newRow("2047 characters kept")
+            << QByteArray("[Language]\nsMex3=" + QByteArray(2047, 'y') + "\n") << "sMex3" << QString(2047, u'y');
 
         const QString german = QStringLiteral("Größe – „Datei“");
         QTest::newRow("UTF-8") << QByteArray("[Language]\nsMex3=" + german.toUtf8() + "\n") << "sMex3" << german;
@@ -65,9 +75,12 @@ private slots:
         QTest::newRow("UTF-16 LE with byte-order mark")
             << utf16le(QStringLiteral("[Language]\r\nsMex3=") + german + QStringLiteral("\r\n")) << "sMex3" << german;
         QTest::newRow("UTF-16 LE, key in capitals")
-            << utf16le(QStringLiteral("[LANGUAGE]\r\nSMEX3=Größe\r\n")) << "sMex3" << "Größe";
-        QTest::newRow("8-bit text that is not UTF-8")
-            << QByteArray("[Language]\nsMex3=Gr\xF6\xDF" "e\n") << "sMex3" << "Größe";
+            << utf16le(QStringLiteral("[LANGUAGE]\r\nSMEX3=Größe\r\n")) << "sMex3"
+            << "Größe";
+        QTest::newRow("8-bit text that is not UTF-8") << QByteArray("[Language]\nsMex3=Gr\xF6\xDF"
+                                                                    "e\n")
+                                                      << "sMex3"
+                                                      << "Größe";
     }
     void readString()
     {

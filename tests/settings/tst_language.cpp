@@ -126,10 +126,10 @@ private slots:
     {
         const QString folder = TestSupport::NewFolder(QStringLiteral("Langs"));
         const QStringList files = {
-            QStringLiteral("zeta.ini"),       QStringLiteral("Italiano.ini"),    QStringLiteral("deutsch.old.ini"),
-            QStringLiteral("Deutsch.ini"),    QStringLiteral("Español.ini"),     QStringLiteral("_Draft.ini"),
-            QStringLiteral("English.txt"),    QStringLiteral("Readme"),          QStringLiteral(".Hidden.ini"),
-            QStringLiteral("Alpha.ini.bak"),  QStringLiteral("alpha.ini"),       QStringLiteral("UPPER.INI"),
+            QStringLiteral("zeta.ini"),      QStringLiteral("Italiano.ini"), QStringLiteral("deutsch.old.ini"),
+            QStringLiteral("Deutsch.ini"),   QStringLiteral("Español.ini"),  QStringLiteral("_Draft.ini"),
+            QStringLiteral("English.txt"),   QStringLiteral("Readme"),       QStringLiteral(".Hidden.ini"),
+            QStringLiteral("Alpha.ini.bak"), QStringLiteral("alpha.ini"),    QStringLiteral("UPPER.INI"),
         };
         for (const QString &file : files)
             QVERIFY(WriteTextFile(folder + u'/' + file, "[Language]\n"));
@@ -137,9 +137,9 @@ private slots:
         QVERIFY(QFile::link(folder + QStringLiteral("/Deutsch.ini"), folder + QStringLiteral("/Link.ini")));
 
         const QStringList expected = {
-            QStringLiteral(".Hidden"), QStringLiteral("alpha"),    QStringLiteral("Deutsch"),
+            QStringLiteral(".Hidden"),     QStringLiteral("alpha"),   QStringLiteral("Deutsch"),
             QStringLiteral("deutsch.old"), QStringLiteral("Español"), QStringLiteral("Italiano"),
-            QStringLiteral("Link"),    QStringLiteral("zeta"),     QStringLiteral("_Draft"),
+            QStringLiteral("Link"),        QStringLiteral("zeta"),    QStringLiteral("_Draft"),
         };
         QCOMPARE(ListLanguages(folder), expected);
     }
@@ -170,7 +170,8 @@ private slots:
         QFETCH(QString, path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = DecodeIniContent(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+        const QStringList lines =
+            DecodeIniContent(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
 
         // Exactly the known keys, each once, all in the section "Language".
         QStringList keys;

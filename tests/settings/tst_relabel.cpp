@@ -23,7 +23,7 @@ using namespace SettingsTest;
 
 namespace {
 
-template <typename T>
+template<typename T>
 T *make(QWidget *parent, const char *name)
 {
     auto *widget = new T(parent);
@@ -99,7 +99,9 @@ class TestRelabel : public QObject
 
         auto tabs = settings->PageControl1();
         auto tab = [tabs](const char *name) {
-            return [tabs, name] { return tabs->tabText(tabs->indexOf(tabs->findChild<QWidget *>(QString::fromLatin1(name)))); };
+            return [tabs, name] {
+                return tabs->tabText(tabs->indexOf(tabs->findChild<QWidget *>(QString::fromLatin1(name))));
+            };
         };
         auto child = [](QWidget *window, const char *name) {
             return window->findChild<QWidget *>(QString::fromLatin1(name));
@@ -130,8 +132,7 @@ class TestRelabel : public QObject
             {QStringLiteral("Form1.btnSettings.Caption"), [this] { return settings->windowTitle(); }},
             {QStringLiteral("FrmSettings.CheckBox2.Caption"), text(settings->CheckBox2())},
             {QStringLiteral("FrmSettings.CheckBox1.Caption"), text(settings->CheckBox1())},
-            {QStringLiteral("FrmSettings.btnOK.Caption"),
-             text(qobject_cast<QPushButton *>(child(settings, "btnOK")))},
+            {QStringLiteral("FrmSettings.btnOK.Caption"), text(qobject_cast<QPushButton *>(child(settings, "btnOK")))},
             {QStringLiteral("FrmSettings.TabSheet2.Caption"), tab("TabSheet2")},
             {QStringLiteral("FrmSettings.TabSheet3.Caption"), tab("TabSheet3")},
             {QStringLiteral("FrmSettings.cbxNotifyOnNewVersion.Caption"), text(settings->cbxNotifyOnNewVersion())},
@@ -140,9 +141,12 @@ class TestRelabel : public QObject
             {QStringLiteral("FrmUpdate2.btnYes.Caption"), text(yes)},
             {QStringLiteral("FrmUpdate2.btnNo.Caption"), text(no)},
             {QStringLiteral("FrmEncoderOptions.Caption"), [this] { return options->windowTitle(); }},
-            {QStringLiteral("FrmEncoderOptions.Label1.Caption"), text(qobject_cast<QLabel *>(child(options, "Label1")))},
-            {QStringLiteral("FrmEncoderOptions.Label2.Caption"), text(qobject_cast<QLabel *>(child(options, "Label2")))},
-            {QStringLiteral("FrmEncoderOptions.Label3.Caption"), text(qobject_cast<QLabel *>(child(options, "Label3")))},
+            {QStringLiteral("FrmEncoderOptions.Label1.Caption"),
+             text(qobject_cast<QLabel *>(child(options, "Label1")))},
+            {QStringLiteral("FrmEncoderOptions.Label2.Caption"),
+             text(qobject_cast<QLabel *>(child(options, "Label2")))},
+            {QStringLiteral("FrmEncoderOptions.Label3.Caption"),
+             text(qobject_cast<QLabel *>(child(options, "Label3")))},
             {QStringLiteral("FrmEncoderOptions.Label13.Caption"),
              text(qobject_cast<QLabel *>(child(options, "Label13")))},
             {QStringLiteral("FrmEncoderOptions.btnOK.Caption"),

@@ -56,39 +56,116 @@ private slots:
         const QString invalid = QStringLiteral("Invalid data type for 'v'");
         const QString none;
 
-        QTest::newRow("number") << "number" << "12" << "number" << "12" << none;
-        QTest::newRow("number -1") << "number" << "-1" << "number" << "-1" << none;
-        QTest::newRow("number 0") << "number" << "0" << "number" << "0" << none;
+        QTest::newRow("number") << "number"
+                                << "12"
+                                << "number"
+                                << "12" << none;
+        QTest::newRow("number -1") << "number"
+                                   << "-1"
+                                   << "number"
+                                   << "-1" << none;
+        QTest::newRow("number 0") << "number"
+                                  << "0"
+                                  << "number"
+                                  << "0" << none;
         QTest::newRow("largest number") << "number" << QString::number(std::numeric_limits<int>::max()) << "number"
                                         << QString::number(std::numeric_limits<int>::max()) << none;
         QTest::newRow("smallest number") << "number" << QString::number(std::numeric_limits<int>::min()) << "number"
                                          << QString::number(std::numeric_limits<int>::min()) << none;
-        QTest::newRow("number 2 as yes/no") << "number" << "2" << "bool" << "true" << none;
-        QTest::newRow("number 0 as yes/no") << "number" << "0" << "bool" << "false" << none;
-        QTest::newRow("yes") << "bool" << "true" << "bool" << "true" << none;
-        QTest::newRow("no") << "bool" << "false" << "bool" << "false" << none;
-        QTest::newRow("yes is the number 1") << "bool" << "true" << "number" << "1" << none;
-        QTest::newRow("no is the number 0") << "bool" << "false" << "number" << "0" << none;
+        QTest::newRow("number 2 as yes/no") << "number"
+                                            << "2"
+                                            << "bool"
+                                            << "true" << none;
+        QTest::newRow("number 0 as yes/no") << "number"
+                                            << "0"
+                                            << "bool"
+                                            << "false" << none;
+        QTest::newRow("yes") << "bool"
+                             << "true"
+                             << "bool"
+                             << "true" << none;
+        QTest::newRow("no") << "bool"
+                            << "false"
+                            << "bool"
+                            << "false" << none;
+        QTest::newRow("yes is the number 1") << "bool"
+                                             << "true"
+                                             << "number"
+                                             << "1" << none;
+        QTest::newRow("no is the number 0") << "bool"
+                                            << "false"
+                                            << "number"
+                                            << "0" << none;
 
-        QTest::newRow("text") << "text" << "English" << "text" << "English" << none;
-        QTest::newRow("empty text") << "text" << "" << "text" << "" << none;
-        QTest::newRow("text 12") << "text" << "12" << "text" << "12" << none;
-        QTest::newRow("text -7") << "text" << "-7" << "text" << "-7" << none;
-        QTest::newRow("text 007") << "text" << "007" << "text" << "007" << none;
-        QTest::newRow("text with INI characters") << "text" << "C:\\a,b;c=\"d\" [e]" << "text"
+        QTest::newRow("text") << "text"
+                              << "English"
+                              << "text"
+                              << "English" << none;
+        QTest::newRow("empty text") << "text"
+                                    << ""
+                                    << "text"
+                                    << "" << none;
+        QTest::newRow("text 12") << "text"
+                                 << "12"
+                                 << "text"
+                                 << "12" << none;
+        QTest::newRow("text -7") << "text"
+                                 << "-7"
+                                 << "text"
+                                 << "-7" << none;
+        QTest::newRow("text 007") << "text"
+                                  << "007"
+                                  << "text"
+                                  << "007" << none;
+        QTest::newRow("text with INI characters") << "text"
+                                                  << "C:\\a,b;c=\"d\" [e]"
+                                                  << "text"
                                                   << "C:\\a,b;c=\"d\" [e]" << none;
-        QTest::newRow("text with blanks at the ends") << "text" << "  spaced  " << "text" << "  spaced  " << none;
-        QTest::newRow("text starting with @") << "text" << "@ByteArray(x)" << "text" << "@ByteArray(x)" << none;
-        QTest::newRow("text with accents") << "text" << "Português" << "text" << "Português" << none;
-        QTest::newRow("date text") << "text" << "05/03/2024 17:42:09" << "text" << "05/03/2024 17:42:09" << none;
+        QTest::newRow("text with blanks at the ends") << "text"
+                                                      << "  spaced  "
+                                                      << "text"
+                                                      << "  spaced  " << none;
+        QTest::newRow("text starting with @") << "text"
+                                              << "@ByteArray(x)"
+                                              << "text"
+                                              << "@ByteArray(x)" << none;
+        QTest::newRow("text with accents") << "text"
+                                           << "Português"
+                                           << "text"
+                                           << "Português" << none;
+        QTest::newRow("date text") << "text"
+                                   << "05/03/2024 17:42:09"
+                                   << "text"
+                                   << "05/03/2024 17:42:09" << none;
 
-        QTest::newRow("number from text 12") << "text" << "12" << "number" << "" << invalid;
-        QTest::newRow("number from text abc") << "text" << "abc" << "number" << "" << invalid;
-        QTest::newRow("number from empty text") << "text" << "" << "number" << "" << invalid;
-        QTest::newRow("yes/no from text 1") << "text" << "1" << "bool" << "" << invalid;
-        QTest::newRow("yes/no from text true") << "text" << "true" << "bool" << "" << invalid;
-        QTest::newRow("text from number") << "number" << "5" << "text" << "" << invalid;
-        QTest::newRow("text from yes/no") << "bool" << "true" << "text" << "" << invalid;
+        QTest::newRow("number from text 12") << "text"
+                                             << "12"
+                                             << "number"
+                                             << "" << invalid;
+        QTest::newRow("number from text abc") << "text"
+                                              << "abc"
+                                              << "number"
+                                              << "" << invalid;
+        QTest::newRow("number from empty text") << "text"
+                                                << ""
+                                                << "number"
+                                                << "" << invalid;
+        QTest::newRow("yes/no from text 1") << "text"
+                                            << "1"
+                                            << "bool"
+                                            << "" << invalid;
+        QTest::newRow("yes/no from text true") << "text"
+                                               << "true"
+                                               << "bool"
+                                               << "" << invalid;
+        QTest::newRow("text from number") << "number"
+                                          << "5"
+                                          << "text"
+                                          << "" << invalid;
+        QTest::newRow("text from yes/no") << "bool"
+                                          << "true"
+                                          << "text"
+                                          << "" << invalid;
     }
     void kinds()
     {
@@ -123,20 +200,30 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("error");
         const QString none;
-        QTest::newRow("number") << QByteArray("v=12") << "number" << "12" << none;
-        QTest::newRow("negative number") << QByteArray("v=-1") << "number" << "-1" << none;
-        QTest::newRow("yes/no 2") << QByteArray("v=2") << "bool" << "true" << none;
-        QTest::newRow("text that looks like a number") << QByteArray("v=@ByteArray(12)") << "text" << "12" << none;
-        QTest::newRow("number from such a text") << QByteArray("v=@ByteArray(12)") << "number" << ""
+        QTest::newRow("number") << QByteArray("v=12") << "number"
+                                << "12" << none;
+        QTest::newRow("negative number") << QByteArray("v=-1") << "number"
+                                         << "-1" << none;
+        QTest::newRow("yes/no 2") << QByteArray("v=2") << "bool"
+                                  << "true" << none;
+        QTest::newRow("text that looks like a number") << QByteArray("v=@ByteArray(12)") << "text"
+                                                       << "12" << none;
+        QTest::newRow("number from such a text") << QByteArray("v=@ByteArray(12)") << "number"
+                                                 << ""
                                                  << "Invalid data type for 'v'";
-        QTest::newRow("text from a number") << QByteArray("v=12") << "text" << ""
+        QTest::newRow("text from a number") << QByteArray("v=12") << "text"
+                                            << ""
                                             << "Invalid data type for 'v'";
-        QTest::newRow("number from a word") << QByteArray("v=Deutsch") << "number" << ""
+        QTest::newRow("number from a word") << QByteArray("v=Deutsch") << "number"
+                                            << ""
                                             << "Invalid data type for 'v'";
-        QTest::newRow("number beyond 32 bits") << QByteArray("v=99999999999") << "number" << ""
+        QTest::newRow("number beyond 32 bits") << QByteArray("v=99999999999") << "number"
+                                               << ""
                                                << "Failed to get data for 'v'";
-        QTest::newRow("text ends at NUL") << QByteArray("v=ab\\0cd") << "text" << "ab" << none;
-        QTest::newRow("empty text") << QByteArray("v=") << "text" << "" << none;
+        QTest::newRow("text ends at NUL") << QByteArray("v=ab\\0cd") << "text"
+                                          << "ab" << none;
+        QTest::newRow("empty text") << QByteArray("v=") << "text"
+                                    << "" << none;
     }
     void valuesFromTheFile()
     {

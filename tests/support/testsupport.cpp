@@ -97,9 +97,14 @@ QString RealProbe()
 
 bool MakeClip(const QString &path, int seconds, bool withAudio)
 {
-    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                     QStringLiteral("-nostdin"), QStringLiteral("-y"),
-                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+    QStringList args{QStringLiteral("-hide_banner"),
+                     QStringLiteral("-loglevel"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-nostdin"),
+                     QStringLiteral("-y"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
                      QStringLiteral("testsrc=size=160x120:rate=10:duration=%1").arg(seconds)};
     if (withAudio)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
@@ -117,10 +122,11 @@ bool MakeClip(const QString &path, int seconds, bool withAudio)
 QMap<QString, QString> ProbeAudio(const QString &path)
 {
     QProcess process;
-    process.start(RealProbe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                                QStringLiteral("stream=codec_name,sample_rate,channels"), QStringLiteral("-of"),
-                                QStringLiteral("default=noprint_wrappers=1"), path});
+    process.start(RealProbe(),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=codec_name,sample_rate,channels"), QStringLiteral("-of"),
+                   QStringLiteral("default=noprint_wrappers=1"), path});
     process.waitForFinished(30000);
     QMap<QString, QString> values;
     const auto lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

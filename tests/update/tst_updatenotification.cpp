@@ -55,7 +55,7 @@ void removeLastUpdateCheck()
 QString lastUpdateCheck()
 {
     return RegValueExists(QStringLiteral("LastUpdateCheck")) ? RegReadString(QStringLiteral("LastUpdateCheck"))
-                                                              : QStringLiteral("<absent>");
+                                                             : QStringLiteral("<absent>");
 }
 
 // Records what the checks put on the screen and answers it like a user: an
@@ -86,9 +86,9 @@ private:
             auto box = qobject_cast<QMessageBox *>(window);
             if (!box || !box->isVisible())
                 continue;
-            const QString icon = box->icon() == QMessageBox::Warning       ? QStringLiteral("warning")
-                                 : box->icon() == QMessageBox::Information ? QStringLiteral("information")
-                                                                           : QStringLiteral("other");
+            const QString icon = box->icon() == QMessageBox::Warning ? QStringLiteral("warning")
+                : box->icon() == QMessageBox::Information            ? QStringLiteral("information")
+                                                                     : QStringLiteral("other");
             events << QStringLiteral("%1 [%2]: %3").arg(box->windowTitle(), icon, box->text());
             box->button(QMessageBox::Ok)->click();
         }
@@ -205,7 +205,7 @@ private slots:
     void automaticCheck_data()
     {
         QTest::addColumn<bool>("notify");
-        QTest::addColumn<QString>("stored"); // "<absent>" for no value
+        QTest::addColumn<QString>("stored");  // "<absent>" for no value
         QTest::addColumn<QByteArray>("body"); // answered with 200; "404" for a 404 answer
         QTest::addColumn<bool>("queried");
         QTest::addColumn<bool>("writesNow"); // otherwise the stored value stays
@@ -230,16 +230,15 @@ private slots:
         QTest::newRow("25 h old, newer") << true << old25h << newer << true << true << window;
         QTest::newRow("25 h old, up to date") << true << old25h << equal << true << true << nothing;
         QTest::newRow("25 h old, 404") << true << old25h << QByteArray("404") << true << false << nothing;
-        QTest::newRow("23 h ahead") << true << storedForm(now.addSecs(23 * 3600)) << newer << false << false
-                                    << nothing;
+        QTest::newRow("23 h ahead") << true << storedForm(now.addSecs(23 * 3600)) << newer << false << false << nothing;
         QTest::newRow("two days ahead") << true << storedForm(now.addDays(2)) << equal << true << true << nothing;
         QTest::newRow("one-digit fields, long ago")
             << true << QLocale::c().toString(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), "d/M/yyyy H:m:s") << newer
             << true << true << window;
-        QTest::newRow("dots for slashes") << true << storedForm(now).replace(QLatin1Char('/'), QLatin1Char('.'))
-                                          << newer << false << true << nothing;
-        QTest::newRow("month before day") << true << QStringLiteral("12/31/2023 10:00:00") << newer << false << true
-                                          << nothing;
+        QTest::newRow("dots for slashes")
+            << true << storedForm(now).replace(QLatin1Char('/'), QLatin1Char('.')) << newer << false << true << nothing;
+        QTest::newRow("month before day")
+            << true << QStringLiteral("12/31/2023 10:00:00") << newer << false << true << nothing;
         QTest::newRow("no such date") << true << QStringLiteral("31/02/2024 10:00:00") << newer << false << true
                                       << nothing;
         QTest::newRow("not a date") << true << QStringLiteral("yesterday") << newer << false << true << nothing;
@@ -309,14 +308,14 @@ private slots:
         QTest::addColumn<QByteArray>("response"); // empty: connection refused
         QTest::addColumn<QString>("shown");
         using S = LocalHttpServer;
-        QTest::newRow("newer") << S::Response("200 OK", "Version=1.3.0.0") << QStringLiteral("window: ") + NewVersionSentence;
+        QTest::newRow("newer") << S::Response("200 OK", "Version=1.3.0.0")
+                               << QStringLiteral("window: ") + NewVersionSentence;
         QTest::newRow("equal") << S::Response("200 OK", "Version=1.2.0.0") << UpToDate;
         QTest::newRow("older") << S::Response("200 OK", "Version=1.1.0.0") << UpToDate;
         QTest::newRow("version without a dot") << S::Response("200 OK", "Version=2") << UpToDate;
         QTest::newRow("no marker") << S::Response("200 OK", "Hello") << UpToDate;
         QTest::newRow("404") << S::Response("404 Not Found", "") << ConnectionError;
-        QTest::newRow("301") << S::Response("301 Moved Permanently", "", "Location: /elsewhere\r\n")
-                             << ConnectionError;
+        QTest::newRow("301") << S::Response("301 Moved Permanently", "", "Location: /elsewhere\r\n") << ConnectionError;
         QTest::newRow("connection refused") << QByteArray() << ConnectionError;
     }
     void manualCheck()
@@ -330,7 +329,8 @@ private slots:
         if (response.isEmpty()) {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-            SetVersionFileUrl(QStringLiteral("http://127.0.0.1:%1/updates/audiolyth/version.ini").arg(closed.serverPort()));
+            SetVersionFileUrl(
+                QStringLiteral("http://127.0.0.1:%1/updates/audiolyth/version.ini").arg(closed.serverPort()));
         } else {
             m_server.setResponse(response);
         }
@@ -396,9 +396,10 @@ private slots:
         FrmUpdate2->ManualCheck();
         m_server.setResponse(LocalHttpServer::Response("404 Not Found", ""));
         FrmUpdate2->ManualCheck();
-        QCOMPARE(watcher.events, (QStringList{QStringLiteral("window: Version v1.3.0.0 is out (v1.3.0.0, v1.3.0.0)"),
-                                              QStringLiteral("Information [information]: Nothing new"),
-                                              QStringLiteral("Warning [warning]: No connection")}));
+        QCOMPARE(watcher.events,
+                 (QStringList{QStringLiteral("window: Version v1.3.0.0 is out (v1.3.0.0, v1.3.0.0)"),
+                              QStringLiteral("Information [information]: Nothing new"),
+                              QStringLiteral("Warning [warning]: No connection")}));
     }
 
 private:

@@ -41,11 +41,12 @@ private slots:
         QTest::newRow("equal") << QByteArray("Version=1.2.0.0") << own << "";
         QTest::newRow("older") << QByteArray("Version=1.1.0.0") << own << "";
         QTest::newRow("two-digit field is newer, not cut") << QByteArray("Version=1.10.0.0") << own << "1.10.0.0";
-        QTest::newRow("own two-digit field, server lower") << QByteArray("Version=1.2.0.9") << "1.2.0.10" << "";
+        QTest::newRow("own two-digit field, server lower") << QByteArray("Version=1.2.0.9") << "1.2.0.10"
+                                                           << "";
         QTest::newRow("own two-digit field, server higher") << QByteArray("Version=1.2.0.11") << "1.2.0.10"
                                                             << "1.2.0.11";
-        QTest::newRow("fields beyond 64 bits") << QByteArray("Version=1.99999999999999999999999.0.0") << own
-                                               << "1.99999999999999999999999.0.0";
+        QTest::newRow("fields beyond 64 bits")
+            << QByteArray("Version=1.99999999999999999999999.0.0") << own << "1.99999999999999999999999.0.0";
         QTest::newRow("leading zeros are the same number") << QByteArray("Version=1.02.0.0") << own << "";
         QTest::newRow("fewer fields, equal") << QByteArray("Version=1.2\r\n") << own << "";
         QTest::newRow("fewer fields, newer") << QByteArray("Version=1.3\r\n") << own << "1.3";
@@ -59,15 +60,15 @@ private slots:
         QTest::newRow("double dot") << QByteArray("Version=1..3") << own << "";
         QTest::newRow("no marker") << QByteArray("Build=1.3.0.0") << own << "";
         QTest::newRow("lower-case marker") << QByteArray("version=1.3.0.0") << own << "";
-        QTest::newRow("first of two markers is older") << QByteArray("Version=1.1.0.0\r\nVersion=1.3.0.0") << own
-                                                       << "";
-        QTest::newRow("first of two markers is newer") << QByteArray("Version=1.3.0.0\r\nVersion=1.1.0.0") << own
-                                                       << "1.3.0.0";
+        QTest::newRow("first of two markers is older") << QByteArray("Version=1.1.0.0\r\nVersion=1.3.0.0") << own << "";
+        QTest::newRow("first of two markers is newer")
+            << QByteArray("Version=1.3.0.0\r\nVersion=1.1.0.0") << own << "1.3.0.0";
         QTest::newRow("first marker not a number") << QByteArray("Version=x\r\nVersion=1.3.0.0") << own << "";
         QTest::newRow("zero byte ends the text") << QByteArray("Name=x\0Version=1.3.0.0", 22) << own << "";
-        QTest::newRow("zero byte after the version") << QByteArray("Version=1.3.0.0\0Version=9", 25) << own
-                                                     << "1.3.0.0";
-        QTest::newRow("own version unavailable") << QByteArray("Version=1.0.0.0") << " " << "1.0.0.0";
+        QTest::newRow("zero byte after the version")
+            << QByteArray("Version=1.3.0.0\0Version=9", 25) << own << "1.3.0.0";
+        QTest::newRow("own version unavailable") << QByteArray("Version=1.0.0.0") << " "
+                                                 << "1.0.0.0";
     }
     void newerVersionIn()
     {
@@ -130,7 +131,8 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         const quint16 port = closed.serverPort();
         closed.close();
-        QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:%1/updates/audiolyth/version.ini").arg(port);
+        QTest::newRow("connection refused")
+            << QStringLiteral("http://127.0.0.1:%1/updates/audiolyth/version.ini").arg(port);
         QTest::newRow("not an address") << QStringLiteral("no address at all");
         QTest::newRow("unknown scheme") << QStringLiteral("gopher://127.0.0.1/version.ini");
     }
