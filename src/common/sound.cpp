@@ -10,6 +10,12 @@
 #include <QUrl>
 
 namespace {
+SoundPlayer &installedPlayer()
+{
+    static SoundPlayer player;
+    return player;
+}
+
 // Runs the event loop without user input until done() holds or the deadline passes.
 template<typename Done>
 void waitWithoutInput(QSoundEffect &effect, const QDeadlineTimer &deadline, Done done)
@@ -27,8 +33,17 @@ void waitWithoutInput(QSoundEffect &effect, const QDeadlineTimer &deadline, Done
 }
 } // namespace
 
+void SetSoundPlayer(SoundPlayer player)
+{
+    installedPlayer() = std::move(player);
+}
+
 void PlaySoundSync(const QString &path, int maxMs)
 {
+    if (installedPlayer()) {
+        installedPlayer()(path);
+        return;
+    }
     // Without a sound device the effect says it is playing for ever: there
     // is nothing to wait for.
     if (!QFileInfo(path).isFile() || QMediaDevices::defaultAudioOutput().isNull())

@@ -4,6 +4,7 @@
 #include "functions.h"
 #include "plainhost.h"
 #include "runstate.h"
+#include "sound.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -50,7 +51,11 @@ private slots:
         TheRunState() = RunState();
         TestSupport::ResetShutdownRequests();
     }
-    void cleanup() { SetProgramFolder(QString()); }
+    void cleanup()
+    {
+        SetProgramFolder(QString());
+        SetSoundPlayer({});
+    }
 
     void startChecks_data()
     {
@@ -290,27 +295,46 @@ private slots:
     void endOfBatchAfterTheLastRow_data()
     {
         QTest::addColumn<bool>("shutdown");
-        QTest::newRow("shutdown switch on") << true;
-        QTest::newRow("shutdown switch off") << false;
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<bool>("soundFile"); // the end sound beside the program
+        QTest::newRow("shutdown and sound") << true << true << true;
+        QTest::newRow("sound only") << false << true << true;
+        QTest::newRow("shutdown only") << true << false << true;
+        QTest::newRow("sound switch on, no sound file") << false << true << false;
     }
     void endOfBatchAfterTheLastRow()
     {
         QFETCH(bool, shutdown);
+        QFETCH(bool, sound);
+        QFETCH(bool, soundFile);
         PlainHost host;
         prepare(host);
         host.shutdown = shutdown;
-        host.sound = true; // no sound file beside this program: silent
+        host.sound = sound;
+        if (soundFile) {
+            QVERIFY(QDir().mkpath(m_program + QStringLiteral("/sound")));
+            QVERIFY(writeFile(m_program + QStringLiteral("/sound/success.wav"), 100));
+        }
+        SetSoundPlayer([&host](const QString &path) {
+            host.events << QStringLiteral("sound played %1 (shutdowns %2)")
+                               .arg(QFileInfo(path).fileName())
+                               .arg(TestSupport::ShutdownRequests());
+        });
         host.addRow(source(QStringLiteral("one.avi")));
         host.addRow(source(QStringLiteral("two.avi")));
         ConversionRun run(host);
         run.execute();
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
         QCOMPARE(TestSupport::ShutdownRequests(), shutdown ? 1 : 0);
-        const QStringList tail = host.events.mid(host.events.size() - 3);
-        QCOMPARE(tail,
-                 (QStringList{QStringLiteral("shutdown switch read"),
-                              QStringLiteral("sound switch read (shutdowns %1)").arg(shutdown ? 1 : 0),
-                              QStringLiteral("buttons RunEnds")}));
+        // The sound once, after the power-off request, before the buttons come back.
+        const QString shutdowns = QString::number(shutdown ? 1 : 0);
+        QStringList expectedTail{QStringLiteral("shutdown switch read"),
+                                 QStringLiteral("sound switch read (shutdowns %1)").arg(shutdowns)};
+        if (sound && soundFile)
+            expectedTail << QStringLiteral("sound played success.wav (shutdowns %1)").arg(shutdowns);
+        expectedTail << QStringLiteral("buttons RunEnds");
+        QCOMPARE(host.events.mid(host.events.size() - expectedTail.size()), expectedTail);
+        QCOMPARE(host.eventsStartingWith(QStringLiteral("sound played")).size(), sound && soundFile ? 1 : 0);
         QVERIFY(!QFile::exists(GetLogFilePath()));
     }
 
