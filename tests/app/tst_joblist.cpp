@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QMimeData>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -170,13 +172,35 @@ private slots:
 
     void iconComesFromTheNameAlone()
     {
-        // Unreadable content must not matter: the file is never opened.
-        const QString path = TestSupport::NewFolder(QStringLiteral("locked")) + QStringLiteral("/locked.mkv");
-        writeFile(path, 10);
-        QFile::setPermissions(path, {});
-        const QIcon icon = FileTypeIcon(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY(!icon.isNull());
+        // An icon theme of two icons tells the name's type from the content's.
+        const QString themes = TestSupport::NewFolder(QStringLiteral("icons"));
+        const QString theme = themes + QStringLiteral("/names");
+        QVERIFY(QDir().mkpath(theme + QStringLiteral("/16x16/mimetypes")));
+        QFile index(theme + QStringLiteral("/index.theme"));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=names\nDirectories=16x16/mimetypes\n\n"
+                    "[16x16/mimetypes]\nSize=16\nType=Fixed\n");
+        index.close();
+        for (const auto &[name, colour] : {std::pair{"video-ogg", Qt::blue}, std::pair{"image-png", Qt::red}}) {
+            QImage picture(16, 16, QImage::Format_ARGB32);
+            picture.fill(colour);
+            QVERIFY(picture.save(theme + QStringLiteral("/16x16/mimetypes/%1.png").arg(QLatin1String(name))));
+        }
+        const QStringList oldPaths = QIcon::themeSearchPaths();
+        const QString oldTheme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes});
+        QIcon::setThemeName(QStringLiteral("names"));
+
+        // A video by its name whose content is a picture: the file is not read.
+        const QString path = TestSupport::NewFolder(QStringLiteral("disguised")) + QStringLiteral("/clip.ogv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QImage(8, 8, QImage::Format_RGB32).save(&file, "PNG");
+        file.close();
+        const QColor shown = FileTypeIcon(path).pixmap(16).toImage().pixelColor(8, 8);
+        QIcon::setThemeName(oldTheme);
+        QIcon::setThemeSearchPaths(oldPaths);
+        QCOMPARE(shown, QColor(Qt::blue));
     }
 
     void remove_data()

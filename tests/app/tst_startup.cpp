@@ -78,6 +78,9 @@ private slots:
         // Each window's creation has loaded its stored values: the output folder
         // is there, and the store holds the language the settings window applied.
         QCOMPARE(Form1->edOutputDir()->text(), QDir::homePath() + QStringLiteral("/Documents/Audiolyth/"));
+        const QSettings store(QStringLiteral("Corvanel"), QStringLiteral("Audiolyth"));
+        QCOMPARE(store.allKeys(), QStringList{QStringLiteral("cbLang")});
+        QCOMPARE(store.value(QStringLiteral("cbLang")).toString(), QStringLiteral("English"));
         QVERIFY(m_reported.isEmpty());
         DestroyWindows();
         QVERIFY(!Form1 && !FrmUpdate2 && !FrmEncoderOptions && !FrmSettings);

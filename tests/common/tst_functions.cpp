@@ -174,17 +174,26 @@ private slots:
         WaitWithMessages(100);
         QVERIFY(fired);
 
-        // A signal ends the wait; one that never comes would hold the test for a minute.
+        // A signal ends the wait early: a later timer, well inside the
+        // wait's full time, has not fired when it returns.
+        bool lateFired = false;
+        QTimer late;
+        late.setSingleShot(true);
+        connect(&late, &QTimer::timeout, this, [&lateFired] { lateFired = true; });
         QTimer waker;
         waker.setSingleShot(true);
         waker.start(20);
-        WaitWithMessages(60000, &waker, SIGNAL(timeout()));
+        late.start(3000);
+        WaitWithMessages(6000, &waker, SIGNAL(timeout()));
         QVERIFY(!waker.isActive());
+        QVERIFY(!lateFired);
 
         // So does a condition that comes true.
         const int before = ticks;
-        WaitWithMessages(60000, [&] { return ticks >= before + 3; });
+        late.start(3000);
+        WaitWithMessages(6000, [&] { return ticks >= before + 3; });
         QVERIFY(ticks >= before + 3);
+        QVERIFY(!lateFired);
     }
 
     void waitGoesOnWhenTheApplicationQuits()
