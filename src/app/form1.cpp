@@ -78,7 +78,7 @@ QString ApplicationTitle()
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
-    , ui(new Ui::TForm1)
+    , ui(std::make_unique<Ui::TForm1>())
     , m_run(new ConversionRun(*this))
 {
     initArtwork();
@@ -92,7 +92,6 @@ TForm1::~TForm1()
     if (Form1 == this)
         Form1 = nullptr;
     delete m_run;
-    delete ui;
 }
 
 void TForm1::styleControls()
@@ -100,45 +99,15 @@ void TForm1::styleControls()
     // A fixed frame: system menu, minimise and close, but neither maximise nor resize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    centralWidget()->setFixedSize(660, 516);
+    // The client area's fixed size is in the .ui file; the frame follows it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    QPalette client = centralWidget()->palette();
-    client.setColor(QPalette::Window, Qt::white);
-    centralWidget()->setPalette(client);
-    centralWidget()->setAutoFillBackground(true);
-
-    QPalette panel = ui->Panel1->palette();
-    panel.setColor(QPalette::Window, QColor(235, 235, 235));
-    ui->Panel1->setPalette(panel);
-
-    // The web-site link over the banner: white, bold, underlined.
-    QFont linkFont = ui->Label1->font();
-    linkFont.setPointSize(8);
-    linkFont.setBold(true);
-    linkFont.setUnderline(true);
-    ui->Label1->setFont(linkFont);
-    QPalette link = ui->Label1->palette();
-    link.setColor(QPalette::WindowText, Qt::white);
-    ui->Label1->setPalette(link);
     ui->Label1->setText(displayedAddress(QStringLiteral(AUDIOLYTH_WEBSITE_URL)));
     // A longer address than the banner's space still shows whole.
     ui->Label1->resize(qMax(ui->Label1->width(), ui->Label1->sizeHint().width()),
                        qMax(ui->Label1->height(), ui->Label1->sizeHint().height()));
     ui->Label1->installEventFilter(this);
     ui->Image2->installEventFilter(this);
-
-    QFont toolFont(QStringLiteral("Segoe UI"));
-    toolFont.setPointSize(9);
-    for (QToolButton *button : {ui->btnAddFiles, ui->btnRemove, ui->btnClearAll, ui->btnConvert, ui->btnStop}) {
-        button->setFont(toolFont);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        QPalette text = button->palette();
-        text.setColor(QPalette::Active, QPalette::ButtonText, QColor(30, 57, 91));
-        text.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(30, 57, 91));
-        button->setPalette(text);
-    }
 
     QTreeWidget *list = ui->Lv;
     list->setItemDelegate(new GridLinesDelegate(list));
@@ -148,15 +117,12 @@ void TForm1::styleControls()
     list->header()->setSectionsClickable(false);
     list->header()->setSectionsMovable(false);
     list->header()->setSortIndicatorShown(false);
-    list->setAllColumnsShowFocus(true);
 
     // The separator of the Help menu has a name of its own.
     auto separator = new QAction(this);
     separator->setObjectName(QStringLiteral("N1"));
     separator->setSeparator(true);
     ui->Help1->insertAction(ui->Checkforupdates1, separator);
-
-    setAcceptDrops(true);
 }
 
 void TForm1::bindHandlers()
@@ -357,6 +323,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     m_closeWhenRunEnds = false;
+    CloseMessages();
     event->accept();
 }
 

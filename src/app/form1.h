@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <memory>
+
 class ConversionRun;
 class QComboBox;
 class QLineEdit;
@@ -96,7 +98,7 @@ private:
     void bindHandlers();
     void styleControls();
 
-    Ui::TForm1 *ui;
+    std::unique_ptr<Ui::TForm1> ui;
     ConversionRun *m_run;
     int m_progressMaximum = 100;
     bool m_closeWhenRunEnds = false;

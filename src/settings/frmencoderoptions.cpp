@@ -45,21 +45,11 @@ struct TFrmEncoderOptions::Private
 
 TFrmEncoderOptions::TFrmEncoderOptions(QWidget *parent)
     : QDialog(parent)
-    , d(new Private)
+    , d(std::make_unique<Private>())
 {
     d->ui.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(457, 354);
-
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
-    QPalette grey = d->ui.Panel1->palette();
-    grey.setColor(QPalette::Window, QColor(240, 240, 240));
-    d->ui.Panel1->setPalette(grey);
-    d->ui.Panel1->setAutoFillBackground(true);
 
     // Typing in the text fields is the user's own: no completion from the items.
     d->ui.cbBitrate->setCompleter(nullptr);
@@ -89,7 +79,6 @@ TFrmEncoderOptions::~TFrmEncoderOptions()
 {
     if (FrmEncoderOptions == this)
         FrmEncoderOptions = nullptr;
-    delete d;
 }
 
 void TFrmEncoderOptions::FormCreate()

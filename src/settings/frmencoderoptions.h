@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QComboBox;
 class SpinEdit;
 
@@ -44,7 +46,7 @@ public:
 
 private:
     struct Private;
-    Private *d;
+    std::unique_ptr<Private> d;
 };
 
 extern TFrmEncoderOptions *FrmEncoderOptions;

@@ -26,21 +26,11 @@ struct TFrmSettings::Private
 
 TFrmSettings::TFrmSettings(QWidget *parent)
     : QDialog(parent)
-    , d(new Private)
+    , d(std::make_unique<Private>())
 {
     d->ui.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(591, 339);
-
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
-    QPalette grey = d->ui.Panel1->palette();
-    grey.setColor(QPalette::Window, QColor(234, 234, 234));
-    d->ui.Panel1->setPalette(grey);
-    d->ui.Panel1->setAutoFillBackground(true);
 
     // Every keystroke in the language box is a change of its own, so the
     // items must not complete what is typed.
@@ -63,7 +53,6 @@ TFrmSettings::~TFrmSettings()
 {
     if (FrmSettings == this)
         FrmSettings = nullptr;
-    delete d;
 }
 
 void TFrmSettings::FormCreate()

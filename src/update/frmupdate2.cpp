@@ -11,7 +11,6 @@
 #include "ui_frmupdate2.h"
 
 #include <QLabel>
-#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 
@@ -25,23 +24,12 @@ struct TFrmUpdate2::Private
 
 TFrmUpdate2::TFrmUpdate2(QWidget *parent)
     : QDialog(parent)
-    , d(new Private)
+    , d(std::make_unique<Private>())
 {
     d->ui.setupUi(this);
     // Title bar with the system menu and the close box only; not resizable.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(558, 222);
-
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    QPalette orange = d->ui.Label4->palette();
-    orange.setColor(QPalette::WindowText, QColor(210, 105, 0));
-    d->ui.Label4->setPalette(orange);
-    QPalette grey = d->ui.Panel1->palette();
-    grey.setColor(QPalette::Window, QColor(239, 239, 239));
-    d->ui.Panel1->setPalette(grey);
 
     connect(d->ui.btnYes, &QAbstractButton::clicked, this, &TFrmUpdate2::btnYesClick);
     connect(d->ui.btnNo, &QAbstractButton::clicked, this, &TFrmUpdate2::btnNoClick);
@@ -58,7 +46,6 @@ TFrmUpdate2::~TFrmUpdate2()
 {
     if (FrmUpdate2 == this)
         FrmUpdate2 = nullptr;
-    delete d;
 }
 
 void TFrmUpdate2::FormCreate()

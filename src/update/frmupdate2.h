@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QAbstractButton;
 class QLabel;
 class QTimer;
@@ -48,7 +50,7 @@ private:
     void ShowCentred();
 
     struct Private;
-    Private *d;
+    std::unique_ptr<Private> d;
 };
 
 extern TFrmUpdate2 *FrmUpdate2;

@@ -9,7 +9,9 @@
 #include "runstate.h"
 #include "testsupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHeaderView>
@@ -17,9 +19,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -294,6 +298,52 @@ private slots:
         else
             Form1->windowHandle()->close(); // what the window manager's close does
         QVERIFY(TheRunState().AppClosing);
+        QVERIFY(!Form1->isVisible());
+    }
+
+    // A warning box is a window of its own and runs its own loop; closing the
+    // main window meanwhile must still end the program.
+    void closingWithAWarningOpenEndsTheProgram()
+    {
+        DestroyWindows();
+        CreateWindows();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        auto shownBox = [] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QMessageBox *>(window) && window->isVisible())
+                    return window;
+            }
+            return static_cast<QWidget *>(nullptr);
+        };
+        bool boxShown = false;
+        bool stillRunning = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (!shownBox())
+                return;
+            closer.stop();
+            boxShown = true;
+            Form1->windowHandle()->close();
+        });
+        QTimer stillRunningAfterAWhile;
+        stillRunningAfterAWhile.setSingleShot(true);
+        connect(&stillRunningAfterAWhile, &QTimer::timeout, this, [&] {
+            stillRunning = true;
+            while (QWidget *box = shownBox())
+                box->close();
+            QCoreApplication::quit();
+        });
+        // Convert with an empty list warns from inside the button's handler.
+        QTimer::singleShot(0, this, [&] {
+            closer.start(20);
+            stillRunningAfterAWhile.start(10000);
+            qobject_cast<QAbstractButton *>(control(QStringLiteral("btnConvert")))->click();
+        });
+        QApplication::exec();
+        QVERIFY(boxShown);
+        QVERIFY(!stillRunning);
+        QVERIFY(!shownBox());
         QVERIFY(!Form1->isVisible());
     }
 };

@@ -15,8 +15,14 @@ class QWidget;
 void CenterOverOwner(QWidget *window);
 
 // A message box owned by no window: the other windows stay usable while it is
-// shown, it stays on top, and the call returns when the user has closed it.
+// shown, it stays on top, and the call returns when the user has closed it,
+// or when CloseMessages() closes it.
 void ShowMessage(QMessageBox::Icon icon, const QString &caption, const QString &text);
+
+// Closes every box that ShowMessage is showing, so that their calls return.
+// Run when the main window closes: an open box, being a window of its own,
+// would otherwise keep the program running, hidden, until it is answered.
+void CloseMessages();
 
 // A slot that runs a window's handler through GuardedCall: a HandlerError ends
 // that handler and is reported, and never travels through Qt's signal and

@@ -2,8 +2,19 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QList>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+
+namespace {
+// The boxes ShowMessage is showing, innermost last.
+QList<QPointer<QMessageBox>> &shownMessages()
+{
+    static QList<QPointer<QMessageBox>> boxes;
+    return boxes;
+}
+} // namespace
 
 void CenterOverOwner(QWidget *window)
 {
@@ -32,8 +43,19 @@ void ShowMessage(QMessageBox::Icon icon, const QString &caption, const QString &
     box.setWindowModality(Qt::NonModal);
     QEventLoop loop;
     QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+    shownMessages().append(&box);
     box.show();
     box.raise();
     box.activateWindow();
     loop.exec();
+    shownMessages().removeAll(&box);
+}
+
+void CloseMessages()
+{
+    const QList<QPointer<QMessageBox>> boxes = shownMessages();
+    for (const QPointer<QMessageBox> &box : boxes) {
+        if (box)
+            box->reject();
+    }
 }
