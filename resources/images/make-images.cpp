@@ -1,5 +1,8 @@
 // Draws the program's artwork into the current folder:
 //   icon.png    128 x 128  application icon: a film frame holding a sound wave
+//   icons/<N>.png          the same icon for the desktop's icon theme, drawn
+//                          at each of its sizes N x N (16 to 512); the small
+//                          ones leave out what would blur into a smudge
 //   banner.png  734 x 65   the main window's banner: icon and name on a dark
 //                          blue-grey gradient
 //   badge.png    60 x 23   the "Like" badge drawn over the banner
@@ -23,9 +26,13 @@ QImage blank(int width, int height)
     return image;
 }
 
+// The icon drawn into box. Below 32 pixels a perforation or a thin bar is
+// less than a pixel wide, so the small sizes get a plainer picture: no gloss,
+// no perforations, fewer and wider bars, a thicker frame.
 void drawIcon(QPainter &p, const QRectF &box)
 {
     const qreal s = box.width() / 128.0;
+    const bool small = box.width() < 32;
     p.save();
     p.translate(box.topLeft());
     p.scale(s, s);
@@ -37,24 +44,34 @@ void drawIcon(QPainter &p, const QRectF &box)
     tile.setColorAt(1, QColor(22, 58, 110));
     p.setPen(Qt::NoPen);
     p.setBrush(tile);
-    p.drawRoundedRect(QRectF(4, 4, 120, 120), 24, 24);
+    if (small)
+        p.drawRoundedRect(QRectF(0, 0, 128, 128), 20, 20);
+    else
+        p.drawRoundedRect(QRectF(4, 4, 120, 120), 24, 24);
 
-    // A soft highlight over the upper half.
-    QLinearGradient gloss(0, 4, 0, 64);
-    gloss.setColorAt(0, QColor(255, 255, 255, 70));
-    gloss.setColorAt(1, QColor(255, 255, 255, 0));
-    p.setBrush(gloss);
-    p.drawRoundedRect(QRectF(4, 4, 120, 60), 24, 24);
+    if (!small) {
+        // A soft highlight over the upper half.
+        QLinearGradient gloss(0, 4, 0, 64);
+        gloss.setColorAt(0, QColor(255, 255, 255, 70));
+        gloss.setColorAt(1, QColor(255, 255, 255, 0));
+        p.setBrush(gloss);
+        p.drawRoundedRect(QRectF(4, 4, 120, 60), 24, 24);
+    }
 
     // Film frame with its perforations along the top and the bottom.
     p.setBrush(QColor(245, 248, 252));
     QPainterPath frame;
-    frame.addRoundedRect(QRectF(18, 26, 92, 76), 8, 8);
     QPainterPath window;
-    window.addRoundedRect(QRectF(24, 40, 80, 48), 4, 4);
-    for (int i = 0; i < 7; ++i) {
-        window.addRect(QRectF(25 + i * 11.5, 30, 6, 6));
-        window.addRect(QRectF(25 + i * 11.5, 92, 6, 6));
+    if (small) {
+        frame.addRect(QRectF(12, 20, 104, 88));
+        window.addRect(QRectF(24, 36, 80, 56));
+    } else {
+        frame.addRoundedRect(QRectF(18, 26, 92, 76), 8, 8);
+        window.addRoundedRect(QRectF(24, 40, 80, 48), 4, 4);
+        for (int i = 0; i < 7; ++i) {
+            window.addRect(QRectF(25 + i * 11.5, 30, 6, 6));
+            window.addRect(QRectF(25 + i * 11.5, 92, 6, 6));
+        }
     }
     p.drawPath(frame.subtracted(window));
 
@@ -63,20 +80,26 @@ void drawIcon(QPainter &p, const QRectF &box)
     wave.setColorAt(0, QColor(255, 204, 77));
     wave.setColorAt(1, QColor(255, 140, 40));
     p.setBrush(wave);
-    static const qreal heights[] = {8, 18, 30, 40, 26, 36, 20, 12, 24, 10};
-    const int bars = int(sizeof heights / sizeof heights[0]);
-    for (int i = 0; i < bars; ++i) {
-        const qreal h = heights[i];
-        p.drawRoundedRect(QRectF(29 + i * 7.2, 64 - h / 2, 4.4, h), 2.2, 2.2);
+    if (small) {
+        static const qreal heights[] = {16, 40, 24, 48, 20};
+        for (int i = 0; i < 5; ++i)
+            p.drawRect(QRectF(28 + i * 16, 64 - heights[i] / 2, 8, heights[i]));
+    } else {
+        static const qreal heights[] = {8, 18, 30, 40, 26, 36, 20, 12, 24, 10};
+        const int bars = int(sizeof heights / sizeof heights[0]);
+        for (int i = 0; i < bars; ++i) {
+            const qreal h = heights[i];
+            p.drawRoundedRect(QRectF(29 + i * 7.2, 64 - h / 2, 4.4, h), 2.2, 2.2);
+        }
     }
     p.restore();
 }
 
-QImage makeIcon()
+QImage makeIcon(int size)
 {
-    QImage image = blank(128, 128);
+    QImage image = blank(size, size);
     QPainter p(&image);
-    drawIcon(p, QRectF(0, 0, 128, 128));
+    drawIcon(p, QRectF(0, 0, size, size));
     return image;
 }
 
@@ -171,6 +194,8 @@ bool save(const QImage &image, const char *name)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    const bool ok = save(makeIcon(), "icon.png") && save(makeBanner(), "banner.png") && save(makeBadge(), "badge.png");
+    bool ok = save(makeIcon(128), "icon.png") && save(makeBanner(), "banner.png") && save(makeBadge(), "badge.png");
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+        ok = ok && save(makeIcon(size), QStringLiteral("icons/%1.png").arg(size).toLatin1().constData());
     return ok ? 0 : 1;
 }

@@ -33,5 +33,9 @@ void DestroyWindows();
 // the Job list, and shows the main window.
 void StartApplication(const QStringList &arguments);
 
+// Files and folders handed over by a later start of the program: added to
+// the Job list (also during a batch), and the main window comes to the front.
+void ReceiveForwardedPaths(const QStringList &paths);
+
 // Runs the program with its command line; returns when the main window has closed.
 int RunApplication(int &argc, char **argv);

@@ -1,5 +1,7 @@
 #include "joblist.h"
 
+#include "videoextensions.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -17,11 +19,10 @@ OpenFilesDialog &openFilesDialog()
 
 QStringList VideoFileExtensions()
 {
-    return {QStringLiteral("mov"), QStringLiteral("avi"), QStringLiteral("mpeg"), QStringLiteral("mpg"),
-            QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("asf"),  QStringLiteral("3gp"),
-            QStringLiteral("flv"), QStringLiteral("rm"),  QStringLiteral("rmvb"), QStringLiteral("webm"),
-            QStringLiteral("vob"), QStringLiteral("wmv"), QStringLiteral("divx"), QStringLiteral("3gp2"),
-            QStringLiteral("amv"), QStringLiteral("ogv")};
+    QStringList extensions;
+    for (const char *extension : kVideoFileExtensions)
+        extensions << QLatin1String(extension);
+    return extensions;
 }
 
 QString VideoFileFilter()

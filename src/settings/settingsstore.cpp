@@ -155,3 +155,8 @@ void RegWriteBool(const QString &name, bool value)
 {
     RegWriteInteger(name, value ? 1 : 0);
 }
+
+QString SettingsStoreLocation()
+{
+    return Store().settings.fileName();
+}

@@ -25,3 +25,7 @@ bool RegReadBool(const QString &name);      // false when absent
 void RegWriteString(const QString &name, const QString &value);
 void RegWriteInteger(const QString &name, int value);
 void RegWriteBool(const QString &name, bool value);
+
+// Where the store lives, as the user would look for it: the file's full path,
+// or the registry key on Windows.
+QString SettingsStoreLocation();

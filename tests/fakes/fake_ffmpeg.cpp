@@ -16,6 +16,8 @@
 //                         processing input")
 //   hang=0                1: after the input description, wait until killed
 //                         (at most 120 seconds, then exit with code 3)
+//   until=                a path: after the input description, wait until that
+//                         file exists (at most 120 seconds), then go on
 //   steps=2               progress reports, "size=... time=hh:mm:ss.cc bitrate=...",
 //                         separated by a carriage return, evenly up to the duration
 //   pace=0                milliseconds to wait before each progress report
@@ -157,6 +159,14 @@ int main(int argc, char *argv[])
         while (clock.elapsed() < kLongestHangMs)
             QThread::msleep(50);
         return 3;
+    }
+
+    const QString gate = behaviour.value(QStringLiteral("until"));
+    if (!gate.isEmpty()) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(gate) && clock.elapsed() < kLongestHangMs)
+            QThread::msleep(50);
     }
 
     const int steps = qMax(1, behaviour.value(QStringLiteral("steps")).toInt());

@@ -1,0 +1,94 @@
+// The program itself, started as main.cpp starts it, with a probe that
+// answers a test's commands on standard input, one per line:
+//   rows     one line per Job list row, "<path>\t<status>"
+//   state    "converting" while a batch runs, otherwise "idle"
+//   convert  clicks Convert
+//   quit     closes the main window, which ends the program
+// Every answer ends with a line ".". When AUDIOLYTH_PROBE_PROGRAM_FOLDER is
+// set, the program folder is that one (for a fake encoder).
+
+#include "application.h"
+#include "form1.h"
+#include "functions.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+void answer(const QString &text)
+{
+    if (!text.isEmpty())
+        std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
+    std::fputs(".\n", stdout);
+    std::fflush(stdout);
+}
+
+QString rows()
+{
+    QStringList lines;
+    QTreeWidget *list = Form1->Lv();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        lines << list->topLevelItem(i)->text(0) + QLatin1Char('\t') + list->topLevelItem(i)->text(2);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void obey(const QString &command)
+{
+    if (!Form1) {
+        answer(QStringLiteral("no window"));
+    } else if (command == QLatin1String("rows")) {
+        answer(rows());
+    } else if (command == QLatin1String("state")) {
+        answer(Form1->isConverting() ? QStringLiteral("converting") : QStringLiteral("idle"));
+    } else if (command == QLatin1String("convert")) {
+        answer(QString());
+        // The batch runs in the click; the probe goes on answering meanwhile.
+        QMetaObject::invokeMethod(
+            qApp, [] { Form1->findChild<QToolButton *>(QStringLiteral("btnConvert"))->click(); }, Qt::QueuedConnection);
+    } else if (command == QLatin1String("quit")) {
+        answer(QString());
+        QMetaObject::invokeMethod(Form1, &QWidget::close, Qt::QueuedConnection);
+    } else {
+        answer(QStringLiteral("unknown command"));
+    }
+}
+
+void installProbe()
+{
+    const QString folder = qEnvironmentVariable("AUDIOLYTH_PROBE_PROGRAM_FOLDER");
+    if (!folder.isEmpty())
+        SetProgramFolder(folder);
+    auto notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+        static std::string pending;
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            notifier->setEnabled(false);
+            return;
+        }
+        pending.append(buffer, size_t(got));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const QString command = QString::fromStdString(pending.substr(0, end)).trimmed();
+            pending.erase(0, end + 1);
+            obey(command);
+        }
+    });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
+
+int main(int argc, char *argv[])
+{
+    return RunApplication(argc, argv);
+}

@@ -1,0 +1,204 @@
+// One window for every file opened, with real processes of the program: the
+// first runs with a probe on its standard input (programprobe.cpp), the later
+// starts are the program itself. All of them share this test's private
+// runtime folder and home.
+
+#include "fakeencoder.h"
+#include "singleinstance.h"
+#include "testsupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+const int kWaitMs = 30000;
+
+// The first start, with the probe.
+class FirstInstance
+{
+public:
+    FirstInstance(const QString &programFolder, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("AUDIOLYTH_PROBE_PROGRAM_FOLDER"), programFolder);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(AUDIOLYTH_PROBE), arguments);
+        m_process.waitForStarted(kWaitMs);
+    }
+    ~FirstInstance()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ask(QStringLiteral("quit"));
+        if (!m_process.waitForFinished(kWaitMs))
+            m_process.kill();
+        m_process.waitForFinished(kWaitMs);
+    }
+
+    // The probe's answer to command, without its final "." line; a null text
+    // when none came.
+    QString ask(const QString &command)
+    {
+        m_process.write((command + QLatin1Char('\n')).toUtf8());
+        QByteArray answer;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kWaitMs && m_process.state() != QProcess::NotRunning) {
+            answer += m_process.readAllStandardOutput();
+            if (answer == ".\n" || answer.endsWith("\n.\n")) {
+                answer.chop(2);
+                return QString::fromUtf8(answer).trimmed();
+            }
+            m_process.waitForReadyRead(200);
+        }
+        return QString();
+    }
+
+    // "<path>\t<status>" per row of its Job list.
+    QStringList rows() { return ask(QStringLiteral("rows")).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+
+    // Ends it the way a crash would: at once, leaving its socket behind.
+    void crash()
+    {
+        m_process.kill();
+        m_process.waitForFinished(kWaitMs);
+    }
+
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+// A later start of the program in workingFolder; its exit status, or -1 when
+// it did not end by itself.
+int startAgain(const QStringList &arguments, const QString &workingFolder = QString())
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setWorkingDirectory(workingFolder.isEmpty() ? TestSupport::IsolatedRoot() : workingFolder);
+    process.start(QStringLiteral(AUDIOLYTH_PROGRAM), arguments);
+    if (!process.waitForFinished(kWaitMs)) {
+        process.kill();
+        process.waitForFinished(kWaitMs);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QString makeVideo(const QString &folder, const QString &name, const QString &behaviour = QString())
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    FakeEncoder::MakeSource(path, behaviour);
+    return path;
+}
+
+QString ready(const QString &path)
+{
+    return path + QStringLiteral("\tReady...");
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+    QString m_programFolder;
+
+private slots:
+    void initTestCase() { m_programFolder = TestSupport::MakeProgramFolderWithFakeEncoder(QStringLiteral("program")); }
+
+    void init()
+    {
+        // Each case starts with no instance and no socket left by another.
+        QVERIFY(!QFile::exists(InstanceSocketPath()));
+    }
+
+    void filesOfALaterStartJoinTheRunningWindow()
+    {
+        const QString folder = TestSupport::NewFolder(QStringLiteral("videos"));
+        const QString first = makeVideo(folder, QStringLiteral("first.mkv"));
+        FirstInstance instance(m_programFolder, {first});
+        QCOMPARE(instance.rows(), QStringList{ready(first)});
+
+        // A file, a folder (its videos only) and a path relative to the later
+        // start's own working folder, which the running window does not share.
+        const QString inside = TestSupport::NewFolder(QStringLiteral("inside"));
+        const QString insideVideo = makeVideo(inside, QStringLiteral("clip.avi"));
+        makeVideo(inside, QStringLiteral("notes.txt"));
+        const QString second = makeVideo(folder, QStringLiteral("second.mp4"));
+        const QString elsewhere = TestSupport::NewFolder(QStringLiteral("elsewhere"));
+        const QString relative = makeVideo(elsewhere, QStringLiteral("relative.webm"));
+        QCOMPARE(startAgain({second, inside, QStringLiteral("relative.webm")}, elsewhere), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            instance.rows(), (QStringList{ready(first), ready(second), ready(insideVideo), ready(relative)}), kWaitMs);
+
+        // A start without files only brings the window forward, and still ends.
+        QCOMPARE(startAgain({}), 0);
+        QCOMPARE(instance.rows().size(), 4);
+        QVERIFY(instance.process().state() == QProcess::Running);
+    }
+
+    void duringABatchTheyWaitForTheNextConvert()
+    {
+        const QString folder = TestSupport::NewFolder(QStringLiteral("batch"));
+        const QString gate = folder + QStringLiteral("/gate");
+        const QString held = makeVideo(folder, QStringLiteral("held.mkv"), QStringLiteral("until=") + gate);
+        const QString next = makeVideo(folder, QStringLiteral("next.mkv"));
+        FakeEncoder::ClearInvocations(m_programFolder);
+        FirstInstance instance(m_programFolder, {held, next});
+        QCOMPARE(instance.rows().size(), 2);
+        instance.ask(QStringLiteral("convert"));
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Invocations(m_programFolder).size(), 1, kWaitMs);
+        QCOMPARE(instance.ask(QStringLiteral("state")), QStringLiteral("converting"));
+
+        const QString late = makeVideo(folder, QStringLiteral("late.mkv"));
+        QCOMPARE(startAgain({late}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(instance.rows().value(2), ready(late), kWaitMs);
+
+        QFile(gate).open(QIODevice::WriteOnly);
+        QTRY_COMPARE_WITH_TIMEOUT(instance.ask(QStringLiteral("state")), QStringLiteral("idle"), kWaitMs);
+        // The batch converted the rows it had when it started, and no other.
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
+        QCOMPARE(runs.size(), 2);
+        QVERIFY(runs.at(0).contains(held));
+        QVERIFY(runs.at(1).contains(next));
+        const QStringList rows = instance.rows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1), next + QStringLiteral("\tCompleted!"));
+        QCOMPARE(rows.at(2), ready(late));
+    }
+
+    void socketOfACrashedInstanceIsTakenOver()
+    {
+        const QString folder = TestSupport::NewFolder(QStringLiteral("crash"));
+        {
+            FirstInstance crashed(m_programFolder, {});
+            QCOMPARE(crashed.ask(QStringLiteral("state")), QStringLiteral("idle"));
+            crashed.crash();
+        }
+        QVERIFY(QFile::exists(InstanceSocketPath()));
+
+        const QString mine = makeVideo(folder, QStringLiteral("mine.mkv"));
+        FirstInstance instance(m_programFolder, {mine});
+        QCOMPARE(instance.rows(), QStringList{ready(mine)});
+        const QString forwarded = makeVideo(folder, QStringLiteral("forwarded.mkv"));
+        QCOMPARE(startAgain({forwarded}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(instance.rows(), (QStringList{ready(mine), ready(forwarded)}), kWaitMs);
+    }
+
+    void cleanup()
+    {
+        // The instance of a case has ended by now, and removed its socket
+        // (the crashed one's was replaced by its successor's).
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(InstanceSocketPath()), kWaitMs);
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestSingleInstance)
+
+#include "tst_singleinstance.moc"
