@@ -19,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLayout>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -26,6 +27,8 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QUrl>
+
+#include <algorithm>
 
 TForm1 *Form1 = nullptr;
 
@@ -83,6 +86,7 @@ TForm1::TForm1(QWidget *parent)
 {
     initArtwork();
     ui->setupUi(this);
+    m_listed = std::make_unique<ListedPaths>(ui->Lv);
     styleControls();
     bindHandlers();
 }
@@ -91,6 +95,7 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
+    m_listed.reset();
     delete m_run;
 }
 
@@ -202,31 +207,44 @@ void TForm1::btnOpenFolderClick()
 
 void TForm1::AddFiles(const QStringList &paths)
 {
-    QTreeWidget *list = ui->Lv;
-    for (const QString &path : paths) {
-        if (!list->findItems(path, Qt::MatchFixedString, 0).isEmpty())
-            continue;
+    QList<JobFile> files;
+    files.reserve(paths.size());
+    for (const QString &path : paths)
+        files.append({path, GetFileSize64(path)});
+    addRows(files);
+}
+
+void TForm1::addRows(const QList<JobFile> &files)
+{
+    const QString ready = SetLanguageVar(QStringLiteral("sMex5"), QStringLiteral("Ready..."));
+    QList<QTreeWidgetItem *> rows;
+    for (const JobFile &file : m_listed->unlisted(files)) {
         auto row = new QTreeWidgetItem;
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        row->setIcon(0, FileTypeIcon(path));
-        row->setText(0, path);
-        row->setText(1, FormatFileSize(GetFileSize64(path)));
-        row->setText(2, SetLanguageVar(QStringLiteral("sMex5"), QStringLiteral("Ready...")));
-        list->addTopLevelItem(row);
+        row->setIcon(0, FileTypeIcon(file.path));
+        row->setText(0, file.path);
+        row->setText(1, FormatFileSize(file.size));
+        row->setText(2, ready);
+        rows << row;
     }
+    ui->Lv->addTopLevelItems(rows);
 }
 
 void TForm1::AddPaths(const QStringList &paths)
 {
-    QStringList files;
+    // Each file is looked at once: the look that tells files from folders
+    // also gives the size.
+    QList<JobFile> files;
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (info.isDir())
-            files << VideoFilesInFolder(info.absoluteFilePath());
-        else if (info.isFile())
-            files << info.absoluteFilePath();
+        if (info.isDir()) {
+            for (const QString &file : VideoFilesInFolder(info.absoluteFilePath()))
+                files.append({file, GetFileSize64(file)});
+        } else if (info.isFile()) {
+            files.append({info.absoluteFilePath(), GetFileSize64(info)});
+        }
     }
-    AddFiles(files);
+    addRows(files);
 }
 
 void TForm1::btnAddFilesClick()
@@ -237,11 +255,26 @@ void TForm1::btnAddFilesClick()
 
 void TForm1::btnRemoveClick()
 {
+    // Taking rows one by one shifts all those below each time; the rows
+    // are taken all at once instead and the kept ones put back.
     QTreeWidget *list = ui->Lv;
-    for (int i = list->topLevelItemCount() - 1; i >= 0; --i) {
-        if (list->topLevelItem(i)->isSelected())
-            delete list->takeTopLevelItem(i);
+    const QItemSelection selection = list->selectionModel()->selection();
+    if (selection.isEmpty())
+        return;
+    QList<bool> selected(list->topLevelItemCount(), false);
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.parent().isValid())
+            std::fill(selected.begin() + range.top(), selected.begin() + range.bottom() + 1, true);
     }
+    const QList<QTreeWidgetItem *> rows = list->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem *> kept;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (selected.at(i))
+            delete rows.at(i);
+        else
+            kept << rows.at(i);
+    }
+    list->addTopLevelItems(kept);
 }
 
 void TForm1::btnClearAllClick()

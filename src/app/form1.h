@@ -13,6 +13,8 @@
 #include <memory>
 
 class ConversionRun;
+class ListedPaths;
+struct JobFile;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
@@ -56,9 +58,11 @@ public:
     void Label1Click();
     void Checkforupdates1Click();
 
-    // The one way rows enter the Job list: full paths of files, in order. A
-    // path already listed (compared ignoring case) is skipped; the others get
-    // their type's icon, their size and "Ready...".
+    // The one way rows enter the Job list: full paths of files, in order, all
+    // in one insertion. A path already listed, or given twice, is skipped,
+    // paths compared as the file system compares them (letter case counts on
+    // Linux, not on Windows or macOS); the others get their type's icon, their
+    // size and "Ready...".
     void AddFiles(const QStringList &paths);
     // Files and folders handed over by the desktop (dropped, or named on the
     // command line). Relative paths count from the working folder; a folder
@@ -96,10 +100,13 @@ protected:
 
 private:
     void bindHandlers();
+    // AddFiles for files already looked at.
+    void addRows(const QList<JobFile> &files);
     void styleControls();
 
     std::unique_ptr<Ui::TForm1> ui;
     ConversionRun *m_run;
+    std::unique_ptr<ListedPaths> m_listed; // of the Job list
     int m_progressMaximum = 100;
     bool m_closeWhenRunEnds = false;
     bool m_placed = false;

@@ -85,10 +85,14 @@ qint64 GetFileSize64(const QString &path)
 {
     if (path.isEmpty())
         return -1;
-    const QFileInfo info(path);
-    if (!info.exists())
+    return GetFileSize64(QFileInfo(path));
+}
+
+qint64 GetFileSize64(const QFileInfo &file)
+{
+    if (!file.exists())
         return -1;
-    return info.isDir() ? 0 : info.size();
+    return file.isDir() ? 0 : file.size();
 }
 
 QString FileNameWithoutExt(const QString &path)

@@ -18,6 +18,10 @@ namespace {
 
 const char VersionMarker[] = "Version=";
 
+// Far more than any version file holds; a longer body (a wrong address that
+// names a big file, a server that never ends its answer) is cut here.
+constexpr qsizetype MaxBodyBytes = 64 * 1024;
+
 QString &versionFileUrlOverride()
 {
     static QString url;
@@ -71,7 +75,7 @@ int compareNumbers(QString a, QString b)
     return a.compare(b);
 }
 
-QString resultOf(QNetworkReply *reply)
+QString resultOf(QNetworkReply *reply, const QByteArray &body)
 {
     // No status line at all: the server was never reached, or did not speak HTTP.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -79,8 +83,8 @@ QString resultOf(QNetworkReply *reply)
         return QStringLiteral("error1");
     if (status.toInt() != 200)
         return QStringLiteral("error2");
-    // A body cut off by a failed read is searched as far as it arrived.
-    return NewerVersionIn(reply->readAll(), GetAppVersion());
+    // A body cut off by a failed read, or at the limit, is searched as far as it arrived.
+    return NewerVersionIn(body, GetAppVersion());
 }
 
 } // namespace
@@ -147,22 +151,37 @@ QString QueryVersionFile(int maxWaitMs)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = manager->get(request);
+    // Qt holds no more than this unread; what the server sends beyond it
+    // waits in the connection until the query ends and closes it.
+    reply->setReadBufferSize(MaxBodyBytes);
 
-    if (!reply->isFinished()) {
-        QEventLoop loop;
+    QByteArray body;
+    QEventLoop loop;
+    const auto readBody = [&] {
+        body += reply->read(MaxBodyBytes - body.size());
+        if (body.size() >= MaxBodyBytes)
+            loop.quit();
+    };
+    readBody();
+    if (!reply->isFinished() && body.size() < MaxBodyBytes) {
         QTimer limit;
         limit.setSingleShot(true);
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, readBody);
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         limit.start(qMax(maxWaitMs, 0));
         // Returns at once while the application is quitting; the query is then
         // abandoned like one that timed out.
         loop.exec();
+        QObject::disconnect(reply, nullptr, &loop, nullptr);
     }
+    readBody();
 
     // A handler run during the wait may have outlasted the limit; an answer
-    // that arrived meanwhile still counts.
-    const QString result = reply->isFinished() ? resultOf(reply) : QString();
+    // that arrived meanwhile still counts, and so does a body that reached the
+    // limit.
+    const bool answered = reply->isFinished() || body.size() >= MaxBodyBytes;
+    const QString result = answered ? resultOf(reply, body) : QString();
     if (!reply->isFinished())
         reply->abort();
     return result;

@@ -3,11 +3,12 @@
 // The version query: one HTTP GET of the version file on the maker's download
 // server, and the reading of its answer.
 //
-// Version file: single-byte text; a zero byte, if any, ends it. Somewhere in it
-// stands the marker "Version=" (case-sensitive; only the first one counts),
-// immediately followed by the current version as dotted decimal fields, for
-// instance "Version=1.3.0.0". The version ends at the first character that is
-// neither a digit nor a dot.
+// Version file: single-byte text; a zero byte, if any, ends it. Only its first
+// 64 KiB are read: a longer answer is cut there, and what was read counts as
+// the whole file. Somewhere in it stands the marker "Version=" (case-sensitive;
+// only the first one counts), immediately followed by the current version as
+// dotted decimal fields, for instance "Version=1.3.0.0". The version ends at
+// the first character that is neither a digit nor a dot.
 //
 // Result texts of QueryVersionFile():
 //   the server's version  the version is newer than the program's own

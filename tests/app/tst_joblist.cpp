@@ -14,11 +14,19 @@
 #include <QIcon>
 #include <QImage>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
 namespace {
+
+// Whether the file system tells paths apart by letter case.
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+constexpr bool CaseCounts = false;
+#else
+constexpr bool CaseCounts = true;
+#endif
 
 QToolButton *button(const char *name)
 {
@@ -125,7 +133,14 @@ private slots:
         const QString b = file(QStringLiteral("b.avi"));
         const QString c = file(QStringLiteral("c.mkv"));
         QTest::newRow("same file twice") << QStringList{a} << QStringList{a} << QStringList{a};
-        QTest::newRow("other letter case") << QStringList{a} << QStringList{a.toUpper()} << QStringList{a};
+        const QString upperA = a.toUpper();
+        QTest::newRow("other letter case")
+            << QStringList{a} << QStringList{upperA} << (CaseCounts ? QStringList{a, upperA} : QStringList{a});
+        const QString clip = file(QStringLiteral("Clip.avi"));
+        const QString lowerClip = file(QStringLiteral("clip.avi"));
+        QTest::newRow("Clip.avi and clip.avi in one pass")
+            << QStringList{} << QStringList{clip, lowerClip}
+            << (CaseCounts ? QStringList{clip, lowerClip} : QStringList{clip});
         QTest::newRow("listed path is longer") << QStringList{aavi} << QStringList{a} << QStringList{aavi, a};
         QTest::newRow("chosen path is longer") << QStringList{a} << QStringList{aavi} << QStringList{a, aavi};
         QTest::newRow("several, dialog order, listed skipped")
@@ -142,6 +157,71 @@ private slots:
         addThroughDialog(listed);
         addThroughDialog(chosen);
         QCOMPARE(rowPaths(), expected);
+    }
+
+    // Across a large batch, against the listed rows and within the batch
+    // itself: exact repeats are skipped, paths that differ only in letter case
+    // as the file system compares them.
+    void duplicateRuleAcrossALargeBatch()
+    {
+        const auto path = [this](int i, bool upper) {
+            const QString name = QStringLiteral("clip%1.avi").arg(i, 5, 10, QLatin1Char('0'));
+            return file(upper ? name.toUpper() : name);
+        };
+        QStringList listed;
+        for (int i = 0; i < 1000; ++i)
+            listed << path(i, false);
+        QStringList chosen;
+        QStringList expected = listed;
+        for (int i = 0; i < 5000; ++i) {
+            chosen << path(i, false) << path(i, true);
+            if (i >= 1000)
+                expected << path(i, false);
+            if (CaseCounts)
+                expected << path(i, true);
+        }
+        QCOMPARE(chosen.size(), 10000);
+        addThroughDialog(listed);
+        addThroughDialog(chosen);
+        QCOMPARE(rowPaths(), expected);
+        addThroughDialog(chosen);
+        QCOMPARE(rowPaths(), expected);
+    }
+
+    // The patterns the open-file dialog gets match any letter case, compared
+    // letter by letter as GTK's dialog does; what either dialog shows of the
+    // filter stays the filter's own text.
+    void addFilterAcceptsAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("CLIP.MOV") << QStringLiteral("CLIP.MOV") << true;
+        QTest::newRow("Clip.Mp4") << QStringLiteral("Clip.Mp4") << true;
+        QTest::newRow("Movie.MkV") << QStringLiteral("Movie.MkV") << true;
+        QTest::newRow("clip.mp4") << QStringLiteral("clip.mp4") << true;
+        QTest::newRow("DSC_0042.3GP2") << QStringLiteral("DSC_0042.3GP2") << true;
+        QTest::newRow("clip.MOV.txt") << QStringLiteral("clip.MOV.txt") << false;
+        QTest::newRow("CLIP.MO") << QStringLiteral("CLIP.MO") << false;
+        QTest::newRow("MOV") << QStringLiteral("MOV") << false;
+    }
+
+    void addFilterAcceptsAnyLetterCase()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        const QString filter = AnyCaseFilter(VideoFileFilter());
+        const qsizetype last = filter.lastIndexOf(QLatin1Char('('));
+        QCOMPARE(filter.left(last).simplified(), VideoFileFilter());
+        QCOMPARE(filter.left(filter.indexOf(QLatin1Char('('))), QStringLiteral("Video Files "));
+        QVERIFY(filter.endsWith(QLatin1Char(')')));
+        const QStringList patterns = filter.mid(last + 1).chopped(1).split(QLatin1Char(' '));
+        QCOMPARE(patterns.size(), VideoFileExtensions().size());
+        bool matched = false;
+        for (const QString &pattern : patterns) {
+            const QRegularExpression letterByLetter(QRegularExpression::wildcardToRegularExpression(pattern));
+            matched = matched || letterByLetter.match(name).hasMatch();
+        }
+        QCOMPARE(matched, accepted);
     }
 
     void rowTexts_data()
@@ -226,6 +306,11 @@ private slots:
         QTest::mouseClick(button("btnRemove"), Qt::LeftButton);
         QStringList expected;
         for (int row : remaining)
+            expected << six.at(row);
+        QCOMPARE(rowPaths(), expected);
+        // Removed paths may be added again; the kept ones are still listed.
+        addThroughDialog(six);
+        for (int row : selected)
             expected << six.at(row);
         QCOMPARE(rowPaths(), expected);
     }

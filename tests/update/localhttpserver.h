@@ -2,7 +2,8 @@
 
 // A tiny HTTP server on 127.0.0.1 for the update tests. It answers every
 // request with one fixed response and closes the connection, or, when silent,
-// accepts the connection and never answers. It runs on the test's own thread,
+// accepts the connection and never answers, or, when endless, sends a body
+// that never ends until the client goes. It runs on the test's own thread,
 // so it only serves while the event loop runs - which is exactly what a wait
 // with a responsive window must provide.
 
@@ -30,9 +31,16 @@ public:
     {
         m_response = response;
         m_silent = false;
+        m_endless = false;
     }
     // A response with status 200, Content-Length and the body.
     void setBody(const QByteArray &body) { setResponse(Response("200 OK", body)); }
+    // Status line, headers without a length, start, then spaces for ever.
+    void setEndlessResponse(const QByteArray &status, const QByteArray &start)
+    {
+        setResponse("HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + start);
+        m_endless = true;
+    }
     // Accepts connections and reads requests, but never answers.
     void setSilent() { m_silent = true; }
     // Answers only this long after the request arrived.
@@ -71,6 +79,16 @@ private:
                 if (m_silent)
                     return;
                 const QByteArray response = m_response;
+                if (m_endless) {
+                    socket->write(response);
+                    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+                        const QByteArray filler(16 * 1024, ' ');
+                        if (socket->state() == QAbstractSocket::ConnectedState
+                            && socket->bytesToWrite() < filler.size())
+                            socket->write(filler);
+                    });
+                    return;
+                }
                 QTimer::singleShot(m_delayMs, socket, [socket, response] {
                     socket->write(response);
                     socket->disconnectFromHost();
@@ -86,6 +104,7 @@ private:
 
     QByteArray m_response = Response("200 OK", "Version=1.2.0.0\r\n");
     bool m_silent = false;
+    bool m_endless = false;
     int m_delayMs = 0;
     QList<QByteArray> m_requests;
     int m_open = 0;

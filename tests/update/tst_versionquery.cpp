@@ -124,6 +124,35 @@ private slots:
         }
     }
 
+    // A server that never ends its body: the query stops reading after 64 KiB
+    // and answers from what it read.
+    void endlessBody_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QString>("result");
+        const QByteArray marker("Version=1.3.0.0");
+        const int limit = 64 * 1024;
+        QTest::newRow("marker first") << QByteArray("200 OK") << marker + "\r\n"
+                                      << "1.3.0.0";
+        QTest::newRow("marker ends at the limit")
+            << QByteArray("200 OK") << QByteArray(limit - marker.size(), 'x') + marker << "1.3.0.0";
+        QTest::newRow("marker cut by the limit") << QByteArray("200 OK") << QByteArray(limit - 7, 'x') + marker << "";
+        QTest::newRow("not 200") << QByteArray("500 Internal Server Error") << marker << "error2";
+    }
+    void endlessBody()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, start);
+        QFETCH(QString, result);
+        LocalHttpServer server;
+        server.setEndlessResponse(status, start);
+        SetVersionFileUrl(server.url());
+        // An unread answer would be given up at the end of the wait, with "".
+        QCOMPARE(QueryVersionFile(60000), result);
+        QTRY_COMPARE(server.openConnections(), 0);
+    }
+
     void unreachableServerIsError1_data()
     {
         QTest::addColumn<QString>("url");

@@ -1,0 +1,178 @@
+// The main window's side of bench/joblist-scale.
+//
+//   bench_joblist_scale FILE_FOLDER COUNT...
+//
+// Creates the program's windows offscreen (the caller gives the process a home
+// folder of its own) and, for each COUNT, takes the first COUNT files of
+// FILE_FOLDER in name order and:
+//   bare    fills a bare QTreeWidget of the Job list's size with the same rows
+//           (path, size text, status, one icon), one insertion, no duplicate
+//           rule: the floor for this widget;
+//   add     adds them to the real main window as the command line does
+//           (AddPaths);
+//   remove  selects every other row and presses Remove;
+//   clear   presses Clear.
+// Each step is timed until the window has drawn its result; each is taken
+// BENCH_ROUNDS times (default 3; ten times as often for 1,000 files) and the
+// best kept. Prints one line per COUNT,
+// "<count> <bare s> <add s> <remove s> <clear s>", and, after the largest
+// COUNT's add, "rss <kilobytes>" (the resident memory with its rows listed).
+
+#include "application.h"
+#include "form1.h"
+#include "functions.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Lets the views lay out and draw what changed.
+void settle()
+{
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+double seconds(const std::function<void()> &step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    settle();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+void fillBare(QTreeWidget &list, const QStringList &paths, const QIcon &icon)
+{
+    const QString ready = QStringLiteral("Ready...");
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(paths.size());
+    for (const QString &path : paths) {
+        auto row = new QTreeWidgetItem;
+        row->setIcon(0, icon);
+        row->setText(0, path);
+        row->setText(1, FormatFileSize(QFileInfo(path).size()));
+        row->setText(2, ready);
+        rows << row;
+    }
+    list.addTopLevelItems(rows);
+}
+
+void selectEveryOtherRow(QTreeWidget *list)
+{
+    QItemSelection every;
+    QAbstractItemModel *model = list->model();
+    for (int row = 0; row < list->topLevelItemCount(); row += 2)
+        every.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+    list->selectionModel()->select(every, QItemSelectionModel::Select);
+}
+
+QAbstractButton *button(const char *name)
+{
+    return Form1->findChild<QAbstractButton *>(QLatin1String(name));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s FILE_FOLDER COUNT...\n", argv[0]);
+        return 2;
+    }
+    TApplication app(argc, argv);
+    const QDir folder(QFile::decodeName(argv[1]));
+    QStringList files;
+    for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
+        files << folder.absoluteFilePath(name);
+    const int rounds =
+        qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qMax(1, qEnvironmentVariableIntValue("BENCH_ROUNDS")) : 3;
+
+    CreateWindows();
+    Form1->show();
+    QTreeWidget *list = Form1->Lv();
+    QTreeWidget bare;
+    bare.setColumnCount(list->columnCount());
+    bare.setRootIsDecorated(false);
+    bare.setUniformRowHeights(true);
+    bare.resize(list->size());
+    bare.show();
+    const QIcon icon = QFileIconProvider().icon(QAbstractFileIconProvider::File);
+    // The first use of the MIME database, of the icon theme and of each file's
+    // folder entry costs what no later one does.
+    for (const QString &file : std::as_const(files))
+        QFileInfo(file).size();
+    Form1->AddPaths(files.mid(0, 10));
+    button("btnClearAll")->click();
+    settle();
+
+    for (int i = 2; i < argc; ++i) {
+        const int count = QByteArray(argv[i]).toInt();
+        if (count <= 0 || count > files.size()) {
+            std::fprintf(stderr, "%s holds %lld files, not %s\n", argv[1], qlonglong(files.size()), argv[i]);
+            return 2;
+        }
+        const QStringList paths = files.mid(0, count);
+        double best[4] = {1e9, 1e9, 1e9, 1e9};
+        long rss = 0;
+        const auto measureBare = [&] {
+            best[0] = std::min(best[0], seconds([&] { fillBare(bare, paths, icon); }));
+            bare.clear();
+            settle();
+        };
+        // Smaller counts take a few milliseconds, where a busy machine's noise
+        // weighs most: they get more rounds.
+        const int countRounds = rounds * qMax(1, 10000 / count);
+        for (int round = 0; round < countRounds; ++round) {
+            // Whichever goes first may find the heap in another state: they take turns.
+            if (round % 2 == 0)
+                measureBare();
+            best[1] = std::min(best[1], seconds([&] { Form1->AddPaths(paths); }));
+            if (list->topLevelItemCount() != count) {
+                std::fprintf(stderr, "the Job list holds %d rows, not %d\n", list->topLevelItemCount(), count);
+                return 1;
+            }
+            rss = std::max(rss, residentKilobytes());
+            selectEveryOtherRow(list);
+            best[2] = std::min(best[2], seconds([] { button("btnRemove")->click(); }));
+            if (list->topLevelItemCount() != count / 2) {
+                std::fprintf(stderr, "Remove left %d rows, not %d\n", list->topLevelItemCount(), count / 2);
+                return 1;
+            }
+            best[3] = std::min(best[3], seconds([] { button("btnClearAll")->click(); }));
+            if (round % 2 == 1)
+                measureBare();
+        }
+        std::printf("%d %.4f %.4f %.4f %.4f\n", count, best[0], best[1], best[2], best[3]);
+        if (i == argc - 1)
+            std::printf("rss %ld\n", rss);
+        std::fflush(stdout);
+    }
+    DestroyWindows();
+    return 0;
+}
