@@ -34,11 +34,6 @@ public:
     }
 };
 
-void clearStore()
-{
-    QSettings(QStringLiteral("Corvanel"), QStringLiteral("Audiolyth")).clear();
-}
-
 } // namespace
 
 class TestStartup : public QObject
@@ -52,7 +47,7 @@ private slots:
     {
         m_reported.clear();
         SetHandlerErrorReporter([this](const QString &message) { m_reported << message; });
-        clearStore();
+        TestSupport::ClearStore();
     }
 
     void cleanup()

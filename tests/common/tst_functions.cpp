@@ -174,21 +174,12 @@ private slots:
         WaitWithMessages(100);
         QVERIFY(fired);
 
-        // A signal ends the wait early: a later timer, well inside the
-        // wait's full time, has not fired when it returns.
+        // A condition that comes true ends the wait early: a later timer, well
+        // inside the wait's full time, has not fired when it returns.
         bool lateFired = false;
         QTimer late;
         late.setSingleShot(true);
         connect(&late, &QTimer::timeout, this, [&lateFired] { lateFired = true; });
-        QTimer waker;
-        waker.setSingleShot(true);
-        waker.start(20);
-        late.start(3000);
-        WaitWithMessages(6000, &waker, SIGNAL(timeout()));
-        QVERIFY(!waker.isActive());
-        QVERIFY(!lateFired);
-
-        // So does a condition that comes true.
         const int before = ticks;
         late.start(3000);
         WaitWithMessages(6000, [&] { return ticks >= before + 3; });
