@@ -5,9 +5,11 @@
 #include "frmsettings.h"
 #include "frmupdate2.h"
 #include "handlererror.h"
+#include "platform.h"
 #include "windowhelpers.h"
 
 #include <QIcon>
+#include <QSessionManager>
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -63,6 +65,22 @@ void StartApplication(const QStringList &arguments)
     Form1->show();
 }
 
+void EndProgram()
+{
+    if (Form1)
+        Form1->EndProgram();
+    else
+        QCoreApplication::exit(0);
+}
+
+void EndProgramOnRequest()
+{
+    Platform::WatchEndRequests(EndProgram);
+    // The session manager asks before the desktop session ends: whatever
+    // would be lost is settled now, as on closing.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager &) { EndProgram(); });
+}
+
 int RunApplication(int &argc, char **argv)
 {
     TApplication app(argc, argv);
@@ -70,6 +88,7 @@ int RunApplication(int &argc, char **argv)
     SetHandlerErrorReporter(ShowHandlerError);
 
     StartApplication(TApplication::arguments());
+    EndProgramOnRequest();
     const int result = TApplication::exec();
     DestroyWindows();
     SetHandlerErrorReporter({});
