@@ -6,10 +6,12 @@
 #include "frmsettings.h"
 #include "frmupdate2.h"
 #include "handlererror.h"
+#include "platform.h"
 #include "singleinstance.h"
 #include "windowhelpers.h"
 
 #include <QIcon>
+#include <QSessionManager>
 
 #include <cstdio>
 
@@ -108,6 +110,22 @@ bool printedInformation(const CommandLine &line)
 }
 } // namespace
 
+void EndProgram()
+{
+    if (Form1)
+        Form1->EndProgram();
+    else
+        QCoreApplication::exit(0);
+}
+
+void EndProgramOnRequest()
+{
+    Platform::WatchEndRequests(EndProgram);
+    // The session manager asks before the desktop session ends: whatever
+    // would be lost is settled now, as on closing.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager &) { EndProgram(); });
+}
+
 int RunApplication(int &argc, char **argv)
 {
     QStringList rawArguments;
@@ -142,6 +160,7 @@ int RunApplication(int &argc, char **argv)
     SetHandlerErrorReporter(ShowHandlerError);
 
     StartApplication(QStringList{TApplication::arguments().constFirst()} + line.paths);
+    EndProgramOnRequest();
     const int result = TApplication::exec();
     DestroyWindows();
     SetHandlerErrorReporter({});

@@ -363,6 +363,14 @@ void TForm1::closeEvent(QCloseEvent *event)
     m_closeWhenRunEnds = false;
     CloseMessages();
     event->accept();
+    if (m_quitWhenClosed)
+        QCoreApplication::exit(0);
+}
+
+void TForm1::EndProgram()
+{
+    m_quitWhenClosed = true;
+    close();
 }
 
 int TForm1::jobCount() const

@@ -71,6 +71,10 @@ public:
     // that name nothing are left out.
     void AddPaths(const QStringList &paths);
 
+    // Closes the window as the close box does, then quits the application
+    // once the window has closed, whatever other window is open.
+    void EndProgram();
+
     // True while a batch is under way.
     bool isConverting() const;
     // The state of the window's conversion run.
@@ -112,6 +116,7 @@ private:
     std::unique_ptr<ListedPaths> m_listed; // of the Job list
     int m_progressMaximum = 100;
     bool m_closeWhenRunEnds = false;
+    bool m_quitWhenClosed = false;
     bool m_placed = false;
 };
 

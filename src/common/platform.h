@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QProcess;
 
 namespace Platform {
@@ -28,7 +31,10 @@ QList<qint64> ProcessesWritingTo(const QString &executablePath, const QString &o
 bool KillProcess(qint64 pid);
 
 // Prepares a process that has not started yet to run as the encoder: a Ctrl+C
-// meant for the program does not reach it.
+// meant for the program does not reach it, and the system ends it at once
+// when the program's process dies, even by a crash or a kill that the
+// program cannot handle. Call it on the thread that lives as long as the
+// program (the window thread).
 void PrepareEncoderProcess(QProcess &process);
 
 // One state of a file. Comparing the states before and after an encoder run
@@ -65,5 +71,25 @@ QString PrivateRuntimeFolder();
 // Asks the system to power off at once, whatever other programs say, without
 // questions to the user. Returns whether the request was accepted.
 bool RequestPowerOff();
+
+// Calls onRequest on the thread of the event loop each time the system asks
+// the program to end by a signal that can be handled (terminate, interrupt,
+// hang-up). The signal itself only marks the request; onRequest runs when the
+// event loop next handles events. Needs the application object; a later call
+// replaces onRequest.
+void WatchEndRequests(std::function<void()> onRequest);
+
+// A request to the desktop not to suspend the machine on idle. Destroying it
+// withdraws the request.
+class IdleSleepInhibition
+{
+public:
+    virtual ~IdleSleepInhibition() = default;
+};
+
+// Asks the desktop not to suspend on idle, giving reason, for as long as the
+// returned object lives. Returns at once: the request is answered later, and
+// where nobody answers, nothing happens.
+std::unique_ptr<IdleSleepInhibition> InhibitIdleSleep(const QString &reason);
 
 } // namespace Platform

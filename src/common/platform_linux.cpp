@@ -1,15 +1,26 @@
 #include "platform.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QVariantMap>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -47,6 +58,160 @@ qint64 nanoseconds(const timespec &time)
 {
     return qint64(time.tv_sec) * 1000000000LL + time.tv_nsec;
 }
+
+// The end requests: the signal handler writes a byte into the first socket,
+// the event loop reads it from the second. Writing to a socket is safe in a
+// signal handler; nothing of Qt is.
+int g_endRequestSockets[2] = {-1, -1};
+
+std::function<void()> &endRequestHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+void noteEndRequest(int)
+{
+    const int savedErrno = errno;
+    const char mark = 1;
+    // A full socket already holds an unanswered request: the byte may be lost.
+    [[maybe_unused]] const ssize_t written = ::write(g_endRequestSockets[0], &mark, 1);
+    errno = savedErrno;
+}
+
+void answerEndRequests()
+{
+    char marks[64];
+    while (::read(g_endRequestSockets[1], marks, sizeof marks) > 0) {}
+    if (endRequestHandler())
+        endRequestHandler()();
+}
+
+// D-Bus services asked to keep the machine awake.
+const char kPortalService[] = "org.freedesktop.portal.Desktop";
+const char kLoginService[] = "org.freedesktop.login1";
+// The portal's flags: suspend the session, and idle.
+const uint kPortalInhibitSuspendAndIdle = 4 | 8;
+// Answers are waited for without blocking; this only bounds how long a
+// request stays pending when a service never answers.
+const int kAnswerTimeoutMs = 10000;
+
+// A request not to suspend on idle: the desktop portal's Inhibit on the
+// session bus, else the login manager's idle inhibitor on the system bus.
+// Answers come asynchronously; a request withdrawn before its answer came is
+// withdrawn from the service once the answer comes, then the object goes.
+class DesktopInhibition : public QObject
+{
+public:
+    DesktopInhibition(const QString &reason, QObject *parent)
+        : QObject(parent)
+        , m_reason(reason)
+    {
+        askPortal();
+    }
+
+    void withdraw()
+    {
+        m_withdrawn = true;
+        if (!m_pending)
+            settle();
+    }
+
+private:
+    template<typename Reply, typename Answer>
+    void ask(const QDBusConnection &bus, const QDBusMessage &call, Answer answer)
+    {
+        m_pending = true;
+        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerTimeoutMs), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, answer] {
+            watcher->deleteLater();
+            m_pending = false;
+            answer(Reply(*watcher));
+        });
+    }
+
+    void askPortal()
+    {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            askLoginManager();
+            return;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QLatin1String(kPortalService), QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"));
+        QVariantMap options;
+        options.insert(QStringLiteral("reason"), m_reason);
+        call << QString() << kPortalInhibitSuspendAndIdle << options;
+        ask<QDBusPendingReply<QDBusObjectPath>>(bus, call, [this](const QDBusPendingReply<QDBusObjectPath> &reply) {
+            if (reply.isValid())
+                m_portalRequest = reply.value().path();
+            else if (!m_withdrawn)
+                askLoginManager();
+            settleIfWithdrawn();
+        });
+    }
+
+    void askLoginManager()
+    {
+        const QDBusConnection bus = QDBusConnection::systemBus();
+        if (!bus.isConnected() || !(bus.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing))
+            return;
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QLatin1String(kLoginService), QStringLiteral("/org/freedesktop/login1"),
+                                           QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
+        call << QStringLiteral("idle") << QCoreApplication::applicationName() << m_reason << QStringLiteral("block");
+        ask<QDBusPendingReply<QDBusUnixFileDescriptor>>(
+            bus, call, [this](const QDBusPendingReply<QDBusUnixFileDescriptor> &reply) {
+                if (reply.isValid())
+                    m_loginLock = reply.value();
+                settleIfWithdrawn();
+            });
+    }
+
+    void settleIfWithdrawn()
+    {
+        if (m_withdrawn && !m_pending)
+            settle();
+    }
+
+    // Gives back whatever is held and goes.
+    void settle()
+    {
+        if (!m_portalRequest.isEmpty()) {
+            const QDBusMessage close = QDBusMessage::createMethodCall(QLatin1String(kPortalService), m_portalRequest,
+                                                                      QStringLiteral("org.freedesktop.portal.Request"),
+                                                                      QStringLiteral("Close"));
+            QDBusConnection::sessionBus().send(close);
+        }
+        // The login manager holds the inhibitor while the descriptor is open.
+        m_loginLock = QDBusUnixFileDescriptor();
+        deleteLater();
+    }
+
+    const QString m_reason;
+    bool m_pending = false;
+    bool m_withdrawn = false;
+    QString m_portalRequest;
+    QDBusUnixFileDescriptor m_loginLock;
+};
+
+class HeldInhibition : public Platform::IdleSleepInhibition
+{
+public:
+    explicit HeldInhibition(DesktopInhibition *request)
+        : m_request(request)
+    {
+    }
+    ~HeldInhibition() override
+    {
+        if (m_request)
+            m_request->withdraw();
+    }
+
+private:
+    QPointer<DesktopInhibition> m_request;
+};
 
 } // namespace
 
@@ -90,9 +255,20 @@ bool KillProcess(qint64 pid)
 
 void PrepareEncoderProcess(QProcess &process)
 {
-    // A process group of its own: the terminal's Ctrl+C goes to the program's
-    // group only, and the program decides what becomes of its encoder.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Recorded before the fork: the child compares it with its parent below.
+    const pid_t program = ::getpid();
+    process.setChildProcessModifier([program] {
+        // A process group of its own: the terminal's Ctrl+C goes to the
+        // program's group only, and the program decides what becomes of its
+        // encoder.
+        ::setpgid(0, 0);
+        // Killed with the thread that started it: the window thread, which
+        // lives as long as the program.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The program died before the line above took effect: no signal will come.
+        if (::getppid() != program)
+            ::_exit(127);
+    });
 }
 
 FileStamp StampOfFile(const QString &path)
@@ -136,6 +312,30 @@ bool RequestPowerOff()
     // The windows stay painted while the login manager answers.
     const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::BlockWithGui);
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void WatchEndRequests(std::function<void()> onRequest)
+{
+    endRequestHandler() = std::move(onRequest);
+    if (g_endRequestSockets[0] >= 0)
+        return;
+    // Without the sockets the signals keep their usual effect: the program ends at once.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_endRequestSockets) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_endRequestSockets[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, answerEndRequests);
+
+    struct sigaction action = {};
+    action.sa_handler = noteEndRequest;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+std::unique_ptr<IdleSleepInhibition> InhibitIdleSleep(const QString &reason)
+{
+    return std::make_unique<HeldInhibition>(new DesktopInhibition(reason, QCoreApplication::instance()));
 }
 
 } // namespace Platform

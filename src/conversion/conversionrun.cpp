@@ -2,6 +2,7 @@
 
 #include "encodercommand.h"
 #include "functions.h"
+#include "idlesleep.h"
 #include "language.h"
 #include "platform.h"
 #include "shutdown.h"
@@ -62,11 +63,17 @@ void ConversionRun::execute()
     m_state.AppClosing = false;
     m_usedOutputs.clear();
 
-    const int rows = m_host.jobCount();
-    for (int row = 0; row < rows; ++row) {
-        if (m_state.AppClosing || m_state.StopRequested)
-            break;
-        convertRow(row);
+    {
+        // The machine stays awake for the files, however their loop ends,
+        // and no longer: the end-of-batch steps may power it off.
+        const IdleSleepBlocker awake(
+            SetLanguageVar(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
+        const int rows = m_host.jobCount();
+        for (int row = 0; row < rows; ++row) {
+            if (m_state.AppClosing || m_state.StopRequested)
+                break;
+            convertRow(row);
+        }
     }
 
     finishBatch();

@@ -45,6 +45,7 @@ private slots:
         m_sources = TestSupport::NewFolder(QStringLiteral("sources"));
         m_output = TestSupport::NewFolder(QStringLiteral("output"));
         TestSupport::ResetShutdownRequests();
+        TestSupport::ResetIdleSleepRequests();
     }
     void cleanup()
     {
@@ -83,6 +84,7 @@ private slots:
         run.execute();
         QCOMPARE(host.events, QStringList{QStringLiteral("warning ") + warning});
         QVERIFY(run.state().StopRequested && run.state().AppClosing);
+        QVERIFY(TestSupport::IdleSleepRequests().isEmpty());
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 0);
         QVERIFY(!run.isRunning());
     }
@@ -150,6 +152,7 @@ private slots:
         QVERIFY(!QFile::exists(GetLogFilePath()));
         QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")),
                  (QStringList{QStringLiteral("buttons RunStarts"), QStringLiteral("buttons RunEnds")}));
+        QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
     }
 
     void encoderCannotStart()
@@ -164,6 +167,8 @@ private slots:
         ConversionRun run(host);
         run.execute();
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Error: Cannot start FFMPEG")));
+        // Every file failed: the machine may sleep again.
+        QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/b.mp3")), qint64(30000));
     }
 
@@ -242,9 +247,11 @@ private slots:
         QVERIFY(writeFile(m_output + QStringLiteral("/three.mp3"), 7000));
 
         ConversionRun run(host);
+        QStringList sleepRequestsDuringTheRun;
         host.onStatus = [&](int row, const QString &status) {
             if (row != 1 || status != QLatin1String("Converting..."))
                 return;
+            sleepRequestsDuringTheRun = TestSupport::IdleSleepRequests();
             QTimer::singleShot(1500, this, [&] {
                 QVERIFY(QFile::exists(m_output + QStringLiteral("/slow.mp3")));
                 if (how == QLatin1String("stop")) {
@@ -277,6 +284,9 @@ private slots:
             expectedButtons << QStringLiteral("buttons StopPressed");
         expectedButtons << QStringLiteral("buttons RunEnds");
         QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")), expectedButtons);
+        // Awake during the files, and no longer once they are over.
+        QCOMPARE(sleepRequestsDuringTheRun, QStringList{QStringLiteral("prevent")});
+        QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
         // However the loop ended: the shutdown once, after the loop, before the sound.
         QCOMPARE(TestSupport::ShutdownRequests(), 1);
         const QStringList tail = host.events.mid(host.events.size() - 3);

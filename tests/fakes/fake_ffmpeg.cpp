@@ -29,7 +29,7 @@
 //
 // Recording: every run appends one line of JSON to "fake_invocations.jsonl"
 // beside this executable, before it does anything else:
-//   {"args": [...], "cwd": "...", "stdinIsNull": true|false}
+//   {"args": [...], "cwd": "...", "stdinIsNull": true|false, "pid": n}
 // tests/fakes/fakeencoder.h reads both files for tests.
 
 #include <QByteArray>
@@ -90,6 +90,7 @@ void record(const QString &folder, const QStringList &args)
     entry.insert(QStringLiteral("args"), QJsonArray::fromStringList(args));
     entry.insert(QStringLiteral("cwd"), QDir::currentPath());
     entry.insert(QStringLiteral("stdinIsNull"), stdinIsNullDevice());
+    entry.insert(QStringLiteral("pid"), qint64(::getpid()));
     QFile file(folder + QStringLiteral("/fake_invocations.jsonl"));
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');

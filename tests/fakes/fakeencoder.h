@@ -46,7 +46,7 @@ inline QString MakeSourceIn(const QString &folder, const QString &name, const QS
 }
 
 // Every run of the fake in programFolder so far, oldest first, as recorded:
-// "args" (array of texts), "cwd", "stdinIsNull".
+// "args" (array of texts), "cwd", "stdinIsNull", "pid".
 inline QList<QJsonObject> Runs(const QString &programFolder)
 {
     QList<QJsonObject> runs;

@@ -62,6 +62,7 @@ const QStringList KnownKeys = {
     QStringLiteral("sMex3"),
     QStringLiteral("sMex4"),
     QStringLiteral("sMex5"),
+    QStringLiteral("sAwake1"),
     QStringLiteral("sUpdate1"),
     QStringLiteral("sUpdate2"),
     QStringLiteral("sUpdate3"),

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "idlesleep.h"
 #include "shutdown.h"
 
 #include <QDialog>
@@ -17,6 +18,7 @@ namespace TestSupport {
 namespace {
 QTemporaryDir *g_root = nullptr;
 int g_shutdownRequests = 0;
+QStringList g_idleSleepRequests;
 
 void makeFolder(const QString &path, QFileDevice::Permissions permissions = {})
 {
@@ -51,6 +53,8 @@ void PrepareIsolatedEnvironment()
         ++g_shutdownRequests;
         return true;
     });
+    SetIdleSleepHandler(
+        [](bool prevent) { g_idleSleepRequests << (prevent ? QStringLiteral("prevent") : QStringLiteral("allow")); });
 }
 
 QString IsolatedRoot()
@@ -66,6 +70,16 @@ int ShutdownRequests()
 void ResetShutdownRequests()
 {
     g_shutdownRequests = 0;
+}
+
+QStringList IdleSleepRequests()
+{
+    return g_idleSleepRequests;
+}
+
+void ResetIdleSleepRequests()
+{
+    g_idleSleepRequests.clear();
 }
 
 void ClearStore()

@@ -16,7 +16,7 @@ namespace TestSupport {
 // Gives the process its own home, configuration, data, cache, runtime and
 // Documents folders under a private temporary folder, so that no test reads
 // or writes the user's real settings or folders. Also installs the power-off
-// recorder. Called by AUDIOLYTH_TEST_MAIN before the application exists.
+// and idle-sleep recorders. Called by AUDIOLYTH_TEST_MAIN before the application exists.
 void PrepareIsolatedEnvironment();
 
 // The private temporary folder of this test process (ends without '/').
@@ -25,6 +25,11 @@ QString IsolatedRoot();
 // How often ShutdownComputer() was asked for since the last reset.
 int ShutdownRequests();
 void ResetShutdownRequests();
+
+// Every request about idle sleep since the last reset, oldest first:
+// "prevent" or "allow". The recorder stands in for the desktop's inhibitor.
+QStringList IdleSleepRequests();
+void ResetIdleSleepRequests();
 
 // Empties the settings store of this test process.
 void ClearStore();

@@ -1,0 +1,100 @@
+// The program in a child process of a test, for the tests of how it ends
+// (tst_programend.cpp). It prepares an isolated environment of its own, with
+// the power-off and idle-sleep recorders, and reports on standard output.
+//
+//   programhelper batch PROGRAM_FOLDER OUTPUT_FOLDER SOURCE...
+//       the program with SOURCE... in its Job list converting them to
+//       OUTPUT_FOLDER with the encoder of PROGRAM_FOLDER; prints "converting"
+//       once the first file's output is being written. When the program has
+//       ended it prints "statuses: " and the rows' statuses joined by '|',
+//       and "sleep: " and the idle-sleep requests joined by ','.
+//   programhelper idle
+//       the program with an empty Job list; prints "ready" once it is shown.
+//   programhelper encode PROGRAM_FOLDER SOURCE OUTPUT
+//       the encoder of PROGRAM_FOLDER run for one file, without windows.
+
+#include "application.h"
+#include "encoderprocess.h"
+#include "form1.h"
+#include "frmsettings.h"
+#include "functions.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+void report(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QStringList statuses()
+{
+    QStringList texts;
+    for (int row = 0; row < Form1->Lv()->topLevelItemCount(); ++row)
+        texts << Form1->Lv()->topLevelItem(row)->text(2);
+    return texts;
+}
+
+int encode(const QStringList &args)
+{
+    SetProgramFolder(args.value(2));
+    RunState state;
+    EncoderRun run(state, nullptr);
+    run.RunEncoder({QStringLiteral("-i"), args.value(3), QStringLiteral("-y"), args.value(4)});
+    return 0;
+}
+
+// Starts the batch and says when the first output is being written.
+void convert(const QString &outputFolder, const QString &firstSource)
+{
+    Form1->edOutputDir()->setText(outputFolder);
+    FrmSettings->CheckBox1()->setChecked(false); // no end sound
+    FrmSettings->CheckBox2()->setChecked(false); // no power-off
+    const QString firstOutput =
+        WithTrailingSlash(outputFolder) + QFileInfo(firstSource).completeBaseName() + QStringLiteral(".mp3");
+    auto *watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, qApp, [watch, firstOutput] {
+        if (GetFileSize64(firstOutput) > 0) {
+            watch->stop();
+            report(QStringLiteral("converting"));
+        }
+    });
+    watch->start(20);
+    QTimer::singleShot(0, qApp, [] { Form1->findChild<QToolButton *>(QStringLiteral("btnConvert"))->click(); });
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TestSupport::PrepareIsolatedEnvironment();
+    TApplication app(argc, argv);
+    const QStringList args = TApplication::arguments();
+    const QString mode = args.value(1);
+    if (mode == QLatin1String("encode"))
+        return encode(args);
+
+    const bool batch = mode == QLatin1String("batch");
+    if (batch)
+        SetProgramFolder(args.value(2));
+    StartApplication(QStringList{args.first()} + (batch ? args.mid(4) : QStringList()));
+    EndProgramOnRequest();
+    if (batch)
+        convert(args.value(3), args.value(4));
+    else
+        QTimer::singleShot(0, qApp, [] { report(QStringLiteral("ready")); });
+
+    const int result = TApplication::exec();
+    report(QStringLiteral("statuses: ") + statuses().join(QLatin1Char('|')));
+    report(QStringLiteral("sleep: ") + TestSupport::IdleSleepRequests().join(QLatin1Char(',')));
+    DestroyWindows();
+    return result;
+}
