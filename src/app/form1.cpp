@@ -342,6 +342,11 @@ bool TForm1::isConverting() const
     return m_run->isRunning();
 }
 
+const RunState &TForm1::runState() const
+{
+    return m_run->state();
+}
+
 void TForm1::btnStopClick()
 {
     m_run->requestStop();

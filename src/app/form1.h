@@ -6,6 +6,7 @@
 // statuses, the progress and the button states back into them.
 
 #include "runhost.h"
+#include "runstate.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -66,6 +67,8 @@ public:
 
     // True while a batch is under way.
     bool isConverting() const;
+    // The state of the window's conversion run.
+    const RunState &runState() const;
 
     QTreeWidget *Lv() const;
     QLineEdit *edOutputDir() const;

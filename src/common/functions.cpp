@@ -1,11 +1,11 @@
 #include "functions.h"
 
 #include "buildconfig.h"
+#include "platform.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -21,20 +21,6 @@ QString &programFolderOverride()
 {
     static QString folder;
     return folder;
-}
-
-QString withTrailingSlash(const QString &path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
-
-bool isPathDelimiter(QChar c)
-{
-#ifdef Q_OS_WIN
-    return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':');
-#else
-    return c == QLatin1Char('/');
-#endif
 }
 
 bool allDigits(const QString &text)
@@ -58,27 +44,23 @@ qint64 digitsValue(const QString &digits)
     return value;
 }
 
-// Notes that a signal has come, for the waits that end on one.
-class WakeFlag : public QObject
-{
-    Q_OBJECT
-public:
-    bool woken = false;
-public slots:
-    void wake() { woken = true; }
-};
 } // namespace
+
+QString WithTrailingSlash(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
 
 QString ProgramFolder()
 {
     if (!programFolderOverride().isEmpty())
         return programFolderOverride();
-    return withTrailingSlash(QCoreApplication::applicationDirPath());
+    return WithTrailingSlash(QCoreApplication::applicationDirPath());
 }
 
 void SetProgramFolder(const QString &folder)
 {
-    programFolderOverride() = folder.isEmpty() ? QString() : withTrailingSlash(folder);
+    programFolderOverride() = folder.isEmpty() ? QString() : WithTrailingSlash(folder);
 }
 
 qint64 GetFileSize64(const QString &path)
@@ -94,7 +76,7 @@ qint64 GetFileSize64(const QString &path)
 QString FileNameWithoutExt(const QString &path)
 {
     int nameStart = path.size();
-    while (nameStart > 0 && !isPathDelimiter(path.at(nameStart - 1)))
+    while (nameStart > 0 && !Platform::IsPathDelimiter(path.at(nameStart - 1)))
         --nameStart;
     const QString name = path.mid(nameStart);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -192,14 +174,6 @@ void WaitWithMessages(int ms)
     WaitWithMessages(ms, std::function<bool()>());
 }
 
-void WaitWithMessages(int ms, const QObject *wakeSender, const char *wakeSignal)
-{
-    WakeFlag flag;
-    if (wakeSender && wakeSignal)
-        QObject::connect(wakeSender, wakeSignal, &flag, SLOT(wake()));
-    WaitWithMessages(ms, [&flag] { return flag.woken; });
-}
-
 void WaitWithMessages(int ms, const std::function<bool()> &wakeWhen)
 {
     const QDeadlineTimer deadline(qMax(ms, 0), Qt::PreciseTimer);
@@ -219,21 +193,8 @@ void WaitWithMessages(int ms, const std::function<bool()> &wakeWhen)
 
 QString GetTempDir()
 {
-#ifdef Q_OS_WIN
-    const QString folder = QDir::tempPath();
-#else
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    // No usable runtime folder (none set, or one that is not ours): the
-    // user's own cache folder is private too, unlike the shared /tmp.
-    if (folder.isEmpty()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        if (!folder.isEmpty())
-            folder += QStringLiteral("/audiolyth");
-        if (!QDir().mkpath(folder))
-            folder.clear();
-    }
-#endif
-    return folder.isEmpty() ? QString() : withTrailingSlash(folder);
+    const QString folder = Platform::PrivateRuntimeFolder();
+    return folder.isEmpty() ? QString() : WithTrailingSlash(folder);
 }
 
 QString FormatFileSize(qint64 bytes)
@@ -272,7 +233,7 @@ QString GetSpecialFolder()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.trimmed().isEmpty())
         return {};
-    return withTrailingSlash(QDir::toNativeSeparators(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return WithTrailingSlash(folder);
 }
 
 void OpenDocument(const QString &target)
@@ -299,5 +260,3 @@ QString GetAppVersion()
         .arg(AUDIOLYTH_VERSION_PATCH)
         .arg(AUDIOLYTH_VERSION_TWEAK);
 }
-
-#include "functions.moc"

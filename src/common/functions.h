@@ -8,7 +8,8 @@
 
 #include <functional>
 
-class QObject;
+// path with a '/' at its end, added when missing.
+QString WithTrailingSlash(const QString &path);
 
 // The folder of the running executable, ending in '/'. The encoder, the
 // language files and the end sound are found relative to it. Tests and tools
@@ -47,15 +48,13 @@ int ClockTextToSeconds(const QString &clockText);
 
 // Waits at least ms milliseconds while the pending events are handled, so the
 // windows stay responsive; uses no CPU while nothing happens. The wait ends
-// early when wakeSignal of wakeSender is emitted, or as soon as wakeWhen
-// holds (tested after every batch of events). It keeps working after the
-// application has been told to quit.
+// early as soon as wakeWhen holds (tested after every batch of events). It
+// keeps working after the application has been told to quit.
 void WaitWithMessages(int ms);
-void WaitWithMessages(int ms, const QObject *wakeSender, const char *wakeSignal);
 void WaitWithMessages(int ms, const std::function<bool()> &wakeWhen);
 
-// The user's private folder for temporary files, ending in '/'. On Linux this
-// is the per-user runtime folder, which no other user can write into.
+// The user's private folder for temporary files, ending in '/'; empty when
+// there is none (Platform::PrivateRuntimeFolder).
 QString GetTempDir();
 
 // "1.5 KB", "5 GB", "1024 bytes"; two decimals at most, trailing zeros dropped,

@@ -3,77 +3,20 @@
 #include "encodercommand.h"
 #include "functions.h"
 #include "language.h"
-#include "runstate.h"
+#include "platform.h"
 #include "shutdown.h"
 #include "sound.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace {
 const int kSmallestUsableOutput = 5001; // bytes; anything smaller is no conversion
-
-// What identifies one state of a file: whether the encoder wrote it is told by
-// comparing the state before and after the run.
-struct FileStamp
-{
-    bool exists = false;
-    qint64 device = 0;
-    qint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-
-    bool operator==(const FileStamp &other) const
-    {
-        return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-            && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
-    }
-    bool sameFileAs(const FileStamp &other) const
-    {
-        return exists && other.exists && device == other.device && inode == other.inode;
-    }
-};
-
-FileStamp stampOf(const QString &path)
-{
-    FileStamp stamp;
-#ifdef Q_OS_UNIX
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = qint64(info.st_dev);
-    stamp.inode = qint64(info.st_ino);
-    stamp.size = qint64(info.st_size);
-    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
-    stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec;
-#else
-    const QFileInfo info(path);
-    if (!info.exists())
-        return stamp;
-    stamp.exists = true;
-    stamp.inode = qHash(info.canonicalFilePath());
-    stamp.size = info.size();
-    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000LL;
-    stamp.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000LL;
-#endif
-    return stamp;
-}
-
-QString withDelimiter(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 } // namespace
 
 ConversionRun::ConversionRun(RunHost &host)
     : m_host(host)
-    , m_encoder(&host)
+    , m_encoder(m_state, &host, GetLogFilePath())
 {
 }
 
@@ -81,13 +24,13 @@ ConversionRun::~ConversionRun() = default;
 
 void ConversionRun::requestStop()
 {
-    TheRunState().StopRequested = true;
+    m_state.StopRequested = true;
     m_host.setToolButtons(ToolButtonMoment::StopPressed);
 }
 
 void ConversionRun::requestClose()
 {
-    TheRunState().AppClosing = true;
+    m_state.AppClosing = true;
 }
 
 QString ConversionRun::resolved(const QString &path) const
@@ -115,14 +58,13 @@ void ConversionRun::execute()
 
     m_running = true;
     m_host.setToolButtons(ToolButtonMoment::RunStarts);
-    RunState &state = TheRunState();
-    state.StopRequested = false;
-    state.AppClosing = false;
+    m_state.StopRequested = false;
+    m_state.AppClosing = false;
     m_usedOutputs.clear();
 
     const int rows = m_host.jobCount();
     for (int row = 0; row < rows; ++row) {
-        if (state.AppClosing || state.StopRequested)
+        if (m_state.AppClosing || m_state.StopRequested)
             break;
         convertRow(row);
     }
@@ -133,7 +75,7 @@ void ConversionRun::execute()
 
 QString ConversionRun::outputPathFor(const QString &sourcePath)
 {
-    const QString folder = withDelimiter(m_host.outputFolderText());
+    const QString folder = WithTrailingSlash(m_host.outputFolderText());
     const QString name = FileNameWithoutExt(sourcePath);
     const QString extension = QLatin1Char('.') + GetOutputExtension(m_host.encoderSettings());
     QString path = resolved(folder + name + extension);
@@ -146,8 +88,7 @@ QString ConversionRun::outputPathFor(const QString &sourcePath)
 
 void ConversionRun::convertRow(int row)
 {
-    RunState &state = TheRunState();
-    state.EncoderError.clear();
+    m_state.EncoderError.clear();
     m_host.setProgressPosition(0);
     m_host.setProgressMaximum(0);
 
@@ -164,8 +105,8 @@ void ConversionRun::convertRow(int row)
         return SetLanguageVar(QStringLiteral("sError4"), QStringLiteral("Error: Cannot convert this file"));
     };
     const QString output = outputPathFor(source);
-    const FileStamp before = stampOf(output);
-    if (before.sameFileAs(stampOf(source))) {
+    const Platform::FileStamp before = Platform::StampOfFile(output);
+    if (before.sameFileAs(Platform::StampOfFile(source))) {
         // The encoder would overwrite its own source.
         m_host.setJobStatus(row, cannotConvert());
         return;
@@ -173,8 +114,8 @@ void ConversionRun::convertRow(int row)
     m_usedOutputs.insert(output);
 
     const QString encoder = EncoderPath();
-    KillProcessByPath(encoder);
-    const QString log = GetLogFilePath();
+    const QString log = m_encoder.logPath();
+    KillProcessByPath(encoder, log);
     if (QFileInfo::exists(log))
         ForceDeleteFile(log);
 
@@ -182,28 +123,28 @@ void ConversionRun::convertRow(int row)
     const EncoderExit exit = m_encoder.RunEncoder(args);
 
     const QString logText = DecodeLogText(ReadFileBytes(log));
-    if (state.EncoderError.isEmpty())
-        state.EncoderError = FindEncoderError(logText);
+    if (m_state.EncoderError.isEmpty())
+        m_state.EncoderError = FindEncoderError(logText);
 
     // Only what this batch's encoder wrote is ever deleted: a file that was
     // there before and was left untouched belongs to the user.
-    const FileStamp after = stampOf(output);
-    const bool written = exit.started && after.exists && !(after == before);
+    const Platform::FileStamp after = Platform::StampOfFile(output);
+    const bool written = exit.started && after.exists && after != before;
     auto fail = [&](const QString &status) {
         m_host.setJobStatus(row, status);
-        KillProcessByPath(encoder);
+        KillProcessByPath(encoder, log);
         if (written)
             ForceDeleteFile(output);
     };
     const QString errorPrefix = SetLanguageVar(QStringLiteral("sError5"), QStringLiteral("Error:"));
     const QString encoderMessage = LastMessageLine(logText);
 
-    if (state.StopRequested || state.AppClosing) {
+    if (m_state.StopRequested || m_state.AppClosing) {
         // Closing settles the interrupted file as Stop does: a cut-off output
         // is no conversion.
         fail(SetLanguageVar(QStringLiteral("sMex2"), QStringLiteral("Stopped")));
-    } else if (!state.EncoderError.isEmpty()) {
-        fail(errorPrefix + QLatin1Char(' ') + state.EncoderError);
+    } else if (!m_state.EncoderError.isEmpty()) {
+        fail(errorPrefix + QLatin1Char(' ') + m_state.EncoderError);
     } else if (exit.started && exit.endedByItself && !exit.succeeded() && !encoderMessage.isEmpty()) {
         // The encoder failed in a way the known patterns do not name: its own
         // last words say why.
@@ -220,7 +161,7 @@ void ConversionRun::convertRow(int row)
 
 void ConversionRun::finishBatch()
 {
-    ForceDeleteFile(GetLogFilePath());
+    ForceDeleteFile(m_encoder.logPath());
     if (m_host.shutdownWhenDone())
         ShutdownComputer();
     if (m_host.playSoundWhenDone()) {

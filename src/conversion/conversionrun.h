@@ -3,10 +3,12 @@
 // One batch: walks the Job list from the top, runs the encoder for each file,
 // leaves a final status in every row it reached, then performs the
 // end-of-batch steps. Runs on the window thread; every wait keeps the windows
-// responsive, so Stop and closing arrive through TheRunState() meanwhile.
+// responsive, so Stop and closing arrive meanwhile and are noted in the run's
+// state, which the encoder of the current file obeys.
 
 #include "encoderprocess.h"
 #include "runhost.h"
+#include "runstate.h"
 
 #include <QSet>
 #include <QString>
@@ -21,6 +23,10 @@ public:
     // a batch is still running (Convert pressed after Stop, before the stopped
     // batch has finished its file) is ignored.
     void execute();
+
+    // The flags and the current file's findings; tests may set them up.
+    RunState &state() { return m_state; }
+    const RunState &state() const { return m_state; }
 
     // True from the moment both start checks have passed until execute() returns.
     bool isRunning() const { return m_running; }
@@ -40,7 +46,8 @@ private:
     QString resolved(const QString &path) const;
 
     RunHost &m_host;
-    EncoderRun m_encoder;
+    RunState m_state;
+    EncoderRun m_encoder; // holds on to m_state: declared after it
     bool m_running = false;
     QString m_baseFolder;        // the working folder when the batch started
     QSet<QString> m_usedOutputs; // output paths given to earlier rows of this batch

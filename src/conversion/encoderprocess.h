@@ -6,8 +6,8 @@
 // thread; every wait keeps the windows responsive.
 
 #include "runhost.h"
+#include "runstate.h"
 
-#include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -20,17 +20,18 @@ QString EncoderPath();
 // The folder of EncoderPath(), ending in '/'; the encoder runs in it.
 QString GetEncoderDir();
 
-// The encoder log: GetTempDir() + "conversion_output1.txt". One log for every
-// file of every run.
+// The encoder log of a run: GetTempDir() + "conversion_output1.txt". One log
+// for every file of the run.
 QString GetLogFilePath();
 
 // Ends at once every process whose executable is executablePath and whose
-// standard output is the encoder log (still there or already deleted): an
-// encoder left over from an earlier file or started by another instance of
-// the program. An encoder that the user runs for other work is never touched.
-void KillProcessByPath(const QString &executablePath);
+// standard output is the encoder log at logPath (still there or already
+// deleted): an encoder left over from an earlier file or started by another
+// instance of the program. An encoder that the user runs for other work is
+// never touched.
+void KillProcessByPath(const QString &executablePath, const QString &logPath = GetLogFilePath());
 
-// Ends the process at once (SIGKILL); true when the signal was delivered.
+// Ends the process at once; true when it was told to.
 bool TerminateProcessById(qint64 pid);
 
 // How the encoder of one file ended.
@@ -44,14 +45,18 @@ struct EncoderExit
     bool succeeded() const { return started && endedByItself && normalExit && exitCode == 0; }
 };
 
-// One encoder run at a time. The run state (TheRunState()) carries the flags
-// and the error text; progress goes to the sink in whole seconds of the source.
-class EncoderRun : public QObject
+// The encoder of one file at a time, with its log. The run state it is given
+// carries the flags it obeys and receives the error text and the duration;
+// progress goes to the sink in whole seconds of the source.
+class EncoderRun
 {
-    Q_OBJECT
 public:
-    explicit EncoderRun(ProgressSink *progress, QObject *parent = nullptr);
-    ~EncoderRun() override;
+    EncoderRun(RunState &state, ProgressSink *progress, const QString &logPath = GetLogFilePath());
+    EncoderRun(const EncoderRun &) = delete;
+    EncoderRun &operator=(const EncoderRun &) = delete;
+
+    // The log this encoder writes, standard output and standard error both.
+    QString logPath() const { return m_logPath; }
 
     // Runs the encoder for the current file with these arguments and returns
     // when it has ended or has been stopped. Does nothing when the run state
@@ -75,7 +80,9 @@ private:
     void stopEncoder();
     QString readLog() const;
 
+    RunState &m_state;
     ProgressSink *m_progress;
-    QProcess *m_process = nullptr;
+    const QString m_logPath;
+    QProcess m_process;
     bool m_killSent = false;
 };

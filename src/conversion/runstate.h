@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The state of the conversion run, shared by the run, the encoder watch and
-// the window's Stop and close handlers. One set exists for the program.
+// The state of one conversion run, owned by the run and shared with its
+// encoder: the flags that the window's Stop and close handlers set, and what
+// the encoder watch found out about the current file.
 struct RunState
 {
     bool StopRequested = false;
@@ -11,5 +12,3 @@ struct RunState
     QString EncoderError; // why the current file failed; empty: no failure known
     QString DurationText; // the current source's duration as the encoder reported it
 };
-
-RunState &TheRunState();

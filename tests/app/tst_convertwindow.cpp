@@ -8,7 +8,6 @@
 #include "frmencoderoptions.h"
 #include "frmsettings.h"
 #include "functions.h"
-#include "runstate.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -93,9 +92,7 @@ class TestConvertWindow : public QObject
     // A source file that tells the fake encoder how to behave for it.
     QString fakeSource(const QString &name, const QString &behaviour = QString())
     {
-        const QString path = m_sources + QLatin1Char('/') + name;
-        FakeEncoder::MakeSource(path, behaviour);
-        return path;
+        return FakeEncoder::MakeSourceIn(m_sources, name, behaviour);
     }
 
     void convert() { QTest::mouseClick(button("btnConvert"), Qt::LeftButton); }
@@ -270,7 +267,7 @@ private slots:
 
         QVERIFY(visibleAfterClose);
         QVERIFY(!Form1->isVisible());
-        QVERIFY(TheRunState().AppClosing);
+        QVERIFY(Form1->runState().AppClosing);
         QCOMPARE(statuses(), (QStringList{"Stopped", "Ready..."}));
         QVERIFY(!encoderStillRunning(m_programFolder));
         QCOMPARE(TestSupport::ShutdownRequests(), 1);

@@ -6,7 +6,6 @@
 #include "form1.h"
 #include "frmencoderoptions.h"
 #include "frmsettings.h"
-#include "runstate.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -288,12 +287,12 @@ private slots:
         CreateWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        TheRunState().AppClosing = false;
+        QVERIFY(!Form1->runState().AppClosing);
         if (byExit)
             Form1->findChild<QAction *>(QStringLiteral("Exit1"))->trigger();
         else
             Form1->windowHandle()->close(); // what the window manager's close does
-        QVERIFY(TheRunState().AppClosing);
+        QVERIFY(Form1->runState().AppClosing);
         QVERIFY(!Form1->isVisible());
     }
 };

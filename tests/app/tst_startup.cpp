@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSettings>
 #include <QTreeWidget>
 
 namespace {
@@ -34,11 +33,6 @@ public:
     }
 };
 
-void clearStore()
-{
-    QSettings(QStringLiteral("Corvanel"), QStringLiteral("Audiolyth")).clear();
-}
-
 } // namespace
 
 class TestStartup : public QObject
@@ -52,7 +46,7 @@ private slots:
     {
         m_reported.clear();
         SetHandlerErrorReporter([this](const QString &message) { m_reported << message; });
-        clearStore();
+        TestSupport::ClearStore();
     }
 
     void cleanup()

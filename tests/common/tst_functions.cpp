@@ -174,14 +174,8 @@ private slots:
         WaitWithMessages(100);
         QVERIFY(fired);
 
-        // A signal ends the wait; one that never comes would hold the test for a minute.
-        QTimer waker;
-        waker.setSingleShot(true);
-        waker.start(20);
-        WaitWithMessages(60000, &waker, SIGNAL(timeout()));
-        QVERIFY(!waker.isActive());
-
-        // So does a condition that comes true.
+        // A condition that comes true ends the wait; one that never came
+        // would hold the test for a minute.
         const int before = ticks;
         WaitWithMessages(60000, [&] { return ticks >= before + 3; });
         QVERIFY(ticks >= before + 3);

@@ -3,7 +3,6 @@
 #include "fakeencoder.h"
 #include "functions.h"
 #include "plainhost.h"
-#include "runstate.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -29,10 +28,7 @@ class TestConversionRun : public QObject
 
     QString source(const QString &name, const QString &behaviour = QString())
     {
-        const QString path = m_sources + QLatin1Char('/') + name;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        FakeEncoder::MakeSource(path, behaviour);
-        return path;
+        return FakeEncoder::MakeSourceIn(m_sources, name, behaviour);
     }
     void prepare(PlainHost &host)
     {
@@ -47,7 +43,6 @@ private slots:
         SetProgramFolder(m_program);
         m_sources = TestSupport::NewFolder(QStringLiteral("sources"));
         m_output = TestSupport::NewFolder(QStringLiteral("output"));
-        TheRunState() = RunState();
         TestSupport::ResetShutdownRequests();
     }
     void cleanup() { SetProgramFolder(QString()); }
@@ -76,13 +71,13 @@ private slots:
         host.folder = folder == QLatin1String("<out>") ? m_output
             : folder == QLatin1String("<file>")        ? source(QStringLiteral("plain.txt"))
                                                        : folder;
-        TheRunState().StopRequested = true;
-        TheRunState().AppClosing = true;
 
         ConversionRun run(host);
+        run.state().StopRequested = true;
+        run.state().AppClosing = true;
         run.execute();
         QCOMPARE(host.events, QStringList{QStringLiteral("warning ") + warning});
-        QVERIFY(TheRunState().StopRequested && TheRunState().AppClosing);
+        QVERIFY(run.state().StopRequested && run.state().AppClosing);
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 0);
         QVERIFY(!run.isRunning());
     }

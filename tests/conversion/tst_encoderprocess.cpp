@@ -1,7 +1,6 @@
 #include "encoderprocess.h"
 #include "fakeencoder.h"
 #include "functions.h"
-#include "runstate.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -48,9 +47,8 @@ class TestEncoderProcess : public QObject
 
     QString fakeSource(const QString &behaviour)
     {
-        const QString path = TestSupport::NewFolder(QStringLiteral("src")) + QStringLiteral("/in clip.avi");
-        FakeEncoder::MakeSource(path, behaviour);
-        return path;
+        return FakeEncoder::MakeSourceIn(TestSupport::NewFolder(QStringLiteral("src")), QStringLiteral("in clip.avi"),
+                                         behaviour);
     }
     QStringList argsFor(const QString &source)
     {
@@ -63,7 +61,6 @@ private slots:
     {
         m_folder = TestSupport::MakeProgramFolderWithFakeEncoder(QStringLiteral("program"));
         SetProgramFolder(m_folder);
-        TheRunState() = RunState();
     }
     void cleanup() { SetProgramFolder(QString()); }
 
@@ -90,8 +87,9 @@ private slots:
     {
         const QString source = fakeSource(QString());
         const QStringList args = argsFor(source) << QStringLiteral("--x=\"q\" %DEST% ünï");
+        RunState state;
         RecordingSink sink;
-        EncoderRun run(&sink);
+        EncoderRun run(state, &sink);
         const EncoderExit exit = run.RunEncoder(args);
         QVERIFY(exit.succeeded());
 
@@ -146,11 +144,12 @@ private slots:
         QFETCH(bool, endedByItself);
         QFETCH(int, exitCode);
 
+        RunState state;
         RecordingSink sink;
-        EncoderRun run(&sink);
+        EncoderRun run(state, &sink);
         const EncoderExit exit = run.RunEncoder(argsFor(fakeSource(behaviour)));
         QVERIFY(exit.started);
-        QCOMPARE(TheRunState().EncoderError, error);
+        QCOMPARE(state.EncoderError, error);
         QCOMPARE(sink.maximum, maximum);
         QCOMPARE(sink.positions.isEmpty() ? -1 : sink.positions.last(), lastPosition);
         QCOMPARE(exit.endedByItself, endedByItself);
@@ -178,18 +177,19 @@ private slots:
         QFETCH(bool, closing);
         QFETCH(int, maximum);
         QFETCH(int, after);
-        QTimer::singleShot(after, this, [closing] {
+        RunState state;
+        QTimer::singleShot(after, this, [closing, &state] {
             if (closing)
-                TheRunState().AppClosing = true;
+                state.AppClosing = true;
             else
-                TheRunState().StopRequested = true;
+                state.StopRequested = true;
         });
         RecordingSink sink;
-        EncoderRun run(&sink);
+        EncoderRun run(state, &sink);
         const EncoderExit exit = run.RunEncoder(argsFor(fakeSource(behaviour)));
         QVERIFY(exit.started);
         QVERIFY(!exit.endedByItself);
-        QVERIFY(TheRunState().EncoderError.isEmpty());
+        QVERIFY(state.EncoderError.isEmpty());
         QCOMPARE(sink.maximum, maximum);
         QCOMPARE(FakeEncoder::Runs(m_folder).size(), 1);
     }
@@ -210,23 +210,25 @@ private slots:
             SetProgramFolder(TestSupport::NewFolder(QStringLiteral("bare")));
             qputenv("PATH", "");
         }
+        RunState state;
         RecordingSink sink;
-        EncoderRun run(&sink);
+        EncoderRun run(state, &sink);
         const EncoderExit exit = run.RunEncoder(argsFor(fakeSource(QString())));
         qputenv("PATH", path);
         QVERIFY(!exit.started);
-        QCOMPARE(TheRunState().EncoderError, QStringLiteral("Cannot start FFMPEG"));
+        QCOMPARE(state.EncoderError, QStringLiteral("Cannot start FFMPEG"));
         QCOMPARE(FakeEncoder::Runs(m_folder).size(), 0);
     }
 
     void earlierErrorMeansNoStart()
     {
-        TheRunState().EncoderError = QStringLiteral("x");
+        RunState state;
+        state.EncoderError = QStringLiteral("x");
         RecordingSink sink;
-        EncoderRun run(&sink);
+        EncoderRun run(state, &sink);
         QVERIFY(!run.RunEncoder(argsFor(fakeSource(QString()))).started);
         QCOMPARE(FakeEncoder::Runs(m_folder).size(), 0);
-        QCOMPARE(TheRunState().EncoderError, QStringLiteral("x"));
+        QCOMPARE(state.EncoderError, QStringLiteral("x"));
     }
 
     void killOnlyEncodersWritingTheLog()

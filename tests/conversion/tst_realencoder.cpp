@@ -3,7 +3,6 @@
 #include "encoderprocess.h"
 #include "functions.h"
 #include "plainhost.h"
-#include "runstate.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -47,7 +46,6 @@ private slots:
             noise[i] = char((i * 7919 + i / 13) & 0xff);
         corrupt.write(noise);
     }
-    void init() { TheRunState() = RunState(); }
 
     void everyFormat_data()
     {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +33,16 @@ inline bool MakeSource(const QString &path, const QString &lines = QString())
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write("#fake-ffmpeg\n" + lines.toUtf8() + '\n') > 0;
+}
+
+// A source for the fake named name in folder (made when missing, like any
+// folders in name); its path.
+inline QString MakeSourceIn(const QString &folder, const QString &name, const QString &lines = QString())
+{
+    const QString path = QDir(folder).filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    MakeSource(path, lines);
+    return path;
 }
 
 // Every run of the fake in programFolder so far, oldest first, as recorded:

@@ -4,6 +4,7 @@
 // that may fail with HandlerError.
 
 #include "handlererror.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,14 +21,6 @@ inline QString StoreFile()
     return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Corvanel/Audiolyth.conf");
 }
 
-// Empties the store.
-inline void ClearStore()
-{
-    QSettings settings(QStringLiteral("Corvanel"), QStringLiteral("Audiolyth"));
-    settings.clear();
-    settings.sync();
-}
-
 // The names of every stored value.
 inline QStringList StoredNames()
 {
@@ -42,7 +35,7 @@ inline QStringList StoredNames()
 // changed whatever its size and time stamp.)
 inline bool WriteStoreFile(const QByteArray &content)
 {
-    ClearStore();
+    TestSupport::ClearStore();
     QDir().mkpath(QFileInfo(StoreFile()).path());
     QFile file(StoreFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -23,7 +23,7 @@ class TestFrmEncoderOptions : public QObject
     }
 
 private slots:
-    void init() { ClearStore(); }
+    void init() { TestSupport::ClearStore(); }
 
     void builtInLayout()
     {

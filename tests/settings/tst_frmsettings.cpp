@@ -53,7 +53,7 @@ private slots:
     }
     void init()
     {
-        ClearStore();
+        TestSupport::ClearStore();
         SetActiveLanguageFile(QString());
         newWindows();
     }

@@ -25,7 +25,7 @@ class TestSettingsStore : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { ClearStore(); }
+    void init() { TestSupport::ClearStore(); }
 
     void storeIsTheUsersConfigurationFile()
     {

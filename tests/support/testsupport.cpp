@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -65,6 +66,13 @@ int ShutdownRequests()
 void ResetShutdownRequests()
 {
     g_shutdownRequests = 0;
+}
+
+void ClearStore()
+{
+    QSettings settings(QStringLiteral("Corvanel"), QStringLiteral("Audiolyth"));
+    settings.clear();
+    settings.sync();
 }
 
 QString NewFolder(const QString &name)

@@ -26,6 +26,9 @@ QString IsolatedRoot();
 int ShutdownRequests();
 void ResetShutdownRequests();
 
+// Empties the settings store of this test process.
+void ClearStore();
+
 // A fresh, empty folder inside the isolated root.
 QString NewFolder(const QString &name);
 

@@ -1,7 +1,0 @@
-#include "runstate.h"
-
-RunState &TheRunState()
-{
-    static RunState state;
-    return state;
-}
