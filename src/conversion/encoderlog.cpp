@@ -1,18 +1,14 @@
 #include "encoderlog.h"
 
 #include "encodercommand.h"
+#include "platform.h"
 
 #include <QByteArrayView>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 // The log is searched as bytes: every marker and pattern is ASCII, and in the
 // log's encoding (UTF-8, or an 8-bit code page) ASCII bytes are never part of
@@ -572,6 +568,7 @@ void EncoderLogFollower::update()
         m_file.setFileName(m_path);
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             return;
+        m_opened = Platform::StampOfFile(m_path);
     }
     // In pieces, so that a burst of output never lands in memory whole.
     m_buffer.resize(kReadChunk);
@@ -586,16 +583,8 @@ void EncoderLogFollower::update()
 
 bool EncoderLogFollower::fileChanged() const
 {
-#ifdef Q_OS_UNIX
-    struct stat atPath;
-    struct stat open;
-    if (::stat(QFile::encodeName(m_path).constData(), &atPath) != 0 || ::fstat(m_file.handle(), &open) != 0)
-        return true;
-    return atPath.st_dev != open.st_dev || atPath.st_ino != open.st_ino || qint64(atPath.st_size) < m_offset;
-#else
-    const QFileInfo info(m_path);
-    return !info.exists() || info.size() < m_offset;
-#endif
+    const Platform::FileStamp now = Platform::StampOfFile(m_path);
+    return !now.sameFileAs(m_opened) || now.size < m_offset;
 }
 
 void EncoderLogFollower::restart()

@@ -4,6 +4,8 @@
 // since the last one, and memory stays within a small window whatever the
 // size of the log.
 
+#include "platform.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -83,6 +85,7 @@ private:
 
     QString m_path;
     QFile m_file;
+    Platform::FileStamp m_opened; // the file that m_file reads
     qint64 m_offset = 0;
     EncoderLogScan m_scan;
     QByteArray m_buffer;
