@@ -4,11 +4,16 @@
 #include "platform.h"
 
 #include <QByteArrayView>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // The log is searched as bytes: every marker and pattern is ASCII, and in the
 // log's encoding (UTF-8, or an 8-bit code page) ASCII bytes are never part of
@@ -31,9 +36,9 @@ bool isLineBreak(char c)
 }
 
 // What is looked for in the encoder's words: the known errors in their order,
-// "Duration:" and the Metadata heading. The search skips along the text by
-// pairs of bytes (Wu and Manber's way): a pair that occurs in no pattern's
-// first `shortest` bytes lets it move on by up to `shortest` - 1 bytes at once.
+// "Duration:" and the Metadata heading, indexed by their first two bytes. A
+// place where no pattern's first two bytes stand is passed over at once, 16
+// places at a time where the processor compares 16 bytes in one step.
 struct PatternTable
 {
     struct Pattern
@@ -45,9 +50,9 @@ struct PatternTable
     QList<QByteArray> texts;
     int durationId = 0;
     int headingId = 0;
-    qsizetype shortest = 0;
     qsizetype longest = 0;
-    std::vector<quint8> shift; // by a pair of bytes, the first plus the second times 256
+    std::vector<std::array<char, 2>> starts; // every pattern's first two bytes, once each
+    std::vector<bool> isStart;               // by the first byte plus the second times 256
     std::array<std::vector<Pattern>, 256> byFirst;
 
     PatternTable()
@@ -59,23 +64,18 @@ struct PatternTable
         headingId = int(texts.size());
         texts.append(kHeading);
 
-        shortest = texts.first().size();
+        isStart.assign(65536, false);
         for (int id = 0; id < texts.size(); ++id) {
             const QByteArray &text = texts.at(id);
             byFirst[uchar(text.at(0))].push_back({text.constData(), text.size(), id});
-            shortest = std::min(shortest, text.size());
             longest = std::max(longest, text.size());
+            const int pair = uchar(text.at(0)) | uchar(text.at(1)) << 8;
+            if (!isStart[pair])
+                starts.push_back({text.at(0), text.at(1)});
+            isStart[pair] = true;
         }
         // "Duration: " is "Duration:" and one more byte.
         longest = std::max(longest, texts.at(durationId).size() + 1);
-
-        shift.assign(65536, quint8(shortest - 1));
-        for (const QByteArray &text : texts) {
-            for (qsizetype end = 2; end <= shortest; ++end) {
-                quint8 &entry = shift[uchar(text.at(end - 2)) | uchar(text.at(end - 1)) << 8];
-                entry = std::min(entry, quint8(shortest - end));
-            }
-        }
     }
 };
 
@@ -94,6 +94,57 @@ bool isMessageLine(const QString &trimmed)
 {
     return !trimmed.isEmpty() && !IsProgressLine(trimmed);
 }
+// Finds the places in a text where a pattern's first two bytes stand.
+class PatternStarts
+{
+public:
+    PatternStarts(const PatternTable &table, const uchar *text, qsizetype size)
+        : m_table(table)
+        , m_text(text)
+        , m_last(size - 1)
+    {
+#ifdef __SSE2__
+        m_count = table.starts.size() <= std::size(m_firsts) ? table.starts.size() : 0;
+        for (size_t i = 0; i < m_count; ++i) {
+            m_firsts[i] = _mm_set1_epi8(table.starts[i][0]);
+            m_seconds[i] = _mm_set1_epi8(table.starts[i][1]);
+        }
+#endif
+    }
+
+    // The first such place from `at` on, or size - 1 when there is none.
+    qsizetype next(qsizetype at) const
+    {
+#ifdef __SSE2__
+        for (; m_count > 0 && m_last - at >= 16; at += 16) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_text + at));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_text + at + 1));
+            __m128i hits = _mm_setzero_si128();
+            for (size_t i = 0; i < m_count; ++i) {
+                hits = _mm_or_si128(
+                    hits, _mm_and_si128(_mm_cmpeq_epi8(first, m_firsts[i]), _mm_cmpeq_epi8(second, m_seconds[i])));
+            }
+            if (const uint mask = uint(_mm_movemask_epi8(hits)))
+                return at + qCountTrailingZeroBits(mask);
+        }
+#endif
+        for (; at < m_last; ++at) {
+            if (m_table.isStart[m_text[at] | m_text[at + 1] << 8])
+                return at;
+        }
+        return m_last;
+    }
+
+private:
+    const PatternTable &m_table;
+    const uchar *m_text;
+    qsizetype m_last;
+#ifdef __SSE2__
+    __m128i m_firsts[16];
+    __m128i m_seconds[16];
+    size_t m_count = 0;
+#endif
+};
 } // namespace
 
 struct EncoderLogScan::State
@@ -400,14 +451,9 @@ const char *EncoderLogScan::State::search(const char *begin, const char *end, bo
     const PatternTable &table = patternTable();
     const auto *text = reinterpret_cast<const uchar *>(begin);
     const qsizetype size = end - begin;
-    // `at` is the last byte of a window of `shortest` bytes.
-    for (qsizetype at = table.shortest - 1; at < size;) {
-        const quint8 shift = table.shift[text[at - 1] | text[at] << 8];
-        if (shift) {
-            at += shift;
-            continue;
-        }
-        const qsizetype start = at - table.shortest + 1;
+    const PatternStarts starts(table, text, size);
+    for (qsizetype at = 0; (at = starts.next(at)) < size - 1;) {
+        const qsizetype start = at;
         ++at;
         for (const PatternTable::Pattern &pattern : table.byFirst[text[start]]) {
             if (size - start < pattern.size || std::memcmp(begin + start, pattern.bytes, size_t(pattern.size)) != 0)
