@@ -10,8 +10,10 @@
 // as the output folder, no end sound, no shutdown, no update check. Once the
 // main window shows, it presses Convert, and when the batch is over it closes
 // the window, which ends the program. Prints
-// "<wall seconds> <CPU seconds of this process>" for the batch, from the
-// press of Convert to the return of its handler.
+// "<wall seconds> <CPU seconds> <CPU seconds of the whole run> <peak KiB>":
+// wall and CPU time of the batch, from the press of Convert to the return of
+// its handler, then the CPU time of the whole process from its start to its
+// end and its peak resident memory (neither counts the encoder).
 
 #include "application.h"
 #include "form1.h"
@@ -57,6 +59,13 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long peakResidentKiB()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 bool makeFolder(const QString &path, bool privateFolder = false)
@@ -191,6 +200,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(failure));
     if (result != 0 || !b.measured || !b.failures.isEmpty())
         return 1;
-    std::printf("%.3f %.3f\n", b.wall, b.cpu);
+    std::printf("%.3f %.3f %.3f %ld\n", b.wall, b.cpu, cpuSeconds(), peakResidentKiB());
     return 0;
 }

@@ -127,11 +127,11 @@ void ConversionRun::convertRow(int row)
         ForceDeleteFile(log);
 
     const QStringList args = BuildEncoderArgs(source, output, m_host.encoderSettings());
-    const EncoderExit exit = m_encoder.RunEncoder(args);
+    const EncoderExit exit = m_encoder.RunEncoder(args, {source, output});
 
-    const QString logText = DecodeLogText(ReadFileBytes(log));
+    const EncoderLogScan finalLog = m_encoder.FinalLook();
     if (m_state.EncoderError.isEmpty())
-        m_state.EncoderError = FindEncoderError(logText);
+        m_state.EncoderError = finalLog.knownError();
 
     // Only what this batch's encoder wrote is ever deleted: a file that was
     // there before and was left untouched belongs to the user.
@@ -144,7 +144,7 @@ void ConversionRun::convertRow(int row)
             ForceDeleteFile(output);
     };
     const QString errorPrefix = SetLanguageVar(QStringLiteral("sError5"), QStringLiteral("Error:"));
-    const QString encoderMessage = LastMessageLine(logText);
+    const QString encoderMessage = finalLog.lastMessage();
 
     if (m_state.StopRequested || m_state.AppClosing) {
         // Closing settles the interrupted file as Stop does: a cut-off output

@@ -79,13 +79,24 @@ void EncoderRun::stopEncoder()
         m_process.kill();
 }
 
-QString EncoderRun::readLog() const
+const EncoderLogScan &EncoderRun::lookAtLog()
 {
-    return DecodeLogText(ReadFileBytes(m_logPath));
+    if (!m_log)
+        m_log = std::make_unique<EncoderLogFollower>(m_logPath, QStringList());
+    m_log->update();
+    return m_log->scan();
 }
 
-EncoderExit EncoderRun::RunEncoder(const QStringList &args)
+EncoderLogScan EncoderRun::FinalLook()
 {
+    const EncoderLogScan scan = lookAtLog();
+    m_log.reset();
+    return scan;
+}
+
+EncoderExit EncoderRun::RunEncoder(const QStringList &args, const QStringList &echoedPaths)
+{
+    m_log = std::make_unique<EncoderLogFollower>(m_logPath, echoedPaths);
     EncoderExit result;
     if (!m_state.EncoderError.isEmpty())
         return result;
@@ -165,9 +176,8 @@ void EncoderRun::WatchEncoderStart()
     for (;;) {
         waitWhileEncoderRuns(1000);
         const bool running = encoderRunning();
-        if (readLog().contains(QLatin1String("Duration:")))
-            break;
-        if (!FindEncoderError(readLog()).isEmpty())
+        const EncoderLogScan &log = lookAtLog();
+        if (log.durationSeen() || !log.knownError().isEmpty())
             break;
         if (!running)
             break;
@@ -175,7 +185,7 @@ void EncoderRun::WatchEncoderStart()
             return;
     }
 
-    QString duration = TextBetween(readLog(), QStringLiteral("Duration: "), QStringLiteral(", "));
+    QString duration = lookAtLog().durationText();
     const int dot = duration.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         duration.truncate(dot);
@@ -186,7 +196,7 @@ void EncoderRun::WatchEncoderStart()
         stopEncoder();
         return;
     }
-    const QString error = FindEncoderError(readLog());
+    const QString error = lookAtLog().knownError();
     if (!error.isEmpty()) {
         m_state.EncoderError = error;
         stopEncoder();
@@ -209,10 +219,7 @@ void EncoderRun::PollProgress()
     if (stopOrClosing())
         return;
 
-    const QString lastLines = LastLines(readLog(), 3);
-    if (lastLines.isEmpty())
-        return;
-    QString time = GetProgressTimeText(lastLines);
+    QString time = lookAtLog().progressTime();
     const int dot = time.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         time.truncate(dot);

@@ -5,12 +5,15 @@
 // second for progress until it ends or the run stops it. Runs on the window
 // thread; every wait keeps the windows responsive.
 
+#include "encoderlog.h"
 #include "runhost.h"
 #include "runstate.h"
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // The encoder: ProgramFolder() + "ffmpeg/ffmpeg" when that file exists,
 // otherwise the "ffmpeg" found on PATH (and, when there is none, the path in
@@ -61,8 +64,14 @@ public:
     // Runs the encoder for the current file with these arguments and returns
     // when it has ended or has been stopped. Does nothing when the run state
     // already holds an encoder error. When the encoder cannot be started, the
-    // error becomes "Cannot start FFMPEG".
-    EncoderExit RunEncoder(const QStringList &args);
+    // error becomes "Cannot start FFMPEG". echoedPaths are the source's and
+    // the output's paths, which the encoder repeats in its log; the known
+    // errors are never looked for in them (encoderlog.h).
+    EncoderExit RunEncoder(const QStringList &args, const QStringList &echoedPaths = {});
+
+    // The log of the last RunEncoder, read to its end: the final look once the
+    // encoder has ended. The log file is let go afterwards.
+    EncoderLogScan FinalLook();
 
     // The start-up watch: waits until the log shows the duration (which sets
     // the progress maximum) or a known error, or the encoder has ended, or
@@ -78,11 +87,14 @@ private:
     bool stopOrClosing() const;
     void waitWhileEncoderRuns(int ms);
     void stopEncoder();
-    QString readLog() const;
+    const EncoderLogScan &lookAtLog();
 
     RunState &m_state;
     ProgressSink *m_progress;
     const QString m_logPath;
     QProcess m_process;
     bool m_killSent = false;
+    // Follows the log from where the last look ended, so that every look
+    // costs what the encoder added since.
+    std::unique_ptr<EncoderLogFollower> m_log;
 };

@@ -155,6 +155,40 @@ private slots:
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
     }
 
+    // A damaged stream makes the encoder print warnings by the hundred
+    // megabytes before it says anything else; the file still settles as it
+    // would without them.
+    void settlesBehindANoisyLog_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("maximum");
+        QTest::newRow("converted behind 300 MB") << "noise=300"
+                                                 << "Completed!" << 2;
+        QTest::newRow("known error behind 100 MB")
+            << "noise=100\nerror=x.avi: Invalid data found when processing input\nhang=1"
+            << "Error: Invalid data found when processing input" << 0;
+        QTest::newRow("duration unknown behind 100 MB") << "noise=100\nduration=N/A\nhang=1"
+                                                        << "Error: DURATION_UNKNOWN" << 0;
+        QTest::newRow("known error at the end, behind 100 MB")
+            << "noise=100\nsteps=2\npace=1000\nlast=[mp3 @ 0x1] : audio conversion failed"
+            << "Error: Audio conversion failed" << 2;
+    }
+    void settlesBehindANoisyLog()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(QString, status);
+        QFETCH(int, maximum);
+        PlainHost host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("clip.avi"), behaviour));
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.statuses, QStringList{status});
+        QCOMPARE(host.maximum, maximum);
+        QVERIFY(!QFile::exists(GetLogFilePath()));
+    }
+
     void encoderCannotStart()
     {
         QVERIFY(QFile::setPermissions(EncoderPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 // The run with the encoder of this machine, on clips made at test time.
 class TestRealEncoder : public QObject
@@ -153,6 +155,73 @@ private slots:
             const QString output = out + QLatin1Char('/') + FileNameWithoutExt(name) + QStringLiteral(".ogg");
             QCOMPARE(TestSupport::ProbeAudio(output).value(QStringLiteral("codec_name")), QStringLiteral("vorbis"));
         }
+    }
+
+    // The encoder echoes the source's name and tags and the output's name;
+    // a known error's words in them fail nothing.
+    void wordsInNamesAndTagsAreNoErrors_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("pattern in the title tag") << "tagged.avi"
+                                                  << "How to fix Unknown encoder errors";
+        QTest::newRow("pattern in the file name") << "x: Invalid argument.avi"
+                                                  << "";
+        QTest::newRow("patterns in both") << "Error splitting the argument list.avi"
+                                          << "x: No such file or directory";
+    }
+    void wordsInNamesAndTagsAreNoErrors()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        const QString source = TestSupport::NewFolder(QStringLiteral("named")) + QLatin1Char('/') + name;
+        if (title.isEmpty()) {
+            QVERIFY(QFile::copy(m_clip, source));
+        } else {
+            QProcess tagging;
+            tagging.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            tagging.start(TestSupport::RealEncoder(),
+                          {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", m_clip, "-c", "copy",
+                           "-metadata", "title=" + title, source});
+            QVERIFY(tagging.waitForFinished(60000) && tagging.exitCode() == 0);
+        }
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.addRow(source);
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QCOMPARE(host.maximum, 2);
+    }
+
+    // The encoder's own report about the output path still counts, whatever
+    // the file's name says: a folder the encoder may not write into, and one
+    // where no file can be made.
+    void errorsAboutTheOutputAreFound_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("status"); // "<output>" stands for the output's path
+        QTest::newRow("permission denied") << "/sys"
+                                           << "Error: <output>: Permission denied";
+        QTest::newRow("no such file or directory") << "/proc"
+                                                   << "Error: No such file or directory";
+    }
+    void errorsAboutTheOutputAreFound()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, status);
+        if (!QFileInfo(folder).isDir())
+            QSKIP("this system has no such folder");
+        const QString source =
+            TestSupport::NewFolder(QStringLiteral("named")) + QStringLiteral("/x: Invalid argument.avi");
+        QVERIFY(QFile::copy(m_clip, source));
+        PlainHost host = hostFor(folder);
+        host.addRow(source);
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.statuses,
+                 QStringList{
+                     status.replace(QLatin1String("<output>"), folder + QStringLiteral("/x: Invalid argument.mp3"))});
     }
 };
 

@@ -26,6 +26,9 @@
 //   last=                 a line written at the very end
 //   exit=0                the exit code
 //   silent=0              1: write nothing to the log at all
+//   noise=0               megabytes of warning lines, as a damaged stream makes
+//                         the encoder print them, written before the input
+//                         description
 //
 // Recording: every run appends one line of JSON to "fake_invocations.jsonl"
 // beside this executable, before it does anything else:
@@ -57,6 +60,35 @@ void say(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// Warning lines of a damaged stream, cycled until the amount is written.
+void writeNoise(qint64 bytes)
+{
+    static const char *const lines[] = {
+        "[h264 @ 0x55d5c8a3e140] error while decoding MB 34 12, bytestream -5\n",
+        "[h264 @ 0x55d5c8a3e140] concealing 1520 DC, 1520 AC, 1520 MV errors in P frame\n",
+        "[aac @ 0x55d5c8a3f2c0] Number of bands (47) exceeds limit (40).\n",
+        "[mp3float @ 0x55d5c8a41000] Header missing\n",
+        "[mpeg4 @ 0x55d5c8a3e9c0] ac-tex damaged at 12 7\n",
+        "[mpeg4 @ 0x55d5c8a3e9c0] Error at MB: 1387\n",
+    };
+    QByteArray block;
+    while (block.size() < 1024 * 1024) {
+        for (const char *line : lines)
+            block += line;
+    }
+    for (qint64 written = 0; written < bytes;) {
+        // Whole lines only: the last one ends at or before the amount.
+        qsizetype size = qsizetype(qMin<qint64>(block.size(), bytes - written));
+        if (size < block.size())
+            size = block.lastIndexOf('\n', size - 1) + 1;
+        if (size <= 0)
+            break;
+        std::fwrite(block.constData(), 1, size_t(size), stderr);
+        written += size;
+    }
     std::fflush(stderr);
 }
 
@@ -145,6 +177,9 @@ int main(int argc, char *argv[])
 
     log(QStringLiteral("ffmpeg version 5.1-fake Copyright (c) 2000-2022 the FFmpeg developers\n"
                        "  built with a test\n"));
+    const qint64 noise = behaviour.value(QStringLiteral("noise")).toLongLong();
+    if (!silent && noise > 0)
+        writeNoise(noise * 1024 * 1024);
     const QString duration = behaviour.value(QStringLiteral("duration"));
     log(QStringLiteral("Input #0, avi, from '%1':\n").arg(source));
     if (duration != QLatin1String("none"))
