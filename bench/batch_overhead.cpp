@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -30,6 +31,9 @@ struct BatchHost : RunHost
     void setJobStatus(int row, const QString &status) override { statuses[row] = status; }
     QString outputFolderText() const override { return folder; }
     EncoderSettings encoderSettings() const override { return EncoderSettings(); }
+    bool saveBesideSource() const override { return false; }
+    bool skipConverted() const override { return false; }
+    void setFailedLog(int, const QString &logPath) override { QFile::remove(logPath); }
     bool shutdownWhenDone() const override { return false; }
     bool playSoundWhenDone() const override { return false; }
     void showWarning(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }

@@ -3,6 +3,7 @@
 
 #include "buildconfig.h"
 #include "conversionrun.h"
+#include "encoderlogwindow.h"
 #include "frmencoderoptions.h"
 #include "frmsettings.h"
 #include "frmupdate2.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLayout>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,6 +44,10 @@ static void initArtwork()
 namespace {
 
 const char *const kOutputDirValue = "edOutputDir";
+const char *const kBesideVideoValue = "cbxBesideVideo";
+
+// Where a row keeps the path of its failed conversion's log.
+const int kFailedLogRole = Qt::UserRole + 1;
 
 // Draws the Job list's grid: a light line right of every cell and under every row.
 class GridLinesDelegate : public QStyledItemDelegate
@@ -95,6 +101,10 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
+    QList<QTreeWidgetItem *> rows;
+    for (int row = 0; row < ui->Lv->topLevelItemCount(); ++row)
+        rows << ui->Lv->topLevelItem(row);
+    deleteFailedLogs(rows);
     m_listed.reset();
     delete m_run;
 }
@@ -122,6 +132,7 @@ void TForm1::styleControls()
     list->header()->setSectionsClickable(false);
     list->header()->setSectionsMovable(false);
     list->header()->setSortIndicatorShown(false);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // The separator of the Help menu has a name of its own.
     auto separator = new QAction(this);
@@ -141,6 +152,12 @@ void TForm1::bindHandlers()
     connect(ui->btnOpenFolder, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnOpenFolderClick));
     connect(ui->btnEncoderOptions, &QAbstractButton::clicked, this,
             GuardedHandler(this, &TForm1::btnEncoderOptionsClick));
+    connect(ui->cbxBesideVideo, &QCheckBox::toggled, this, GuardedHandler(this, &TForm1::cbxBesideVideoClick));
+    connect(ui->Lv, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        const int row = ui->Lv->indexOfTopLevelItem(item);
+        GuardedCall([this, row] { ShowEncoderLog(row); });
+    });
+    connect(ui->Lv, &QWidget::customContextMenuRequested, this, &TForm1::showRowMenu);
     connect(ui->Settings1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Settings1Click));
     connect(ui->Exit1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Exit1Click));
     connect(ui->FollowusonFacebook1, &QAction::triggered, this,
@@ -164,6 +181,11 @@ QComboBox *TForm1::cbAudioCodec() const
     return ui->cbAudioCodec;
 }
 
+QCheckBox *TForm1::cbxBesideVideo() const
+{
+    return ui->cbxBesideVideo;
+}
+
 QProgressBar *TForm1::ProgressBar1() const
 {
     return ui->ProgressBar1;
@@ -173,6 +195,8 @@ QProgressBar *TForm1::ProgressBar1() const
 
 void TForm1::FormCreate()
 {
+    if (RegValueExists(QLatin1String(kBesideVideoValue)))
+        ui->cbxBesideVideo->setChecked(RegReadBool(QLatin1String(kBesideVideoValue)));
     QString folder;
     if (RegValueExists(QLatin1String(kOutputDirValue))) {
         const QString stored = RegReadString(QLatin1String(kOutputDirValue));
@@ -201,6 +225,15 @@ void TForm1::btnBrowseClick()
 void TForm1::btnOpenFolderClick()
 {
     OpenFolder(ui->edOutputDir->text());
+}
+
+void TForm1::cbxBesideVideoClick()
+{
+    const bool beside = ui->cbxBesideVideo->isChecked();
+    ui->edOutputDir->setEnabled(!beside);
+    ui->btnBrowse->setEnabled(!beside);
+    ui->btnOpenFolder->setEnabled(!beside);
+    RegWriteBool(QLatin1String(kBesideVideoValue), beside);
 }
 
 // ---------------------------------------------------------------- Job list
@@ -268,20 +301,61 @@ void TForm1::btnRemoveClick()
     }
     const QList<QTreeWidgetItem *> rows = list->invisibleRootItem()->takeChildren();
     QList<QTreeWidgetItem *> kept;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (selected.at(i))
-            delete rows.at(i);
-        else
-            kept << rows.at(i);
-    }
+    QList<QTreeWidgetItem *> removed;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        (selected.at(i) ? removed : kept) << rows.at(i);
+    deleteFailedLogs(removed);
+    qDeleteAll(removed);
     list->addTopLevelItems(kept);
 }
 
 void TForm1::btnClearAllClick()
 {
+    QList<QTreeWidgetItem *> rows;
+    for (int row = 0; row < ui->Lv->topLevelItemCount(); ++row)
+        rows << ui->Lv->topLevelItem(row);
+    deleteFailedLogs(rows);
     ui->Lv->setUpdatesEnabled(false);
     ui->Lv->clear();
     ui->Lv->setUpdatesEnabled(true);
+}
+
+void TForm1::deleteFailedLogs(const QList<QTreeWidgetItem *> &rows)
+{
+    for (const QTreeWidgetItem *row : rows) {
+        const QString log = row->data(0, kFailedLogRole).toString();
+        if (!log.isEmpty())
+            ForceDeleteFile(log);
+    }
+}
+
+QString TForm1::FailedLogOf(int row) const
+{
+    const QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
+    return item ? item->data(0, kFailedLogRole).toString() : QString();
+}
+
+void TForm1::ShowEncoderLog(int row)
+{
+    const QString log = FailedLogOf(row);
+    if (log.isEmpty())
+        return;
+    auto window = new EncoderLogWindow(log, jobPath(row), this);
+    window->show();
+}
+
+void TForm1::showRowMenu(const QPoint &position)
+{
+    const QTreeWidgetItem *item = ui->Lv->itemAt(position);
+    if (!item)
+        return;
+    const int row = ui->Lv->indexOfTopLevelItem(item);
+    QMenu menu(this);
+    QAction *showLog =
+        menu.addAction(SetLanguageVar(QStringLiteral("sMenuShowEncoderLog"), QStringLiteral("Show encoder log")));
+    showLog->setEnabled(!FailedLogOf(row).isEmpty());
+    if (menu.exec(ui->Lv->viewport()->mapToGlobal(position)) == showLog)
+        GuardedCall([this, row] { ShowEncoderLog(row); });
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
@@ -406,6 +480,30 @@ EncoderSettings TForm1::encoderSettings() const
         settings.volumeBoost = FrmEncoderOptions->volumeBoost();
     }
     return settings;
+}
+
+bool TForm1::saveBesideSource() const
+{
+    return ui->cbxBesideVideo->isChecked();
+}
+
+bool TForm1::skipConverted() const
+{
+    return FrmSettings && FrmSettings->skipConverted();
+}
+
+void TForm1::setFailedLog(int row, const QString &logPath)
+{
+    QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
+    if (!item) {
+        if (!logPath.isEmpty())
+            ForceDeleteFile(logPath);
+        return;
+    }
+    const QString earlier = item->data(0, kFailedLogRole).toString();
+    if (!earlier.isEmpty() && earlier != logPath)
+        ForceDeleteFile(earlier);
+    item->setData(0, kFailedLogRole, logPath.isEmpty() ? QVariant() : QVariant(logPath));
 }
 
 bool TForm1::shutdownWhenDone() const

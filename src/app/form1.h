@@ -16,10 +16,12 @@
 class ConversionRun;
 class ListedPaths;
 struct JobFile;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace Ui {
 class TForm1;
@@ -35,10 +37,10 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Puts the output folder into edOutputDir: the stored one when it still
-    // exists, otherwise Documents/Audiolyth/, which is created when missing.
-    // A stored value that cannot be read throws HandlerError; the field then
-    // stays empty.
+    // Sets cbxBesideVideo as stored, then puts the output folder into
+    // edOutputDir: the stored one when it still exists, otherwise
+    // Documents/Audiolyth/, which is created when missing. A stored value
+    // that cannot be read throws HandlerError; the field then stays empty.
     void FormCreate();
 
     // Handlers, bound to the controls of the same name. A HandlerError leaves
@@ -51,6 +53,9 @@ public:
     void btnBrowseClick();
     void btnOpenFolderClick();
     void btnEncoderOptionsClick();
+    // Stores the box's state; while it is on, the output folder's field and
+    // buttons are off, since each output goes beside its video.
+    void cbxBesideVideoClick();
     void Settings1Click();
     void Exit1Click();
     void FollowusonFacebook1Click();
@@ -71,6 +76,13 @@ public:
     // that name nothing are left out.
     void AddPaths(const QStringList &paths);
 
+    // Opens the window with the encoder's log kept for the row (its
+    // conversion ended in an error); nothing when the row has none. Bound to
+    // a double click on the row and to its context menu.
+    void ShowEncoderLog(int row);
+    // The path of the encoder's log kept for the row; empty when there is none.
+    QString FailedLogOf(int row) const;
+
     // Closes the window as the close box does, then quits the application
     // once the window has closed, whatever other window is open.
     void EndProgram();
@@ -83,6 +95,7 @@ public:
     QTreeWidget *Lv() const;
     QLineEdit *edOutputDir() const;
     QComboBox *cbAudioCodec() const;
+    QCheckBox *cbxBesideVideo() const;
     QProgressBar *ProgressBar1() const;
 
     // RunHost
@@ -91,6 +104,9 @@ public:
     void setJobStatus(int row, const QString &status) override;
     QString outputFolderText() const override;
     EncoderSettings encoderSettings() const override;
+    bool saveBesideSource() const override;
+    bool skipConverted() const override;
+    void setFailedLog(int row, const QString &logPath) override;
     bool shutdownWhenDone() const override;
     bool playSoundWhenDone() const override;
     void showWarning(const QString &text) override;
@@ -110,6 +126,9 @@ private:
     // AddFiles for files already looked at.
     void addRows(const QList<JobFile> &files);
     void styleControls();
+    void showRowMenu(const QPoint &position);
+    // Deletes the kept log files of these rows.
+    static void deleteFailedLogs(const QList<QTreeWidgetItem *> &rows);
 
     std::unique_ptr<Ui::TForm1> ui;
     ConversionRun *m_run;

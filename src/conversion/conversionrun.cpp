@@ -50,8 +50,10 @@ void ConversionRun::execute()
     // A relative folder means the same folder to the check and to the
     // encoder, which runs in its own folder.
     m_baseFolder = QDir::currentPath();
+    m_besideSource = m_host.saveBesideSource();
+    m_skipConverted = m_host.skipConverted();
     const QString folderText = m_host.outputFolderText();
-    if (folderText.isEmpty() || !QFileInfo(resolved(folderText)).isDir()) {
+    if (!m_besideSource && (folderText.isEmpty() || !QFileInfo(resolved(folderText)).isDir())) {
         m_host.showWarning(
             SetLanguageVar(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
         return;
@@ -80,9 +82,16 @@ void ConversionRun::execute()
     m_running = false;
 }
 
+QString ConversionRun::outputFolderFor(const QString &sourcePath) const
+{
+    if (m_besideSource)
+        return WithTrailingSlash(QFileInfo(sourcePath).absolutePath());
+    return WithTrailingSlash(m_host.outputFolderText());
+}
+
 QString ConversionRun::outputPathFor(const QString &sourcePath)
 {
-    const QString folder = WithTrailingSlash(m_host.outputFolderText());
+    const QString folder = outputFolderFor(sourcePath);
     const QString name = FileNameWithoutExt(sourcePath);
     const QString extension = QLatin1Char('.') + GetOutputExtension(m_host.encoderSettings());
     QString path = resolved(folder + name + extension);
@@ -93,11 +102,25 @@ QString ConversionRun::outputPathFor(const QString &sourcePath)
     return path;
 }
 
+bool ConversionRun::alreadyConverted(const QString &outputPath) const
+{
+    return m_skipConverted && GetFileSize64(outputPath) >= kSmallestUsableOutput;
+}
+
+// The row's status is set already: the log goes with it.
+void ConversionRun::keepFailedLog(int row, const QString &logPath)
+{
+    const QString kept = KeepEncoderLog(logPath);
+    if (!kept.isEmpty())
+        m_host.setFailedLog(row, kept);
+}
+
 void ConversionRun::convertRow(int row)
 {
     m_state.EncoderError.clear();
     m_host.setProgressPosition(0);
     m_host.setProgressMaximum(0);
+    m_host.setFailedLog(row, QString());
 
     const QString source = resolved(m_host.jobPath(row));
     if (!QFileInfo(source).isFile()) {
@@ -118,7 +141,21 @@ void ConversionRun::convertRow(int row)
         m_host.setJobStatus(row, cannotConvert());
         return;
     }
+    // A skipped row keeps its name: a resumed batch then names every output
+    // as the uninterrupted batch did, and a second source of the same name
+    // finds its own earlier output instead of the first one's.
     m_usedOutputs.insert(output);
+    if (alreadyConverted(output)) {
+        m_host.setJobStatus(
+            row, SetLanguageVar(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
+        return;
+    }
+    if (m_besideSource && !QFileInfo(QFileInfo(output).absolutePath()).isWritable()) {
+        m_host.setJobStatus(row,
+                            SetLanguageVar(QStringLiteral("sErrorFolderNotWritable"),
+                                           QStringLiteral("Error: cannot write to the video's folder")));
+        return;
+    }
 
     const QString encoder = EncoderPath();
     const QString log = m_encoder.logPath();
@@ -143,6 +180,10 @@ void ConversionRun::convertRow(int row)
         if (written)
             ForceDeleteFile(output);
     };
+    auto failWithLog = [&](const QString &status) {
+        fail(status);
+        keepFailedLog(row, log);
+    };
     const QString errorPrefix = SetLanguageVar(QStringLiteral("sError5"), QStringLiteral("Error:"));
     const QString encoderMessage = finalLog.lastMessage();
 
@@ -151,17 +192,17 @@ void ConversionRun::convertRow(int row)
         // is no conversion.
         fail(SetLanguageVar(QStringLiteral("sMex2"), QStringLiteral("Stopped")));
     } else if (!m_state.EncoderError.isEmpty()) {
-        fail(errorPrefix + QLatin1Char(' ') + m_state.EncoderError);
+        failWithLog(errorPrefix + QLatin1Char(' ') + m_state.EncoderError);
     } else if (exit.started && exit.endedByItself && !exit.succeeded() && !encoderMessage.isEmpty()) {
         // The encoder failed in a way the known patterns do not name: its own
         // last words say why.
-        fail(errorPrefix + QLatin1Char(' ') + encoderMessage);
+        failWithLog(errorPrefix + QLatin1Char(' ') + encoderMessage);
     } else if (GetFileSize64(output) < kSmallestUsableOutput) {
-        fail(cannotConvert());
+        failWithLog(cannotConvert());
     } else if (written && exit.succeeded()) {
         m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex3"), QStringLiteral("Completed!")));
     } else {
-        fail(cannotConvert());
+        failWithLog(cannotConvert());
     }
     m_host.setProgressPosition(0);
 }

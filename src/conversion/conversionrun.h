@@ -41,7 +41,10 @@ public:
 
 private:
     void convertRow(int row);
+    QString outputFolderFor(const QString &sourcePath) const;
     QString outputPathFor(const QString &sourcePath);
+    bool alreadyConverted(const QString &outputPath) const;
+    void keepFailedLog(int row, const QString &logPath);
     void finishBatch();
     QString resolved(const QString &path) const;
 
@@ -51,4 +54,6 @@ private:
     bool m_running = false;
     QString m_baseFolder;        // the working folder when the batch started
     QSet<QString> m_usedOutputs; // output paths given to earlier rows of this batch
+    bool m_besideSource = false; // outputs go into their sources' folders
+    bool m_skipConverted = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -32,6 +33,19 @@ QString GetEncoderDir()
 QString GetLogFilePath()
 {
     return GetTempDir() + QStringLiteral("conversion_output1.txt");
+}
+
+QString KeepEncoderLog(const QString &logPath)
+{
+    const QString folder = GetTempDir();
+    if (folder.isEmpty() || GetFileSize64(logPath) <= 0)
+        return QString();
+    // The process id keeps instances apart in the shared runtime folder.
+    static int kept = 0;
+    const QString target =
+        folder + QStringLiteral("failed_log_%1_%2.txt").arg(QCoreApplication::applicationPid()).arg(++kept);
+    ForceDeleteFile(target);
+    return QFile::rename(logPath, target) ? target : QString();
 }
 
 void KillProcessByPath(const QString &executablePath, const QString &logPath)

@@ -27,6 +27,11 @@ QString GetEncoderDir();
 // for every file of the run.
 QString GetLogFilePath();
 
+// Moves the encoder log at logPath to a file of its own in the private
+// runtime folder, named after this instance and a serial number, and gives
+// that file's path; empty when the log is missing or empty, or cannot be moved.
+QString KeepEncoderLog(const QString &logPath);
+
 // Ends at once every process whose executable is executablePath and whose
 // standard output is the encoder log at logPath (still there or already
 // deleted): an encoder left over from an earlier file or started by another

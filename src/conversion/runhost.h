@@ -41,6 +41,18 @@ public:
 
     virtual QString outputFolderText() const = 0;
     virtual EncoderSettings encoderSettings() const = 0;
+    // Each output goes into its source's folder instead of the output folder;
+    // read once when a batch starts.
+    virtual bool saveBesideSource() const = 0;
+    // A row whose output is already there (more than 5000 bytes) is skipped;
+    // read once when a batch starts.
+    virtual bool skipConverted() const = 0;
+
+    // The encoder's log of the row's conversion that ended in an error, kept
+    // at logPath; the host owns the file from then on and deletes it when the
+    // row goes or the program ends. An empty path, given when the row's
+    // conversion starts, says that the row has none: an earlier one is deleted.
+    virtual void setFailedLog(int row, const QString &logPath) = 0;
 
     // End-of-batch switches, read once after the loop.
     virtual bool shutdownWhenDone() const = 0;

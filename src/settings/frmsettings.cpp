@@ -44,6 +44,8 @@ TFrmSettings::TFrmSettings(QWidget *parent)
     connect(d->ui.CheckBox2, &QCheckBox::toggled, this, GuardedHandler(this, &TFrmSettings::CheckBox2Click));
     connect(d->ui.cbxNotifyOnNewVersion, &QCheckBox::toggled, this,
             GuardedHandler(this, &TFrmSettings::cbxNotifyOnNewVersionClick));
+    connect(d->ui.cbxSkipConverted, &QCheckBox::toggled, this,
+            GuardedHandler(this, &TFrmSettings::cbxSkipConvertedClick));
     connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &TFrmSettings::cbLangChange));
     connect(d->ui.cbLang->lineEdit(), &QLineEdit::textEdited, this, GuardedHandler(this, &TFrmSettings::cbLangChange));
     connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &TFrmSettings::btnOKClick));
@@ -69,6 +71,8 @@ void TFrmSettings::FormCreate()
         d->ui.CheckBox2->setChecked(RegReadBool(QStringLiteral("CheckBox2")));
     if (RegValueExists(QStringLiteral("cbxNotifyOnNewVersion")))
         d->ui.cbxNotifyOnNewVersion->setChecked(RegReadBool(QStringLiteral("cbxNotifyOnNewVersion")));
+    if (RegValueExists(QStringLiteral("cbxSkipConverted")))
+        d->ui.cbxSkipConverted->setChecked(RegReadBool(QStringLiteral("cbxSkipConverted")));
     if (RegValueExists(QStringLiteral("cbLang")))
         d->setLanguageText(RegReadString(QStringLiteral("cbLang")));
     if (d->ui.cbLang->currentText().isEmpty())
@@ -96,6 +100,16 @@ bool TFrmSettings::playSoundWhenDone() const
 bool TFrmSettings::notifyOnNewVersion() const
 {
     return d->ui.cbxNotifyOnNewVersion->isChecked();
+}
+
+bool TFrmSettings::skipConverted() const
+{
+    return d->ui.cbxSkipConverted->isChecked();
+}
+
+QCheckBox *TFrmSettings::cbxSkipConverted() const
+{
+    return d->ui.cbxSkipConverted;
 }
 
 QCheckBox *TFrmSettings::CheckBox1() const
@@ -136,6 +150,11 @@ void TFrmSettings::CheckBox2Click()
 void TFrmSettings::cbxNotifyOnNewVersionClick()
 {
     RegWriteBool(QStringLiteral("cbxNotifyOnNewVersion"), d->ui.cbxNotifyOnNewVersion->isChecked());
+}
+
+void TFrmSettings::cbxSkipConvertedClick()
+{
+    RegWriteBool(QStringLiteral("cbxSkipConverted"), d->ui.cbxSkipConverted->isChecked());
 }
 
 void TFrmSettings::cbLangChange()

@@ -1,8 +1,8 @@
 #pragma once
 
-// The settings window: end-of-batch switches, update notification and the
-// interface language. Its controls are the live settings; every change is
-// stored at once.
+// The settings window: end-of-batch switches, skipping videos already
+// converted, update notification and the interface language. Its controls are
+// the live settings; every change is stored at once.
 
 #include <QDialog>
 
@@ -32,19 +32,22 @@ public:
     bool shutdownWhenDone() const;   // CheckBox2
     bool playSoundWhenDone() const;  // CheckBox1
     bool notifyOnNewVersion() const; // cbxNotifyOnNewVersion
+    bool skipConverted() const;      // cbxSkipConverted
 
     QCheckBox *CheckBox1() const;
     QCheckBox *CheckBox2() const;
     QCheckBox *cbxNotifyOnNewVersion() const;
+    QCheckBox *cbxSkipConverted() const;
     QComboBox *cbLang() const;
     QTabWidget *PageControl1() const;
 
-    // Handlers. The three boxes store their new state. cbLangChange stores
+    // Handlers. The four boxes store their new state. cbLangChange stores
     // the language name, makes its file the active language file and
     // relabels all four windows.
     void CheckBox1Click();
     void CheckBox2Click();
     void cbxNotifyOnNewVersionClick();
+    void cbxSkipConvertedClick();
     void cbLangChange();
     void btnOKClick();
 

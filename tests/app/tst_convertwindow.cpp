@@ -1,6 +1,8 @@
 // A batch run through the real main window: Convert, Stop and closing pressed
 // as a user does, the two warnings, the tool buttons at each moment, the end
-// of batch, and a real conversion with the codec and options the windows hold.
+// of batch, and a real conversion with the codec and options the windows hold;
+// outputs beside the videos, skipping converted videos, and the log window of
+// a failed row.
 
 #include "application.h"
 #include "fakeencoder.h"
@@ -8,6 +10,7 @@
 #include "frmencoderoptions.h"
 #include "frmsettings.h"
 #include "functions.h"
+#include "settingsstore.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -16,8 +19,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -65,6 +72,37 @@ void whenStatus(int row, const QString &text, std::function<void()> action)
         action();
     });
     timer->start();
+}
+
+// The encoder log window on screen, if any.
+QDialog *logWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("FrmEncoderLog") && window->isVisible())
+            return qobject_cast<QDialog *>(window);
+    }
+    return nullptr;
+}
+
+// The row's context menu as it shows: whether "Show encoder log" is enabled;
+// triggers it when trigger is set, closes the menu otherwise.
+bool rowMenuEntryEnabled(int row, bool trigger)
+{
+    QTreeWidget *list = Form1->Lv();
+    const QPoint position = list->visualItemRect(list->topLevelItem(row)).center();
+    bool enabled = false;
+    TestSupport::WhenIdle(20, [&] {
+        auto menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *entry = menu->actions().value(0);
+        enabled = entry && entry->text() == QLatin1String("Show encoder log") && entry->isEnabled();
+        if (trigger && enabled)
+            entry->trigger();
+        menu->close();
+    });
+    emit list->customContextMenuRequested(position);
+    return enabled;
 }
 
 // Whether an encoder started from programFolder is still running.
@@ -323,6 +361,110 @@ private slots:
             QVERIFY(Form1->ProgressBar1()->maximum() > Form1->ProgressBar1()->minimum());
             QCOMPARE(Form1->ProgressBar1()->value(), 0);
         }
+    }
+
+    // The box sends each output beside its video: the output folder's
+    // controls are off and the folder need not exist. Its state is stored at
+    // once and comes back with the next start.
+    void besideTheVideo()
+    {
+        const QString a = fakeSource(QStringLiteral("beside/a/clip.avi"));
+        const QString b = fakeSource(QStringLiteral("beside/b/clip.avi"));
+        QCheckBox *box = Form1->cbxBesideVideo();
+        QVERIFY(!box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QVERIFY(box->isChecked());
+        QVERIFY(RegReadBool(QStringLiteral("cbxBesideVideo")));
+        const QList<bool> folderControls{Form1->edOutputDir()->isEnabled(),
+                                         Form1->findChild<QPushButton *>(QStringLiteral("btnBrowse"))->isEnabled(),
+                                         Form1->findChild<QPushButton *>(QStringLiteral("btnOpenFolder"))->isEnabled()};
+        QCOMPARE(folderControls, (QList<bool>{false, false, false}));
+
+        Form1->edOutputDir()->setText(QString());
+        Form1->AddFiles({a, b});
+        convert();
+        QCOMPARE(statuses(), QStringList(2, QStringLiteral("Completed!")));
+        QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/beside/a/clip.mp3")), qint64(20000));
+        QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/beside/b/clip.mp3")), qint64(20000));
+
+        DestroyWindows();
+        CreateWindows();
+        QVERIFY(Form1->cbxBesideVideo()->isChecked());
+        QVERIFY(!Form1->edOutputDir()->isEnabled());
+        Form1->cbxBesideVideo()->setChecked(false);
+        QVERIFY(Form1->edOutputDir()->isEnabled());
+        QVERIFY(!RegReadBool(QStringLiteral("cbxBesideVideo")));
+    }
+
+    // With the setting on, a video whose audio file is there is skipped and
+    // its file left as it is.
+    void skipConverted()
+    {
+        const QString clip = fakeSource(QStringLiteral("skip.avi"));
+        QFile existing(m_output + QStringLiteral("skip.mp3"));
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write(QByteArray(6000, 'x')) == 6000);
+        existing.close();
+        FrmSettings->cbxSkipConverted()->setChecked(true);
+        QVERIFY(RegReadBool(QStringLiteral("cbxSkipConverted")));
+        Form1->AddFiles({clip});
+        convert();
+        FrmSettings->cbxSkipConverted()->setChecked(false);
+        QCOMPARE(statuses(), QStringList{QStringLiteral("Skipped: already converted")});
+        QCOMPARE(ReadFileBytes(m_output + QStringLiteral("skip.mp3")), QByteArray(6000, 'x'));
+    }
+
+    // A failed row keeps the encoder's log: its context menu and a double
+    // click show it, scrolled to the end; Remove, Clear and the end of the
+    // program delete it. A completed row has none.
+    void failedRowLog()
+    {
+        const QString failing = QStringLiteral("noise=1\noutput=0\nexit=1\nlast=the encoder gave up");
+        Form1->AddFiles({fakeSource(QStringLiteral("fails.avi"), failing), fakeSource(QStringLiteral("works.avi")),
+                         fakeSource(QStringLiteral("fails too.avi"), failing)});
+        convert();
+        QCOMPARE(statuses(), (QStringList{"Error: the encoder gave up", "Completed!", "Error: the encoder gave up"}));
+        const QString first = Form1->FailedLogOf(0);
+        const QString second = Form1->FailedLogOf(2);
+        QVERIFY(QFileInfo::exists(first));
+        QVERIFY(QFileInfo::exists(second));
+        QVERIFY(first != second);
+        QVERIFY(Form1->FailedLogOf(1).isEmpty());
+
+        QVERIFY(!rowMenuEntryEnabled(1, false));
+        QTest::mouseDClick(Form1->Lv()->viewport(), Qt::LeftButton, {},
+                           Form1->Lv()->visualItemRect(Form1->Lv()->topLevelItem(1)).center());
+        QVERIFY(!logWindow());
+
+        QVERIFY(rowMenuEntryEnabled(0, true));
+        QTRY_VERIFY(logWindow());
+        QDialog *window = logWindow();
+        auto text = window->findChild<QPlainTextEdit *>();
+        QVERIFY(text->isReadOnly());
+        QVERIFY(text->toPlainText().trimmed().endsWith(QLatin1String("the encoder gave up")));
+        QVERIFY(text->verticalScrollBar()->maximum() > 0);
+        QTRY_COMPARE(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());
+        window->close();
+        QTRY_VERIFY(!logWindow());
+
+        QTest::mouseDClick(Form1->Lv()->viewport(), Qt::LeftButton, {},
+                           Form1->Lv()->visualItemRect(Form1->Lv()->topLevelItem(2)).center());
+        QTRY_VERIFY(logWindow());
+        logWindow()->close();
+
+        Form1->Lv()->setCurrentItem(Form1->Lv()->topLevelItem(0));
+        QTest::mouseClick(button("btnRemove"), Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(QFileInfo::exists(second));
+        QCOMPARE(Form1->FailedLogOf(1), second); // moved up with its row
+        QTest::mouseClick(button("btnClearAll"), Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists(second));
+
+        Form1->AddFiles({fakeSource(QStringLiteral("fails.avi"), failing)});
+        convert();
+        const QString last = Form1->FailedLogOf(0);
+        QVERIFY(QFileInfo::exists(last));
+        DestroyWindows();
+        QVERIFY(!QFileInfo::exists(last));
     }
 
     void realConversionWithTheWindowsSettings()

@@ -7,6 +7,7 @@
 #include "runhost.h"
 #include "testsupport.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <functional>
@@ -19,6 +20,9 @@ struct PlainHost : RunHost
     EncoderSettings settings;
     bool shutdown = false;
     bool sound = false;
+    bool besideSource = false;
+    bool skip = false;
+    QMap<int, QString> failedLogs; // row: the kept log's path, as the run last gave it
 
     QStringList events;
     int maximum = 0;
@@ -43,6 +47,15 @@ struct PlainHost : RunHost
     }
     QString outputFolderText() const override { return folder; }
     EncoderSettings encoderSettings() const override { return settings; }
+    bool saveBesideSource() const override { return besideSource; }
+    bool skipConverted() const override { return skip; }
+    void setFailedLog(int row, const QString &logPath) override
+    {
+        if (logPath.isEmpty())
+            failedLogs.remove(row);
+        else
+            failedLogs[row] = logPath;
+    }
     bool shutdownWhenDone() const override
     {
         const_cast<PlainHost *>(this)->events << QStringLiteral("shutdown switch read");

@@ -6,9 +6,13 @@
 #include "sound.h"
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 bool writeFile(const QString &path, qint64 size)
@@ -19,7 +23,8 @@ bool writeFile(const QString &path, qint64 size)
 } // namespace
 
 // The run with the fake encoder: the checks, the outcome table, the batch,
-// Stop and closing.
+// Stop and closing, outputs beside the videos, skipping converted videos, the
+// kept logs of failed rows.
 class TestConversionRun : public QObject
 {
     Q_OBJECT
@@ -150,6 +155,17 @@ private slots:
         QCOMPARE(host.positions.last(), 0);
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
         QVERIFY(!QFile::exists(GetLogFilePath()));
+        // A row that ends in an error keeps the encoder's log, which the
+        // encoder wrote; a completed one keeps none.
+        if (status.startsWith(QLatin1String("Error:"))) {
+            QCOMPARE(host.failedLogs.keys(), QList<int>{0});
+            const QString kept = host.failedLogs.value(0);
+            QCOMPARE(QFileInfo(kept).absolutePath() + QLatin1Char('/'), GetTempDir());
+            QVERIFY(QFileInfo(kept).fileName().contains(QString::number(QCoreApplication::applicationPid())));
+            QVERIFY(ReadFileBytes(kept).contains("Duration") || behaviour.contains(QLatin1String("duration")));
+        } else {
+            QVERIFY(host.failedLogs.isEmpty());
+        }
         QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")),
                  (QStringList{QStringLiteral("buttons RunStarts"), QStringLiteral("buttons RunEnds")}));
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
@@ -312,6 +328,8 @@ private slots:
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/three.mp3")), qint64(7000));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
         QVERIFY(!QFile::exists(GetLogFilePath()));
+        // A stopped file is no failure: no log is kept.
+        QVERIFY(host.failedLogs.isEmpty());
 
         QStringList expectedButtons{QStringLiteral("buttons RunStarts")};
         if (how == QLatin1String("stop"))
@@ -375,6 +393,141 @@ private slots:
         QCOMPARE(host.events.mid(host.events.size() - expectedTail.size()), expectedTail);
         QCOMPARE(host.eventsStartingWith(QStringLiteral("sound played")).size(), sound && soundFile ? 1 : 0);
         QVERIFY(!QFile::exists(GetLogFilePath()));
+    }
+
+    // Two sources in two folders, and two of one name in one folder: each
+    // output beside its video, the same-name rule within each folder; no
+    // output folder is needed.
+    void besideTheVideo()
+    {
+        PlainHost host;
+        host.folder = QString();
+        host.besideSource = true;
+        host.addRow(source(QStringLiteral("a/clip.avi")));
+        host.addRow(source(QStringLiteral("b/clip.avi")));
+        host.addRow(source(QStringLiteral("a/clip.mkv")));
+        ConversionRun run(host);
+        run.execute();
+        QVERIFY(host.eventsStartingWith(QStringLiteral("warning")).isEmpty());
+        QCOMPARE(host.statuses, QStringList(3, QStringLiteral("Completed!")));
+        QCOMPARE(QDir(m_sources + QStringLiteral("/a")).entryList({QStringLiteral("*.mp3")}, QDir::Files),
+                 (QStringList{QStringLiteral("clip (2).mp3"), QStringLiteral("clip.mp3")}));
+        QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/b/clip.mp3")), qint64(20000));
+        QVERIFY(QDir(m_output).isEmpty());
+    }
+
+    void besideAnUnwritableVideo()
+    {
+        const QString folder = m_sources + QStringLiteral("/locked");
+        PlainHost host;
+        host.besideSource = true;
+        host.addRow(source(QStringLiteral("locked/clip.avi")));
+        host.addRow(source(QStringLiteral("open/clip.avi")));
+        // Permissions do not hold back the superuser; an immutable folder does.
+        const bool superuser = geteuid() == 0;
+        auto lock = [&](bool locked) {
+            if (superuser)
+                return QProcess::execute(QStringLiteral("chattr"),
+                                         {locked ? QStringLiteral("+i") : QStringLiteral("-i"), folder})
+                    == 0;
+            return QFile::setPermissions(folder,
+                                         locked ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ExeOwner);
+        };
+        if (!lock(true) || QFileInfo(folder).isWritable()) {
+            lock(false);
+            QSKIP("no way to make a folder unwritable here");
+        }
+        ConversionRun run(host);
+        run.execute();
+        lock(false);
+        QCOMPARE(
+            host.statuses,
+            (QStringList{QStringLiteral("Error: cannot write to the video's folder"), QStringLiteral("Completed!")}));
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
+        QVERIFY(host.failedLogs.isEmpty());
+    }
+
+    void skipConverted_data()
+    {
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<qint64>("before"); // size of the output already there
+        QTest::addColumn<QString>("status");
+        QTest::newRow("a good output is skipped") << true << qint64(6000) << "Skipped: already converted";
+        QTest::newRow("5001 bytes are a good output") << true << qint64(5001) << "Skipped: already converted";
+        QTest::newRow("5000 bytes are converted again") << true << qint64(5000) << "Completed!";
+        QTest::newRow("100 bytes are converted again") << true << qint64(100) << "Completed!";
+        QTest::newRow("option off: converted again") << false << qint64(6000) << "Completed!";
+    }
+    void skipConverted()
+    {
+        QFETCH(bool, skip);
+        QFETCH(qint64, before);
+        QFETCH(QString, status);
+        PlainHost host;
+        prepare(host);
+        host.skip = skip;
+        host.addRow(source(QStringLiteral("clip.avi")));
+        const QString output = m_output + QStringLiteral("/clip.mp3");
+        QVERIFY(writeFile(output, before));
+        QVERIFY(
+            QFile::setFileTime(output, QDateTime(QDate(2020, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+        const QByteArray content = ReadFileBytes(output);
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.statuses, QStringList{status});
+        const bool skipped = status.startsWith(QLatin1String("Skipped"));
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), skipped ? 0 : 1);
+        if (skipped) {
+            QCOMPARE(ReadFileBytes(output), content);
+            QCOMPARE(QFileInfo(output).lastModified(), QDateTime(QDate(2020, 1, 1), QTime(12, 0)));
+        } else {
+            QCOMPARE(GetFileSize64(output), qint64(20000));
+        }
+    }
+
+    // A batch resumed with the skip on names its outputs as the whole batch
+    // did: the skipped row keeps its name, so the second source of that name
+    // is converted into "clip (2)", or skipped when that is there too.
+    void skippedRowKeepsItsName()
+    {
+        PlainHost host;
+        prepare(host);
+        host.skip = true;
+        host.addRow(source(QStringLiteral("a/clip.avi")));
+        host.addRow(source(QStringLiteral("b/clip.avi")));
+        host.addRow(source(QStringLiteral("c/clip.avi")));
+        QVERIFY(writeFile(m_output + QStringLiteral("/clip.mp3"), 6000));
+        QVERIFY(writeFile(m_output + QStringLiteral("/clip (2).mp3"), 6000));
+        ConversionRun run(host);
+        run.execute();
+        const QString skipped = QStringLiteral("Skipped: already converted");
+        QCOMPARE(host.statuses, (QStringList{skipped, skipped, QStringLiteral("Completed!")}));
+        QCOMPARE(FakeEncoder::Invocations(m_program).first().last(), m_output + QStringLiteral("/clip (3).mp3"));
+        QCOMPARE(GetFileSize64(m_output + QStringLiteral("/clip.mp3")), qint64(6000));
+    }
+
+    // Converting a row again replaces its kept log: by the new one when it
+    // fails again, by none when it completes.
+    void keptLogFollowsTheRow()
+    {
+        PlainHost host;
+        prepare(host);
+        const QString clip = source(QStringLiteral("clip.avi"), QStringLiteral("output=0\nexit=1\nlast=first failure"));
+        host.addRow(clip);
+        ConversionRun run(host);
+        run.execute();
+        const QString first = host.failedLogs.value(0);
+        QVERIFY(ReadFileBytes(first).contains("first failure"));
+        QVERIFY(FakeEncoder::MakeSource(clip, QStringLiteral("output=0\nexit=1\nlast=second failure")));
+        run.execute();
+        QVERIFY(host.failedLogs.value(0) != first);
+        QVERIFY(ReadFileBytes(host.failedLogs.value(0)).contains("second failure"));
+        QVERIFY(FakeEncoder::MakeSource(clip));
+        run.execute();
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QVERIFY(host.failedLogs.isEmpty());
     }
 
     void convertIgnoredWhileRunning()

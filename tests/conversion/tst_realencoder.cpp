@@ -132,6 +132,10 @@ private slots:
                  qPrintable(host.statuses.at(1)));
         QCOMPARE(host.statuses.at(2), QStringLiteral("Completed!"));
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("clip.mp3")});
+        // The failed rows keep what the encoder said; the completed one keeps nothing.
+        QCOMPARE(host.failedLogs.keys(), (QList<int>{0, 1}));
+        QVERIFY(ReadFileBytes(host.failedLogs.value(0)).contains("Invalid data found when processing input"));
+        QVERIFY(ReadFileBytes(host.failedLogs.value(1)).contains("does not contain any stream"));
     }
 
     void awkwardPaths()
