@@ -346,7 +346,7 @@ void TForm1::ShowEncoderLog(int row)
 
 void TForm1::showRowMenu(const QPoint &position)
 {
-    const QTreeWidgetItem *item = ui->Lv->itemAt(position);
+    QTreeWidgetItem *item = ui->Lv->itemAt(position);
     if (!item)
         return;
     const int row = ui->Lv->indexOfTopLevelItem(item);
@@ -354,8 +354,8 @@ void TForm1::showRowMenu(const QPoint &position)
     QAction *showLog =
         menu.addAction(SetLanguageVar(QStringLiteral("sMenuShowEncoderLog"), QStringLiteral("Show encoder log")));
     showLog->setEnabled(!FailedLogOf(row).isEmpty());
-    if (menu.exec(ui->Lv->viewport()->mapToGlobal(position)) == showLog)
-        GuardedCall([this, row] { ShowEncoderLog(row); });
+    connect(showLog, &QAction::triggered, this, [this, row] { GuardedCall([this, row] { ShowEncoderLog(row); }); });
+    menu.exec(ui->Lv->viewport()->mapToGlobal(position));
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)

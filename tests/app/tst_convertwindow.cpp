@@ -105,6 +105,16 @@ bool rowMenuEntryEnabled(int row, bool trigger)
     return enabled;
 }
 
+// A double click on the row, as the list sees it: the press that selects the
+// row, then the second click.
+void doubleClickRow(int row)
+{
+    QTreeWidget *list = Form1->Lv();
+    const QPoint position = list->visualItemRect(list->topLevelItem(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, position);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, position);
+}
+
 // Whether an encoder started from programFolder is still running.
 bool encoderStillRunning(const QString &programFolder)
 {
@@ -431,8 +441,7 @@ private slots:
         QVERIFY(Form1->FailedLogOf(1).isEmpty());
 
         QVERIFY(!rowMenuEntryEnabled(1, false));
-        QTest::mouseDClick(Form1->Lv()->viewport(), Qt::LeftButton, {},
-                           Form1->Lv()->visualItemRect(Form1->Lv()->topLevelItem(1)).center());
+        doubleClickRow(1);
         QVERIFY(!logWindow());
 
         QVERIFY(rowMenuEntryEnabled(0, true));
@@ -446,8 +455,7 @@ private slots:
         window->close();
         QTRY_VERIFY(!logWindow());
 
-        QTest::mouseDClick(Form1->Lv()->viewport(), Qt::LeftButton, {},
-                           Form1->Lv()->visualItemRect(Form1->Lv()->topLevelItem(2)).center());
+        doubleClickRow(2);
         QTRY_VERIFY(logWindow());
         logWindow()->close();
 

@@ -471,8 +471,11 @@ private slots:
         host.addRow(source(QStringLiteral("clip.avi")));
         const QString output = m_output + QStringLiteral("/clip.mp3");
         QVERIFY(writeFile(output, before));
-        QVERIFY(
-            QFile::setFileTime(output, QDateTime(QDate(2020, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+        const QDateTime stamp(QDate(2020, 1, 1), QTime(12, 0));
+        {
+            QFile file(output);
+            QVERIFY(file.open(QIODevice::Append) && file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
         const QByteArray content = ReadFileBytes(output);
         ConversionRun run(host);
         run.execute();
@@ -481,7 +484,7 @@ private slots:
         QCOMPARE(FakeEncoder::Runs(m_program).size(), skipped ? 0 : 1);
         if (skipped) {
             QCOMPARE(ReadFileBytes(output), content);
-            QCOMPARE(QFileInfo(output).lastModified(), QDateTime(QDate(2020, 1, 1), QTime(12, 0)));
+            QCOMPARE(QFileInfo(output).lastModified(), stamp);
         } else {
             QCOMPARE(GetFileSize64(output), qint64(20000));
         }
