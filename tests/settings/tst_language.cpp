@@ -36,12 +36,14 @@ const QStringList KnownKeys = {
     QStringLiteral("Form1.Checkforupdates1.Caption"),
     QStringLiteral("Form1.btnEncoderOptions.Caption"),
     QStringLiteral("Form1.btnSettings.Caption"),
+    QStringLiteral("Form1.cbxBesideVideo.Caption"),
     QStringLiteral("FrmSettings.CheckBox2.Caption"),
     QStringLiteral("FrmSettings.CheckBox1.Caption"),
     QStringLiteral("FrmSettings.btnOK.Caption"),
     QStringLiteral("FrmSettings.TabSheet2.Caption"),
     QStringLiteral("FrmSettings.TabSheet3.Caption"),
     QStringLiteral("FrmSettings.cbxNotifyOnNewVersion.Caption"),
+    QStringLiteral("FrmSettings.cbxSkipConverted.Caption"),
     QStringLiteral("FrmUpdate2.Label3.Caption"),
     QStringLiteral("FrmUpdate2.Label4.Caption"),
     QStringLiteral("FrmUpdate2.btnYes.Caption"),
@@ -66,6 +68,10 @@ const QStringList KnownKeys = {
     QStringLiteral("sUpdate1"),
     QStringLiteral("sUpdate2"),
     QStringLiteral("sUpdate3"),
+    QStringLiteral("sMexSkipped"),
+    QStringLiteral("sErrorFolderNotWritable"),
+    QStringLiteral("sMenuShowEncoderLog"),
+    QStringLiteral("sCaptionEncoderLog"),
 };
 
 QString ShippedLanguageFolder()
