@@ -93,6 +93,7 @@ private slots:
         row("ProgressBar1", "QProgressBar", {16, 339, 625, 22}, "");
         row("Bevel2", "QFrame", {0, 378, 660, 2}, "");
         row("Panel1", "QFrame", {0, 380, 660, 136}, "");
+        row("cbxBesideVideo", "QCheckBox", {300, 12, 341, 20}, "Save beside each video");
         row("edOutputDir", "QLineEdit", {16, 33, 437, 24}, "");
         row("btnBrowse", "QPushButton", {460, 32, 39, 26}, "...");
         row("btnOpenFolder", "QPushButton", {505, 32, 136, 26}, "Open");

@@ -71,10 +71,11 @@ private slots:
         QVERIFY(!settings->shutdownWhenDone());
         QVERIFY(settings->notifyOnNewVersion());
         QVERIFY(settings->playSoundWhenDone());
+        QVERIFY(!settings->skipConverted());
         QCOMPARE(settings->cbLang()->currentText(), QStringLiteral("English"));
         QCOMPARE(settings->cbLang()->count(), 0);
         for (const char *name : {"Bevel2", "PageControl1", "TabSheet2", "TabSheet3", "CheckBox1", "CheckBox2",
-                                 "cbxNotifyOnNewVersion", "cbLang", "Bevel3", "Panel1", "btnOK"})
+                                 "cbxNotifyOnNewVersion", "cbxSkipConverted", "cbLang", "Bevel3", "Panel1", "btnOK"})
             QVERIFY2(settings->findChild<QWidget *>(QString::fromLatin1(name)), name);
         QVERIFY(StoredNames().isEmpty());
     }
@@ -82,30 +83,32 @@ private slots:
     void loading_data()
     {
         QTest::addColumn<QByteArray>("storeFile");
-        QTest::addColumn<QList<bool>>("boxes"); // shut down, notify, sound
+        QTest::addColumn<QList<bool>>("boxes"); // shut down, notify, sound, skip converted
         QTest::addColumn<QString>("language");  // text of cbLang
         QTest::addColumn<QString>("error");
         QTest::addColumn<QByteArray>("storeAfter");
         const QString none;
 
-        QTest::newRow("nothing stored") << QByteArray() << QList<bool>{false, true, true} << "English" << none
+        QTest::newRow("nothing stored") << QByteArray() << QList<bool>{false, true, true, false} << "English" << none
                                         << QByteArray("cbLang=English\n");
         QTest::newRow("stored choices")
-            << QByteArray("CheckBox1=0\nCheckBox2=1\ncbLang=Deutsch\ncbxNotifyOnNewVersion=0\n")
-            << QList<bool>{true, false, false} << "Deutsch" << none
-            << QByteArray("CheckBox1=0\nCheckBox2=1\ncbLang=Deutsch\ncbxNotifyOnNewVersion=0\n");
-        QTest::newRow("any non-zero number is yes") << QByteArray("CheckBox2=2\n") << QList<bool>{true, true, true}
-                                                    << "English" << none << QByteArray("CheckBox2=1\ncbLang=English\n");
-        QTest::newRow("language without a file") << QByteArray("cbLang=Klingon\n") << QList<bool>{false, true, true}
-                                                 << "Klingon" << none << QByteArray("cbLang=Klingon\n");
-        QTest::newRow("empty language is English") << QByteArray("cbLang=\n") << QList<bool>{false, true, true}
+            << QByteArray("CheckBox1=0\nCheckBox2=1\ncbLang=Deutsch\ncbxNotifyOnNewVersion=0\ncbxSkipConverted=1\n")
+            << QList<bool>{true, false, false, true} << "Deutsch" << none
+            << QByteArray("CheckBox1=0\nCheckBox2=1\ncbLang=Deutsch\ncbxNotifyOnNewVersion=0\ncbxSkipConverted=1\n");
+        QTest::newRow("any non-zero number is yes")
+            << QByteArray("CheckBox2=2\n") << QList<bool>{true, true, true, false} << "English" << none
+            << QByteArray("CheckBox2=1\ncbLang=English\n");
+        QTest::newRow("language without a file")
+            << QByteArray("cbLang=Klingon\n") << QList<bool>{false, true, true, false} << "Klingon" << none
+            << QByteArray("cbLang=Klingon\n");
+        QTest::newRow("empty language is English") << QByteArray("cbLang=\n") << QList<bool>{false, true, true, false}
                                                    << "English" << none << QByteArray("cbLang=English\n");
         QTest::newRow("wrong type stops the creation")
-            << QByteArray("CheckBox1=0\nCheckBox2=yes\ncbLang=Deutsch\n") << QList<bool>{false, true, false}
+            << QByteArray("CheckBox1=0\nCheckBox2=yes\ncbLang=Deutsch\n") << QList<bool>{false, true, false, false}
             << "English"
             << "Invalid data type for 'CheckBox2'" << QByteArray("CheckBox1=0\nCheckBox2=yes\ncbLang=Deutsch\n");
         QTest::newRow("language stored as a number")
-            << QByteArray("cbLang=5\n") << QList<bool>{false, true, true} << "English"
+            << QByteArray("cbLang=5\n") << QList<bool>{false, true, true, false} << "English"
             << "Invalid data type for 'cbLang'" << QByteArray("cbLang=5\n");
     }
     void loading()
@@ -119,9 +122,9 @@ private slots:
             QVERIFY(WriteStoreFile("[General]\n" + storeFile));
 
         QCOMPARE(ErrorOf([&] { settings->FormCreate(); }), error);
-        QCOMPARE(
-            (QList<bool>{settings->shutdownWhenDone(), settings->notifyOnNewVersion(), settings->playSoundWhenDone()}),
-            boxes);
+        QCOMPARE((QList<bool>{settings->shutdownWhenDone(), settings->notifyOnNewVersion(),
+                              settings->playSoundWhenDone(), settings->skipConverted()}),
+                 boxes);
         QCOMPARE(settings->cbLang()->currentText(), language);
         QCOMPARE(ReadStoreFile().trimmed(), QByteArray("[General]\n" + storeAfter).trimmed());
 
@@ -164,6 +167,9 @@ private slots:
         QCOMPARE(RegReadBool(QStringLiteral("CheckBox1")), false);
         QTest::keyClick(settings->cbxNotifyOnNewVersion(), Qt::Key_Space);
         QCOMPARE(RegReadBool(QStringLiteral("cbxNotifyOnNewVersion")), false);
+        QTest::keyClick(settings->cbxSkipConverted(), Qt::Key_Space);
+        QCOMPARE(RegReadBool(QStringLiteral("cbxSkipConverted")), true);
+        QVERIFY(settings->skipConverted());
         QVERIFY(!settings->playSoundWhenDone());
         QVERIFY(!settings->notifyOnNewVersion());
     }
