@@ -102,9 +102,14 @@ QString ConversionRun::outputPathFor(const QString &sourcePath)
     return path;
 }
 
-bool ConversionRun::alreadyConverted(const QString &outputPath) const
+QString ConversionRun::settledBeforeStart(const QString &outputPath) const
 {
-    return m_skipConverted && GetFileSize64(outputPath) >= kSmallestUsableOutput;
+    if (m_skipConverted && GetFileSize64(outputPath) >= kSmallestUsableOutput)
+        return SetLanguageVar(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted"));
+    if (m_besideSource && !QFileInfo(QFileInfo(outputPath).absolutePath()).isWritable())
+        return SetLanguageVar(QStringLiteral("sErrorFolderNotWritable"),
+                              QStringLiteral("Error: cannot write to the video's folder"));
+    return QString();
 }
 
 // The row's status is set already: the log goes with it.
@@ -145,15 +150,9 @@ void ConversionRun::convertRow(int row)
     // as the uninterrupted batch did, and a second source of the same name
     // finds its own earlier output instead of the first one's.
     m_usedOutputs.insert(output);
-    if (alreadyConverted(output)) {
-        m_host.setJobStatus(
-            row, SetLanguageVar(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
-        return;
-    }
-    if (m_besideSource && !QFileInfo(QFileInfo(output).absolutePath()).isWritable()) {
-        m_host.setJobStatus(row,
-                            SetLanguageVar(QStringLiteral("sErrorFolderNotWritable"),
-                                           QStringLiteral("Error: cannot write to the video's folder")));
+    const QString settled = settledBeforeStart(output);
+    if (!settled.isEmpty()) {
+        m_host.setJobStatus(row, settled);
         return;
     }
 

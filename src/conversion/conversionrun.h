@@ -43,7 +43,10 @@ private:
     void convertRow(int row);
     QString outputFolderFor(const QString &sourcePath) const;
     QString outputPathFor(const QString &sourcePath);
-    bool alreadyConverted(const QString &outputPath) const;
+    // The status that settles a row once its output path is decided, before
+    // any encoder starts: skipped as converted already, or a video's folder
+    // that cannot be written. Empty: the encoder is to run.
+    QString settledBeforeStart(const QString &outputPath) const;
     void keepFailedLog(int row, const QString &logPath);
     void finishBatch();
     QString resolved(const QString &path) const;
