@@ -41,7 +41,8 @@ public:
 
 private:
     void convertRow(int row);
-    QString outputPathFor(const QString &sourcePath);
+    QString outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings);
+    QString outputPathFor(const QString &sourcePath, const EncoderSettings &settings);
     void finishBatch();
     QString resolved(const QString &path) const;
 
