@@ -75,6 +75,8 @@ TFrmEncoderOptions::TFrmEncoderOptions(QWidget *parent)
     connect(d->ui.spDecibels, &SpinEdit::textChanged, this,
             GuardedHandler(this, &TFrmEncoderOptions::spDecibelsChange));
     connect(d->ui.cbxLoudness, &QCheckBox::clicked, this, GuardedHandler(this, &TFrmEncoderOptions::cbxLoudnessClick));
+    // Checked by the user or from code: the boost follows.
+    connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &TFrmEncoderOptions::updateEnabled);
     connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &TFrmEncoderOptions::btnOKClick));
     updateEnabled();
 }
@@ -202,7 +204,6 @@ void TFrmEncoderOptions::spDecibelsChange()
 void TFrmEncoderOptions::cbxLoudnessClick()
 {
     RegWriteBool(QStringLiteral("cbxLoudness"), d->ui.cbxLoudness->isChecked());
-    updateEnabled();
 }
 
 void TFrmEncoderOptions::btnOKClick()
