@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 const QLatin1String kSourcePlaceholder("%SOURCE%");
@@ -36,7 +37,14 @@ bool KeepsOriginalSound(const EncoderSettings &settings)
 
 QString OriginalSoundExtension(const QString &codecName)
 {
-    if (codecName.startsWith(QLatin1String("pcm_")))
+    // The PCM forms a WAVE file holds; the big-endian ones of QuickTime
+    // files and the rest go into Matroska.
+    static const QSet<QString> waveForms{
+        QStringLiteral("pcm_u8"),    QStringLiteral("pcm_s16le"), QStringLiteral("pcm_s24le"),
+        QStringLiteral("pcm_s32le"), QStringLiteral("pcm_s64le"), QStringLiteral("pcm_f32le"),
+        QStringLiteral("pcm_f64le"), QStringLiteral("pcm_alaw"),  QStringLiteral("pcm_mulaw"),
+    };
+    if (waveForms.contains(codecName))
         return QStringLiteral("wav");
     static const QHash<QString, QString> containers{
         {QStringLiteral("aac"), QStringLiteral("m4a")},    {QStringLiteral("mp3"), QStringLiteral("mp3")},

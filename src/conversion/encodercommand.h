@@ -17,8 +17,9 @@ bool KeepsOriginalSound(const EncoderSettings &settings);
 
 // The output extension for a copy of a sound stream whose codec ffprobe names
 // codecName ("aac", "mp3", "ac3", "opus", "vorbis", "flac", "pcm_s16le", ...):
-// "m4a", "mp3", "ac3", "opus", "ogg", "flac", "wav"; "mka", which holds any
-// codec, for every other name and for none.
+// "m4a", "mp3", "ac3", "opus", "ogg", "flac", "wav" (for the PCM forms that
+// WAVE holds: 8-bit unsigned, little-endian integer and float, A-law, mu-law);
+// "mka", which holds nearly any codec, for every other name and for none.
 QString OriginalSoundExtension(const QString &codecName);
 
 // Lookups of the encoder settings' tables; an index outside its table gives an

@@ -84,8 +84,14 @@ private slots:
                               << "flac";
         QTest::newRow("PCM 16-bit") << "pcm_s16le"
                                     << "wav";
-        QTest::newRow("PCM 24-bit big-endian") << "pcm_s24be"
-                                               << "wav";
+        QTest::newRow("PCM 24-bit") << "pcm_s24le"
+                                    << "wav";
+        QTest::newRow("PCM 8-bit") << "pcm_u8"
+                                   << "wav";
+        QTest::newRow("PCM A-law") << "pcm_alaw"
+                                   << "wav";
+        QTest::newRow("PCM big-endian, which WAVE cannot hold") << "pcm_s16be"
+                                                                << "mka";
         QTest::newRow("other: E-AC-3") << "eac3"
                                        << "mka";
         QTest::newRow("other: MP2") << "mp2"

@@ -192,6 +192,10 @@ private slots:
                              << "avi"
                              << "pcm_s16le"
                              << "wav";
+        QTest::newRow("PCM big-endian") << "pcm_s16be"
+                                        << "mov"
+                                        << "pcm_s16be"
+                                        << "mka";
         QTest::newRow("Opus") << "libopus"
                               << "mkv"
                               << "opus"
