@@ -3,6 +3,7 @@
 
 #include "buildconfig.h"
 #include "conversionrun.h"
+#include "encodercommand.h"
 #include "encoderlogwindow.h"
 #include "frmencoderoptions.h"
 #include "frmsettings.h"
@@ -478,6 +479,7 @@ EncoderSettings TForm1::encoderSettings() const
         settings.samplingRateIndex = FrmEncoderOptions->samplingRateIndex();
         settings.channelIndex = FrmEncoderOptions->channelIndex();
         settings.volumeBoost = FrmEncoderOptions->volumeBoost();
+        settings.evenLoudness = FrmEncoderOptions->evenLoudness();
     }
     return settings;
 }
@@ -564,6 +566,8 @@ void TForm1::setProgressPosition(int seconds)
 
 void TForm1::btnEncoderOptionsClick()
 {
+    // The window is modal: the codec cannot change while it is shown.
+    FrmEncoderOptions->setOriginalSoundChosen(KeepsOriginalSound(encoderSettings()));
     FrmEncoderOptions->showCentered();
 }
 

@@ -1,5 +1,6 @@
 #include "conversionrun.h"
 
+#include "audioprobe.h"
 #include "encodercommand.h"
 #include "functions.h"
 #include "idlesleep.h"
@@ -13,6 +14,11 @@
 
 namespace {
 const int kSmallestUsableOutput = 5001; // bytes; anything smaller is no conversion
+
+QString stoppedStatus()
+{
+    return SetLanguageVar(QStringLiteral("sMex2"), QStringLiteral("Stopped"));
+}
 } // namespace
 
 ConversionRun::ConversionRun(RunHost &host)
@@ -89,11 +95,18 @@ QString ConversionRun::outputFolderFor(const QString &sourcePath) const
     return WithTrailingSlash(m_host.outputFolderText());
 }
 
-QString ConversionRun::outputPathFor(const QString &sourcePath)
+QString ConversionRun::outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings)
+{
+    if (KeepsOriginalSound(settings))
+        return OriginalSoundExtension(ProbeAudioCodec(sourcePath, m_state));
+    return GetOutputExtension(settings);
+}
+
+QString ConversionRun::outputPathFor(const QString &sourcePath, const EncoderSettings &settings)
 {
     const QString folder = outputFolderFor(sourcePath);
     const QString name = FileNameWithoutExt(sourcePath);
-    const QString extension = QLatin1Char('.') + GetOutputExtension(m_host.encoderSettings());
+    const QString extension = QLatin1Char('.') + outputExtensionFor(sourcePath, settings);
     QString path = resolved(folder + name + extension);
     // Two sources of one name in different folders must not overwrite each
     // other's output within one batch.
@@ -139,7 +152,14 @@ void ConversionRun::convertRow(int row)
     const auto cannotConvert = [] {
         return SetLanguageVar(QStringLiteral("sError4"), QStringLiteral("Error: Cannot convert this file"));
     };
-    const QString output = outputPathFor(source);
+    // Read once: the extension and the arguments must belong to one codec.
+    const EncoderSettings settings = m_host.encoderSettings();
+    const QString output = outputPathFor(source, settings);
+    if (m_state.StopRequested || m_state.AppClosing) {
+        // Came while the source's sound was looked at.
+        m_host.setJobStatus(row, stoppedStatus());
+        return;
+    }
     const Platform::FileStamp before = Platform::StampOfFile(output);
     if (before.sameFileAs(Platform::StampOfFile(source))) {
         // The encoder would overwrite its own source.
@@ -162,7 +182,7 @@ void ConversionRun::convertRow(int row)
     if (QFileInfo::exists(log))
         ForceDeleteFile(log);
 
-    const QStringList args = BuildEncoderArgs(source, output, m_host.encoderSettings());
+    const QStringList args = BuildEncoderArgs(source, output, settings);
     const EncoderExit exit = m_encoder.RunEncoder(args, {source, output});
 
     const EncoderLogScan finalLog = m_encoder.FinalLook();
@@ -189,7 +209,7 @@ void ConversionRun::convertRow(int row)
     if (m_state.StopRequested || m_state.AppClosing) {
         // Closing settles the interrupted file as Stop does: a cut-off output
         // is no conversion.
-        fail(SetLanguageVar(QStringLiteral("sMex2"), QStringLiteral("Stopped")));
+        fail(stoppedStatus());
     } else if (!m_state.EncoderError.isEmpty()) {
         failWithLog(errorPrefix + QLatin1Char(' ') + m_state.EncoderError);
     } else if (exit.started && exit.endedByItself && !exit.succeeded() && !encoderMessage.isEmpty()) {

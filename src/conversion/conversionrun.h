@@ -42,7 +42,8 @@ public:
 private:
     void convertRow(int row);
     QString outputFolderFor(const QString &sourcePath) const;
-    QString outputPathFor(const QString &sourcePath);
+    QString outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings);
+    QString outputPathFor(const QString &sourcePath, const EncoderSettings &settings);
     // The status that settles a row once its output path is decided, before
     // any encoder starts: skipped as converted already, or a video's folder
     // that cannot be written. Empty: the encoder is to run.
