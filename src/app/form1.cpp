@@ -169,6 +169,11 @@ QProgressBar *TForm1::ProgressBar1() const
     return ui->ProgressBar1;
 }
 
+QLabel *TForm1::lblBatch() const
+{
+    return ui->lblBatch;
+}
+
 // ---------------------------------------------------------------- output folder
 
 void TForm1::FormCreate()
@@ -324,6 +329,7 @@ void TForm1::btnConvertClick()
     if (m_run->isRunning())
         return;
     try {
+        m_run->setSimultaneous(FrmSettings ? FrmSettings->simultaneousConversions() : 1);
         m_run->execute();
     } catch (...) {
         if (m_closeWhenRunEnds)
@@ -460,6 +466,11 @@ void TForm1::setProgressMaximum(int seconds)
 void TForm1::setProgressPosition(int seconds)
 {
     ui->ProgressBar1->setValue(qBound(0, seconds, m_progressMaximum));
+}
+
+void TForm1::setBatchLine(const QString &text)
+{
+    ui->lblBatch->setText(text);
 }
 
 // ---------------------------------------------------------------- other windows and links

@@ -14,6 +14,7 @@
 #include <memory>
 
 class ConversionRun;
+class QLabel;
 class ListedPaths;
 struct JobFile;
 class QComboBox;
@@ -84,6 +85,8 @@ public:
     QLineEdit *edOutputDir() const;
     QComboBox *cbAudioCodec() const;
     QProgressBar *ProgressBar1() const;
+    // The batch as a whole, under the progress bar.
+    QLabel *lblBatch() const;
 
     // RunHost
     int jobCount() const override;
@@ -97,6 +100,7 @@ public:
     void setToolButtons(ToolButtonMoment moment) override;
     void setProgressMaximum(int seconds) override;
     void setProgressPosition(int seconds) override;
+    void setBatchLine(const QString &text) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

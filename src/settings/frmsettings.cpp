@@ -8,6 +8,8 @@
 #include "windowhelpers.h"
 
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QThread>
 
 TFrmSettings *FrmSettings = nullptr;
 
@@ -42,6 +44,10 @@ TFrmSettings::TFrmSettings(QWidget *parent)
     // only a choice from the list and typing do.
     connect(d->ui.CheckBox1, &QCheckBox::toggled, this, GuardedHandler(this, &TFrmSettings::CheckBox1Click));
     connect(d->ui.CheckBox2, &QCheckBox::toggled, this, GuardedHandler(this, &TFrmSettings::CheckBox2Click));
+    // One encoder uses one core: more at once than there are cores gains nothing.
+    d->ui.seSimultaneous->setRange(1, qMax(QThread::idealThreadCount(), 1));
+    connect(d->ui.seSimultaneous, &QSpinBox::valueChanged, this,
+            GuardedHandler(this, &TFrmSettings::seSimultaneousChange));
     connect(d->ui.cbxNotifyOnNewVersion, &QCheckBox::toggled, this,
             GuardedHandler(this, &TFrmSettings::cbxNotifyOnNewVersionClick));
     connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &TFrmSettings::cbLangChange));
@@ -69,6 +75,8 @@ void TFrmSettings::FormCreate()
         d->ui.CheckBox2->setChecked(RegReadBool(QStringLiteral("CheckBox2")));
     if (RegValueExists(QStringLiteral("cbxNotifyOnNewVersion")))
         d->ui.cbxNotifyOnNewVersion->setChecked(RegReadBool(QStringLiteral("cbxNotifyOnNewVersion")));
+    if (RegValueExists(QStringLiteral("seSimultaneous")))
+        d->ui.seSimultaneous->setValue(RegReadInteger(QStringLiteral("seSimultaneous")));
     if (RegValueExists(QStringLiteral("cbLang")))
         d->setLanguageText(RegReadString(QStringLiteral("cbLang")));
     if (d->ui.cbLang->currentText().isEmpty())
@@ -113,6 +121,16 @@ QCheckBox *TFrmSettings::cbxNotifyOnNewVersion() const
     return d->ui.cbxNotifyOnNewVersion;
 }
 
+int TFrmSettings::simultaneousConversions() const
+{
+    return d->ui.seSimultaneous->value();
+}
+
+QSpinBox *TFrmSettings::seSimultaneous() const
+{
+    return d->ui.seSimultaneous;
+}
+
 QComboBox *TFrmSettings::cbLang() const
 {
     return d->ui.cbLang;
@@ -138,12 +156,19 @@ void TFrmSettings::cbxNotifyOnNewVersionClick()
     RegWriteBool(QStringLiteral("cbxNotifyOnNewVersion"), d->ui.cbxNotifyOnNewVersion->isChecked());
 }
 
+void TFrmSettings::seSimultaneousChange()
+{
+    RegWriteInteger(QStringLiteral("seSimultaneous"), d->ui.seSimultaneous->value());
+}
+
 void TFrmSettings::cbLangChange()
 {
     const QString name = d->ui.cbLang->currentText();
     RegWriteString(QStringLiteral("cbLang"), name);
     SetActiveLanguageFile(ProgramFolder() + QStringLiteral("Langs/") + name + QStringLiteral(".ini"));
     SetLanguage();
+    d->ui.lblSimultaneous->setText(
+        SetLanguageVar(QStringLiteral("sSettings1"), QStringLiteral("Simultaneous conversions:")));
 }
 
 void TFrmSettings::btnOKClick()

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 class QTabWidget;
 
 class TFrmSettings : public QDialog
@@ -32,19 +33,23 @@ public:
     bool shutdownWhenDone() const;   // CheckBox2
     bool playSoundWhenDone() const;  // CheckBox1
     bool notifyOnNewVersion() const; // cbxNotifyOnNewVersion
+    // Files converted at once, 1 up to the number of cores (seSimultaneous).
+    int simultaneousConversions() const;
 
     QCheckBox *CheckBox1() const;
     QCheckBox *CheckBox2() const;
     QCheckBox *cbxNotifyOnNewVersion() const;
     QComboBox *cbLang() const;
+    QSpinBox *seSimultaneous() const;
     QTabWidget *PageControl1() const;
 
-    // Handlers. The three boxes store their new state. cbLangChange stores
+    // Handlers. The three boxes and the number store their new state. cbLangChange stores
     // the language name, makes its file the active language file and
     // relabels all four windows.
     void CheckBox1Click();
     void CheckBox2Click();
     void cbxNotifyOnNewVersionClick();
+    void seSimultaneousChange();
     void cbLangChange();
     void btnOKClick();
 
