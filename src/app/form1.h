@@ -114,6 +114,8 @@ private:
     // AddFiles for files already looked at.
     void addRows(const QList<JobFile> &files);
     void styleControls();
+    // The taskbar progress goes; a notification tells a user who is elsewhere.
+    void notifyBatchEnd();
 
     std::unique_ptr<Ui::TForm1> ui;
     ConversionRun *m_run;

@@ -114,6 +114,8 @@ void ConversionRun::execute()
     m_state.StopRequested = false;
     m_state.AppClosing = false;
     m_usedOutputs.clear();
+    m_converted = 0;
+    m_failed = 0;
 
     const int rows = m_host.jobCount();
     auto clock = std::make_shared<QElapsedTimer>();
@@ -202,6 +204,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     const QString source = resolved(m_host.jobPath(row));
     if (!QFileInfo(source).isFile()) {
         m_estimate->setDropped(row);
+        ++m_failed;
         m_host.setJobStatus(row,
                             SetLanguageVar(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
         return false;
@@ -213,6 +216,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     if (before.sameFileAs(Platform::StampOfFile(source))) {
         // The encoder would overwrite its own source.
         m_estimate->setDropped(row);
+        ++m_failed;
         m_host.setJobStatus(row, CannotConvertText());
         return false;
     }
@@ -290,10 +294,14 @@ void ConversionRun::settleRow(Slot &slot)
     } else {
         fail(CannotConvertText());
     }
-    if (completed)
+    if (completed) {
         m_estimate->setCompleted(row);
-    else
+        ++m_converted;
+    } else {
         m_estimate->setDropped(row);
+        if (!stopOrClosing())
+            ++m_failed;
+    }
     // One log per slot lives only as long as its row; the run's one log
     // stays until the next file or the end of the batch.
     if (m_simultaneous > 1)

@@ -45,6 +45,11 @@ public:
     // execute() returns and the window may go. Buttons are left alone.
     void requestClose();
 
+    // The rows of the last batch that completed, and that ended in an error
+    // (rows stopped or never reached are neither).
+    int convertedCount() const { return m_converted; }
+    int failedCount() const { return m_failed; }
+
     // How many files convert at once from the next execute() on; 1 and less
     // is one at a time, with the run's one log (GetLogFilePath()).
     void setSimultaneous(int files) { m_simultaneous = qMax(files, 1); }
@@ -70,6 +75,8 @@ private:
     RunState m_state;
     bool m_running = false;
     int m_simultaneous = 1;
+    int m_converted = 0;
+    int m_failed = 0;
     QList<std::shared_ptr<Slot>> m_slots;
     std::unique_ptr<BatchEstimate> m_estimate;
     QString m_baseFolder;        // the working folder when the batch started
