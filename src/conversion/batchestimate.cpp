@@ -2,8 +2,6 @@
 
 #include "language.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 namespace {
@@ -121,8 +119,10 @@ int BatchEstimate::secondsLeft()
     // The throughput counts media seconds actually encoded: a file that drops
     // out takes its share from the total, not from the pace.
     double encoded = 0;
-    for (const File &file : m_files)
-        encoded += file.completed && file.duration >= 0 ? file.duration : (file.duration >= 0 ? file.done : 0);
+    for (const File &file : m_files) {
+        if (file.duration >= 0)
+            encoded += file.completed ? file.duration : file.done;
+    }
     m_samples.append({now, encoded});
     while (m_samples.size() > 2 && now - m_samples.at(1).at >= kThroughputWindowMs)
         m_samples.removeFirst();
