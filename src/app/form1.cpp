@@ -4,6 +4,7 @@
 #include "buildconfig.h"
 #include "conversionrun.h"
 #include "desktopintegration.h"
+#include "encodercommand.h"
 #include "frmencoderoptions.h"
 #include "frmsettings.h"
 #include "frmupdate2.h"
@@ -411,6 +412,7 @@ EncoderSettings TForm1::encoderSettings() const
         settings.samplingRateIndex = FrmEncoderOptions->samplingRateIndex();
         settings.channelIndex = FrmEncoderOptions->channelIndex();
         settings.volumeBoost = FrmEncoderOptions->volumeBoost();
+        settings.evenLoudness = FrmEncoderOptions->evenLoudness();
     }
     return settings;
 }
@@ -495,6 +497,8 @@ void TForm1::setBatchLine(const QString &text)
 
 void TForm1::btnEncoderOptionsClick()
 {
+    // The window is modal: the codec cannot change while it is shown.
+    FrmEncoderOptions->setOriginalSoundChosen(KeepsOriginalSound(encoderSettings()));
     FrmEncoderOptions->showCentered();
 }
 

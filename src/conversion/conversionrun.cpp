@@ -1,5 +1,6 @@
 #include "conversionrun.h"
 
+#include "audioprobe.h"
 #include "encodercommand.h"
 #include "functions.h"
 #include "idlesleep.h"
@@ -15,6 +16,11 @@
 
 namespace {
 const int kSmallestUsableOutput = 5001; // bytes; anything smaller is no conversion
+
+QString stoppedStatus()
+{
+    return SetLanguageVar(QStringLiteral("sMex2"), QStringLiteral("Stopped"));
+}
 } // namespace
 
 // A row on its way through an encoder, and what the settling needs of it.
@@ -173,14 +179,21 @@ void ConversionRun::execute()
     m_running = false;
 }
 
-QString ConversionRun::decideOutput(const QString &sourcePath) const
+QString ConversionRun::outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings)
+{
+    if (KeepsOriginalSound(settings))
+        return OriginalSoundExtension(ProbeAudioCodec(sourcePath, m_state));
+    return GetOutputExtension(settings);
+}
+
+QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSettings &settings)
 {
     const QString folder = WithTrailingSlash(m_host.outputFolderText());
     const QString name = FileNameWithoutExt(sourcePath);
-    const QString extension = QLatin1Char('.') + GetOutputExtension(m_host.encoderSettings());
+    const QString extension = QLatin1Char('.') + outputExtensionFor(sourcePath, settings);
     // The sources being converted now are as taken as the outputs.
     QSet<QString> taken = m_usedOutputs;
-    for (const auto &slot : m_slots) {
+    for (const auto &slot : std::as_const(m_slots)) {
         if (slot->job.row >= 0)
             taken.insert(slot->job.source);
     }
@@ -211,7 +224,15 @@ bool ConversionRun::startRow(Slot &slot, int row)
     }
     m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
 
-    const QString output = decideOutput(source);
+    // Read once: the extension and the arguments must belong to one codec.
+    const EncoderSettings settings = m_host.encoderSettings();
+    const QString output = decideOutput(source, settings);
+    if (stopOrClosing()) {
+        // Came while the source's sound was looked at.
+        m_estimate->setDropped(row);
+        m_host.setJobStatus(row, stoppedStatus());
+        return false;
+    }
     const Platform::FileStamp before = Platform::StampOfFile(output);
     if (before.sameFileAs(Platform::StampOfFile(source))) {
         // The encoder would overwrite its own source.
@@ -235,7 +256,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     if (QFileInfo::exists(log))
         ForceDeleteFile(log);
 
-    const QStringList args = BuildEncoderArgs(source, output, m_host.encoderSettings());
+    const QStringList args = BuildEncoderArgs(source, output, settings);
     if (slot.encoder.Start(args, {source, output}))
         return true;
     settleRow(slot);
@@ -279,7 +300,7 @@ void ConversionRun::settleRow(Slot &slot)
     if (stopOrClosing()) {
         // Closing settles the interrupted file as Stop does: a cut-off output
         // is no conversion.
-        fail(SetLanguageVar(QStringLiteral("sMex2"), QStringLiteral("Stopped")));
+        fail(stoppedStatus());
     } else if (!found.EncoderError.isEmpty()) {
         fail(errorPrefix + QLatin1Char(' ') + found.EncoderError);
     } else if (exit.started && exit.endedByItself && !exit.succeeded() && !encoderMessage.isEmpty()) {

@@ -64,7 +64,8 @@ private:
 
     bool stopOrClosing() const { return m_state.StopRequested || m_state.AppClosing; }
     bool startRow(Slot &slot, int row);
-    QString decideOutput(const QString &sourcePath) const;
+    QString outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings);
+    QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
     void showProgress();

@@ -2,7 +2,9 @@
 
 #include "functions.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 const QLatin1String kSourcePlaceholder("%SOURCE%");
@@ -28,6 +30,30 @@ QString EncoderNameOf(int codecIndex)
     return tableEntry({"libmp3lame", "mp2", "pcm_s16le", "wmav2", "libvorbis", "flac", "ac3", "aac"}, codecIndex);
 }
 
+bool KeepsOriginalSound(const EncoderSettings &settings)
+{
+    return settings.codecIndex == kOriginalSoundCodec;
+}
+
+QString OriginalSoundExtension(const QString &codecName)
+{
+    // The PCM forms a WAVE file holds; the big-endian ones of QuickTime
+    // files and the rest go into Matroska.
+    static const QSet<QString> waveForms{
+        QStringLiteral("pcm_u8"),    QStringLiteral("pcm_s16le"), QStringLiteral("pcm_s24le"),
+        QStringLiteral("pcm_s32le"), QStringLiteral("pcm_s64le"), QStringLiteral("pcm_f32le"),
+        QStringLiteral("pcm_f64le"), QStringLiteral("pcm_alaw"),  QStringLiteral("pcm_mulaw"),
+    };
+    if (waveForms.contains(codecName))
+        return QStringLiteral("wav");
+    static const QHash<QString, QString> containers{
+        {QStringLiteral("aac"), QStringLiteral("m4a")},    {QStringLiteral("mp3"), QStringLiteral("mp3")},
+        {QStringLiteral("ac3"), QStringLiteral("ac3")},    {QStringLiteral("opus"), QStringLiteral("opus")},
+        {QStringLiteral("vorbis"), QStringLiteral("ogg")}, {QStringLiteral("flac"), QStringLiteral("flac")},
+    };
+    return containers.value(codecName, QStringLiteral("mka"));
+}
+
 QString GetOutputExtension(const EncoderSettings &settings)
 {
     return tableEntry({"mp3", "mp2", "wav", "wma", "ogg", "flac", "ac3", "aac"}, settings.codecIndex);
@@ -48,13 +74,32 @@ QString ChannelTextOf(int channelIndex)
     return tableEntry({"1", "2"}, channelIndex);
 }
 
+namespace {
+QString filterPiece(const EncoderSettings &settings)
+{
+    // One pass of the loudness filter; its loudness range target keeps the
+    // default of 7 LU, which leaves speech and music their dynamics.
+    if (settings.evenLoudness)
+        return QStringLiteral("-af \"loudnorm=I=-16:TP=-1.5\"");
+    return settings.volumeBoost > 0 ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost) : QString();
+}
+
+QString sourcePiece()
+{
+    return QLatin1String("-strict experimental -i \"") + kSourcePlaceholder + QLatin1String("\" ");
+}
+} // namespace
+
 QString EncoderArgsTemplate(const EncoderSettings &settings)
 {
-    const QString volume =
-        settings.volumeBoost > 0 ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost) : QString();
-    return QLatin1String("-strict experimental -i \"") + kSourcePlaceholder + QLatin1String("\" ") + volume
-        + QLatin1String(" -acodec ") + EncoderNameOf(settings.codecIndex) + QLatin1String(" -ab ")
-        + BitrateTextOf(settings.bitrateIndex) + QLatin1String("k -ar ")
+    // The stream copied is the one whose codec chose the container. The "?"
+    // lets a source without sound end as with any other codec: the encoder
+    // reports an output without streams.
+    if (KeepsOriginalSound(settings))
+        return sourcePiece() + QLatin1String("-map 0:a:0? -acodec copy -vn -y \"") + kDestPlaceholder
+            + QLatin1String("\"");
+    return sourcePiece() + filterPiece(settings) + QLatin1String(" -acodec ") + EncoderNameOf(settings.codecIndex)
+        + QLatin1String(" -ab ") + BitrateTextOf(settings.bitrateIndex) + QLatin1String("k -ar ")
         + SamplingRateTextOf(settings.samplingRateIndex) + QLatin1String(" -ac ") + ChannelTextOf(settings.channelIndex)
         + QLatin1String(" -vn -y \"") + kDestPlaceholder + QLatin1String("\"");
 }

@@ -9,8 +9,21 @@
 #include <QString>
 #include <QStringList>
 
+// The codec list's last entry, "Original": the source's first sound stream is
+// copied as it is, without re-encoding, into a container that fits its codec.
+// Bitrate, sampling rate, channels, boost and loudness do not apply.
+constexpr int kOriginalSoundCodec = 8;
+bool KeepsOriginalSound(const EncoderSettings &settings);
+
+// The output extension for a copy of a sound stream whose codec ffprobe names
+// codecName ("aac", "mp3", "ac3", "opus", "vorbis", "flac", "pcm_s16le", ...):
+// "m4a", "mp3", "ac3", "opus", "ogg", "flac", "wav" (for the PCM forms that
+// WAVE holds: 8-bit unsigned, little-endian integer and float, A-law, mu-law);
+// "mka", which holds nearly any codec, for every other name and for none.
+QString OriginalSoundExtension(const QString &codecName);
+
 // Lookups of the encoder settings' tables; an index outside its table gives an
-// empty text.
+// empty text. "Original" has no extension of its own: it depends on the source.
 QString GetOutputExtension(const EncoderSettings &settings); // "mp3", "flac", ... without a dot
 QString EncoderNameOf(int codecIndex);                       // "libmp3lame", ..., "aac"
 QString BitrateTextOf(int bitrateIndex);                     // "128"
@@ -21,7 +34,11 @@ QString ChannelTextOf(int channelIndex);                     // "2"
 // "%DEST%" in double quotes where the paths go:
 //   -strict experimental -i "%SOURCE%" -af "volume=5dB" -acodec libmp3lame -ab 128k -ar 48000 -ac 2 -vn -y "%DEST%"
 // An empty piece leaves its spaces in place (two spaces before -acodec when
-// there is no volume boost).
+// there is no volume boost). With evenLoudness the filter is
+// "loudnorm=I=-16:TP=-1.5" (one pass, to -16 LUFS integrated and a true peak of
+// -1.5 dBTP) instead of the boost. "Original" copies the first sound stream
+// and nothing else:
+//   -strict experimental -i "%SOURCE%" -map 0:a:0? -acodec copy -vn -y "%DEST%"
 QString EncoderArgsTemplate(const EncoderSettings &settings);
 
 // Splits a command-line text the way the encoder's runtime splits it: at runs

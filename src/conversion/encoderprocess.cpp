@@ -12,16 +12,29 @@
 namespace {
 const char kCannotStart[] = "Cannot start FFMPEG";
 const char kEncoderName[] = "ffmpeg";
+const char kProbeName[] = "ffprobe";
+
+// A program of the encoder's package: in the program folder's "ffmpeg"
+// folder when it is there, otherwise on PATH.
+QString EncoderToolPath(const char *name)
+{
+    const QString inProgramFolder = ProgramFolder() + QLatin1String(kEncoderName) + QLatin1Char('/')
+        + Platform::ExecutableFileName(QLatin1String(name));
+    if (QFileInfo(inProgramFolder).isFile())
+        return inProgramFolder;
+    const QString onPath = QStandardPaths::findExecutable(QLatin1String(name));
+    return onPath.isEmpty() ? inProgramFolder : onPath;
+}
 } // namespace
 
 QString EncoderPath()
 {
-    const QString inProgramFolder = ProgramFolder() + QLatin1String(kEncoderName) + QLatin1Char('/')
-        + Platform::ExecutableFileName(QLatin1String(kEncoderName));
-    if (QFileInfo(inProgramFolder).isFile())
-        return inProgramFolder;
-    const QString onPath = QStandardPaths::findExecutable(QLatin1String(kEncoderName));
-    return onPath.isEmpty() ? inProgramFolder : onPath;
+    return EncoderToolPath(kEncoderName);
+}
+
+QString ProbePath()
+{
+    return EncoderToolPath(kProbeName);
 }
 
 QString GetEncoderDir()

@@ -20,6 +20,10 @@
 // the program folder, which then fails to start).
 QString EncoderPath();
 
+// The encoder's stream prober "ffprobe", looked for as the encoder is: in
+// ProgramFolder() + "ffmpeg/", otherwise on PATH.
+QString ProbePath();
+
 // The folder of EncoderPath(), ending in '/'; the encoder runs in it.
 QString GetEncoderDir();
 

@@ -8,11 +8,12 @@
 // The encoder settings, read from the windows afresh when each file starts.
 struct EncoderSettings
 {
-    int codecIndex = 0;        // 0..7: MP3, MP2, WAV, WMA, OGG, FLAC, AC3, AAC
+    int codecIndex = 0;        // 0..8: MP3, MP2, WAV, WMA, OGG, FLAC, AC3, AAC, Original
     int bitrateIndex = 4;      // 0..8, -1 when nothing is selected
     int samplingRateIndex = 2; // 0..2, -1 when nothing is selected
     int channelIndex = 1;      // 0..1, -1 when nothing is selected
     int volumeBoost = 5;       // decibels, 0..50
+    bool evenLoudness = false; // EBU R128 loudness normalisation instead of the boost
 };
 
 // Progress in whole seconds of media: of one file for its encoder, of the

@@ -6,6 +6,7 @@
 #include "ui_frmencoderoptions.h"
 #include "windowhelpers.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -41,6 +42,7 @@ void dropSelectionKeepingText(QComboBox *box)
 struct TFrmEncoderOptions::Private
 {
     Ui::TFrmEncoderOptions ui;
+    bool originalSound = false;
 };
 
 TFrmEncoderOptions::TFrmEncoderOptions(QWidget *parent)
@@ -72,7 +74,11 @@ TFrmEncoderOptions::TFrmEncoderOptions(QWidget *parent)
     connect(d->ui.cbChannels, &QComboBox::activated, this, GuardedHandler(this, &TFrmEncoderOptions::cbChannelsChange));
     connect(d->ui.spDecibels, &SpinEdit::textChanged, this,
             GuardedHandler(this, &TFrmEncoderOptions::spDecibelsChange));
+    connect(d->ui.cbxLoudness, &QCheckBox::clicked, this, GuardedHandler(this, &TFrmEncoderOptions::cbxLoudnessClick));
+    // Checked by the user or from code: the boost follows.
+    connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &TFrmEncoderOptions::updateEnabled);
     connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &TFrmEncoderOptions::btnOKClick));
+    updateEnabled();
 }
 
 TFrmEncoderOptions::~TFrmEncoderOptions()
@@ -93,6 +99,9 @@ void TFrmEncoderOptions::FormCreate()
     // handler stores the value in range.
     if (RegValueExists(QStringLiteral("spDecibels")))
         d->ui.spDecibels->setValue(RegReadInteger(QStringLiteral("spDecibels")));
+    if (RegValueExists(QStringLiteral("cbxLoudness")))
+        d->ui.cbxLoudness->setChecked(RegReadBool(QStringLiteral("cbxLoudness")));
+    updateEnabled();
 }
 
 void TFrmEncoderOptions::showCentered()
@@ -121,6 +130,32 @@ int TFrmEncoderOptions::volumeBoost() const
     return d->ui.spDecibels->value();
 }
 
+bool TFrmEncoderOptions::evenLoudness() const
+{
+    return d->ui.cbxLoudness->isChecked();
+}
+
+void TFrmEncoderOptions::setOriginalSoundChosen(bool chosen)
+{
+    d->originalSound = chosen;
+    updateEnabled();
+}
+
+void TFrmEncoderOptions::updateEnabled()
+{
+    const bool shaped = !d->originalSound;
+    const std::initializer_list<QWidget *> shapingControls{d->ui.Label1,      d->ui.cbBitrate,  d->ui.Label2,
+                                                           d->ui.cbFrequency, d->ui.Label13,    d->ui.cbChannels,
+                                                           d->ui.Label3,      d->ui.cbxLoudness};
+    for (QWidget *control : shapingControls)
+        control->setEnabled(shaped);
+    // The loudness filter takes the boost's place.
+    const bool boosted = shaped && !d->ui.cbxLoudness->isChecked();
+    d->ui.spDecibels->setEnabled(boosted);
+    d->ui.Label9->setEnabled(boosted);
+    d->ui.lblOriginalNote->setVisible(d->originalSound);
+}
+
 QComboBox *TFrmEncoderOptions::cbBitrate() const
 {
     return d->ui.cbBitrate;
@@ -141,6 +176,11 @@ SpinEdit *TFrmEncoderOptions::spDecibels() const
     return d->ui.spDecibels;
 }
 
+QCheckBox *TFrmEncoderOptions::cbxLoudness() const
+{
+    return d->ui.cbxLoudness;
+}
+
 void TFrmEncoderOptions::cbBitrateChange()
 {
     RegWriteInteger(QStringLiteral("cbBitrate"), d->ui.cbBitrate->currentIndex());
@@ -159,6 +199,11 @@ void TFrmEncoderOptions::cbChannelsChange()
 void TFrmEncoderOptions::spDecibelsChange()
 {
     RegWriteInteger(QStringLiteral("spDecibels"), d->ui.spDecibels->value());
+}
+
+void TFrmEncoderOptions::cbxLoudnessClick()
+{
+    RegWriteBool(QStringLiteral("cbxLoudness"), d->ui.cbxLoudness->isChecked());
 }
 
 void TFrmEncoderOptions::btnOKClick()

@@ -1,12 +1,14 @@
 #pragma once
 
-// The encoder options window: bitrate, sampling rate, channels and volume boost.
-// Its controls are the live values; every change is stored at once.
+// The encoder options window: bitrate, sampling rate, channels, volume boost
+// and loudness evening. Its controls are the live values; every change is
+// stored at once.
 
 #include <QDialog>
 
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class SpinEdit;
 
@@ -30,11 +32,17 @@ public:
     int samplingRateIndex() const; // cbFrequency
     int channelIndex() const;      // cbChannels
     int volumeBoost() const;       // spDecibels
+    bool evenLoudness() const;     // cbxLoudness
+
+    // While the main window's codec is "Original" the sound is copied as it
+    // is: the controls that shape it are disabled and a note says why.
+    void setOriginalSoundChosen(bool chosen);
 
     QComboBox *cbBitrate() const;
     QComboBox *cbFrequency() const;
     QComboBox *cbChannels() const;
     SpinEdit *spDecibels() const;
+    QCheckBox *cbxLoudness() const;
 
     // Change handlers: each stores its control's value (the list's selection
     // index, the field's whole-number value).
@@ -42,9 +50,12 @@ public:
     void cbFrequencyChange();
     void cbChannelsChange();
     void spDecibelsChange();
+    void cbxLoudnessClick();
     void btnOKClick();
 
 private:
+    void updateEnabled();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
@@ -18,6 +19,7 @@ enum class Target {
     Column, // a column heading of a list (index in column)
     Tab,    // a page's tab title, padded with two spaces on each side
     Title,  // the window's own title
+    Item,   // an item of a list (index in column)
 };
 
 struct Row
@@ -75,6 +77,11 @@ const Row Rows[] = {
     {"FrmEncoderOptions.Label3.Caption", "Increase audio volume:", "FrmEncoderOptions", "Label3", Target::Text},
     {"FrmEncoderOptions.Label13.Caption", "Select channels:", "FrmEncoderOptions", "Label13", Target::Text},
     {"FrmEncoderOptions.btnOK.Caption", "OK", "FrmEncoderOptions", "btnOK", Target::Text},
+    {"FrmEncoderOptions.cbxLoudness.Caption", "Even out loudness (EBU R128)", "FrmEncoderOptions", "cbxLoudness",
+     Target::Text},
+    {"FrmEncoderOptions.lblOriginalNote.Caption", "Not used by the Original format: the sound is copied as it is.",
+     "FrmEncoderOptions", "lblOriginalNote", Target::Text},
+    {"Form1.cbAudioCodec.Items[8]", "Original", "Form1", "cbAudioCodec", Target::Item, 8},
 };
 
 QWidget *findWindow(const QString &name)
@@ -138,6 +145,14 @@ void setColumnTitle(QObject *control, int column, const QString &text)
     }
 }
 
+void setItemText(QObject *control, int index, const QString &text)
+{
+    if (auto list = qobject_cast<QComboBox *>(control)) {
+        if (index < list->count())
+            list->setItemText(index, text);
+    }
+}
+
 void setTabTitle(QObject *control, const QString &text)
 {
     auto page = qobject_cast<QWidget *>(control);
@@ -179,6 +194,9 @@ void SetLanguage()
             break;
         case Target::Column:
             setColumnTitle(control, row.column, text);
+            break;
+        case Target::Item:
+            setItemText(control, row.column, text);
             break;
         case Target::Tab:
             setTabTitle(control, QStringLiteral("  ") + text + QStringLiteral("  "));

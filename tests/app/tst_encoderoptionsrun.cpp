@@ -120,6 +120,47 @@ private slots:
         QCOMPARE(valueOf(runs.at(1), QStringLiteral("-i")), sources + QStringLiteral("/second.avi"));
         QCOMPARE(encoderOptions(runs.at(1)), (QStringList{"160k", "44100", "1", "volume=12dB"}));
     }
+
+    // The main window's codec decides what the options window lets the user
+    // change; the loudness choice reaches the encoder of the next batch.
+    void optionsFollowTheCodec_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<bool>("shaping");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("MP3") << 0 << true << "loudnorm=I=-16:TP=-1.5";
+        QTest::newRow("Original") << 8 << false << "<no -af>";
+    }
+    void optionsFollowTheCodec()
+    {
+        QFETCH(int, codec);
+        QFETCH(bool, shaping);
+        QFETCH(QString, filter);
+        QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnClearAll")), Qt::LeftButton);
+        Form1->cbAudioCodec()->setCurrentIndex(codec);
+
+        QList<bool> shown; // bitrate enabled, loudness enabled, note visible
+        whenOptionsWindowShows([&] {
+            shown = {FrmEncoderOptions->cbBitrate()->isEnabled(), FrmEncoderOptions->cbxLoudness()->isEnabled(),
+                     FrmEncoderOptions->findChild<QWidget *>(QStringLiteral("lblOriginalNote"))->isVisible()};
+            FrmEncoderOptions->cbxLoudness()->setChecked(true);
+            QTest::mouseClick(FrmEncoderOptions->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
+        QCOMPARE(shown, (QList<bool>{shaping, shaping, !shaping}));
+
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/clip.avi")));
+        Form1->AddFiles({sources + QStringLiteral("/clip.avi")});
+        FakeEncoder::ClearInvocations(m_programFolder);
+        QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert")), Qt::LeftButton);
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(valueOf(runs.first(), QStringLiteral("-af")), filter);
+
+        FrmEncoderOptions->cbxLoudness()->setChecked(false);
+        Form1->cbAudioCodec()->setCurrentIndex(0);
+    }
 };
 
 AUDIOLYTH_TEST_MAIN(TestEncoderOptionsRun)

@@ -156,11 +156,11 @@ private slots:
     void initialState()
     {
         auto codec = Form1->cbAudioCodec();
-        QCOMPARE(codec->count(), 8);
+        QCOMPARE(codec->count(), 9);
         QStringList items;
         for (int i = 0; i < codec->count(); ++i)
             items << codec->itemText(i);
-        QCOMPARE(items, (QStringList{"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC"}));
+        QCOMPARE(items, (QStringList{"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "Original"}));
         QCOMPARE(codec->currentIndex(), 0);
         QVERIFY(!codec->isEditable());
         QCOMPARE(Form1->ProgressBar1()->value(), 0);

@@ -145,6 +145,9 @@ class TestRelabel : public QObject
             {QStringLiteral("FrmEncoderOptions.Label3.Caption"), text<QLabel>(options, "Label3")},
             {QStringLiteral("FrmEncoderOptions.Label13.Caption"), text<QLabel>(options, "Label13")},
             {QStringLiteral("FrmEncoderOptions.btnOK.Caption"), text<QAbstractButton>(options, "btnOK")},
+            {QStringLiteral("FrmEncoderOptions.cbxLoudness.Caption"), text<QAbstractButton>(options, "cbxLoudness")},
+            {QStringLiteral("FrmEncoderOptions.lblOriginalNote.Caption"), text<QLabel>(options, "lblOriginalNote")},
+            {QStringLiteral("Form1.cbAudioCodec.Items[8]"), [] { return Form1->cbAudioCodec()->itemText(8); }},
         };
     }
 
@@ -163,7 +166,7 @@ private slots:
     {
         languageFolder = TestSupport::NewFolder(QStringLiteral("Langs"));
         buildWindows();
-        QCOMPARE(targets.size(), 38);
+        QCOMPARE(targets.size(), 41);
     }
     void cleanupTestCase() { DestroyWindows(); }
     void cleanup() { SetActiveLanguageFile(QString()); }
@@ -211,6 +214,10 @@ private slots:
             {"FrmEncoderOptions.Label3.Caption", "Increase audio volume:"},
             {"FrmEncoderOptions.Label13.Caption", "Select channels:"},
             {"FrmEncoderOptions.btnOK.Caption", "OK"},
+            {"FrmEncoderOptions.cbxLoudness.Caption", "Even out loudness (EBU R128)"},
+            {"FrmEncoderOptions.lblOriginalNote.Caption",
+             "Not used by the Original format: the sound is copied as it is."},
+            {"Form1.cbAudioCodec.Items[8]", "Original"},
         };
         for (const auto &row : rows)
             QTest::newRow(row.first) << QString::fromLatin1(row.first) << QString::fromLatin1(row.second);

@@ -1,4 +1,5 @@
 #include "conversionrun.h"
+#include "encodercommand.h"
 #include "encoderprocess.h"
 #include "fakeencoder.h"
 #include "functions.h"
@@ -15,6 +16,18 @@ bool writeFile(const QString &path, qint64 size)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray(int(size), 'o')) == size;
+}
+
+bool writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 } // namespace
 
@@ -387,6 +400,72 @@ private slots:
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QCOMPARE(FakeEncoder::Invocations(m_program).first().last(), work + QStringLiteral("/out/clip.mp3"));
         QCOMPARE(GetFileSize64(work + QStringLiteral("/out/clip.mp3")), qint64(20000));
+    }
+
+    // "Original" asks the prober beside the encoder, here a script that
+    // gives its answer ("hang": never answers) and notes its arguments.
+    void originalSoundAsksTheProbe_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("output"); // empty: the encoder does not run
+        QTest::newRow("AC-3") << "ac3\n"
+                              << "Completed!"
+                              << "clip.ac3";
+        QTest::newRow("PCM") << "pcm_s24le\n"
+                             << "Completed!"
+                             << "clip.wav";
+        QTest::newRow("no sound named: a container for any codec") << ""
+                                                                   << "Completed!"
+                                                                   << "clip.mka";
+        QTest::newRow("the probe fails") << "fail"
+                                         << "Completed!"
+                                         << "clip.mka";
+        QTest::newRow("Stop while the probe runs") << "hang"
+                                                   << "Stopped"
+                                                   << "";
+    }
+    void originalSoundAsksTheProbe()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, status);
+        QFETCH(QString, output);
+        const QString probe = m_program + QStringLiteral("/ffmpeg/ffprobe");
+        QVERIFY(writeText(probe + QStringLiteral(".answer"), answer.toUtf8()));
+        QVERIFY(writeText(probe,
+                          "#!/bin/sh\n"
+                          "echo \"$@\" > \"$0.args\"\n"
+                          "case \"$(cat \"$0.answer\")\" in\n"
+                          "hang) exec sleep 60 ;;\n"
+                          "fail) echo aac; exit 1 ;;\n"
+                          "*) cat \"$0.answer\" ;;\n"
+                          "esac\n"));
+        QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner);
+
+        PlainHost host;
+        prepare(host);
+        host.settings.codecIndex = kOriginalSoundCodec;
+        const QString clip = source(QStringLiteral("clip.avi"));
+        host.addRow(clip);
+        ConversionRun run(host);
+        if (answer == QLatin1String("hang"))
+            QTimer::singleShot(300, this, [&run] { run.requestStop(); });
+        run.execute();
+        QCOMPARE(host.statuses, QStringList{status});
+
+        QTRY_VERIFY(QFile::exists(probe + QStringLiteral(".args")));
+        QCOMPARE(readText(probe + QStringLiteral(".args")).trimmed(),
+                 QStringLiteral("-v error -select_streams a:0 -show_entries stream=codec_name -of "
+                                "default=nw=1:nk=1 ")
+                     + clip);
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        if (output.isEmpty()) {
+            QVERIFY(runs.isEmpty());
+            return;
+        }
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().last(), m_output + QLatin1Char('/') + output);
+        QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec copy")));
     }
 
     void stopAndClosing_data()

@@ -50,7 +50,9 @@ private slots:
                              << "ac3";
         QTest::newRow("AAC, FFmpeg's own encoder") << 7 << "aac"
                                                    << "aac";
-        QTest::newRow("beyond the table") << 8 << ""
+        QTest::newRow("Original: the extension comes from the source") << 8 << ""
+                                                                       << "";
+        QTest::newRow("beyond the table") << 9 << ""
                                           << "";
         QTest::newRow("nothing selected") << -1 << ""
                                           << "";
@@ -62,6 +64,48 @@ private slots:
         QFETCH(QString, encoder);
         QCOMPARE(GetOutputExtension(settingsWith(codec, 4, 2, 1, 5)), extension);
         QCOMPARE(EncoderNameOf(codec), encoder);
+    }
+
+    void originalSoundExtension_data()
+    {
+        QTest::addColumn<QString>("codecName");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("AAC") << "aac"
+                             << "m4a";
+        QTest::newRow("MP3") << "mp3"
+                             << "mp3";
+        QTest::newRow("AC-3") << "ac3"
+                              << "ac3";
+        QTest::newRow("Opus") << "opus"
+                              << "opus";
+        QTest::newRow("Vorbis") << "vorbis"
+                                << "ogg";
+        QTest::newRow("FLAC") << "flac"
+                              << "flac";
+        QTest::newRow("PCM 16-bit") << "pcm_s16le"
+                                    << "wav";
+        QTest::newRow("PCM 24-bit") << "pcm_s24le"
+                                    << "wav";
+        QTest::newRow("PCM 8-bit") << "pcm_u8"
+                                   << "wav";
+        QTest::newRow("PCM A-law") << "pcm_alaw"
+                                   << "wav";
+        QTest::newRow("PCM big-endian, which WAVE cannot hold") << "pcm_s16be"
+                                                                << "mka";
+        QTest::newRow("other: E-AC-3") << "eac3"
+                                       << "mka";
+        QTest::newRow("other: MP2") << "mp2"
+                                    << "mka";
+        QTest::newRow("no sound or no answer") << ""
+                                               << "mka";
+        QTest::newRow("names are exact") << "AAC"
+                                         << "mka";
+    }
+    void originalSoundExtension()
+    {
+        QFETCH(QString, codecName);
+        QFETCH(QString, extension);
+        QCOMPARE(OriginalSoundExtension(codecName), extension);
     }
 
     void otherTables()
@@ -132,6 +176,41 @@ private slots:
                                     src,
                                     {"-af", "volume=5dB", "-acodec", "aac", "-ab", "30k", "-ar", "44100", "-ac", "2"},
                                     QStringLiteral("/o/clip.aac"));
+
+        EncoderSettings loudness = settingsWith(0, 4, 2, 1, 5);
+        loudness.evenLoudness = true;
+        const QStringList loudnessFilter{"-af", "loudnorm=I=-16:TP=-1.5"};
+        QTest::newRow("loudness replaces the boost")
+            << loudness << src << dst
+            << expected(src,
+                        loudnessFilter
+                            + QStringList{"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+                        dst);
+        loudness.volumeBoost = 0;
+        QTest::newRow("loudness without a boost")
+            << loudness << src << dst
+            << expected(src,
+                        loudnessFilter
+                            + QStringList{"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+                        dst);
+
+        // Everything that shapes the sound is left out of a copy.
+        const QStringList copy{"-strict",
+                               "experimental",
+                               "-i",
+                               src,
+                               "-map",
+                               "0:a:0?",
+                               "-acodec",
+                               "copy",
+                               "-vn",
+                               "-y",
+                               QStringLiteral("/o/clip.m4a")};
+        QTest::newRow("Original") << settingsWith(8, 4, 2, 1, 5) << src << QStringLiteral("/o/clip.m4a") << copy;
+        EncoderSettings originalLoudness = settingsWith(8, -1, -1, -1, 50);
+        originalLoudness.evenLoudness = true;
+        QTest::newRow("Original ignores loudness and an empty selection")
+            << originalLoudness << src << QStringLiteral("/o/clip.m4a") << copy;
 
         const QStringList defaults{"-af",  "volume=5dB", "-acodec", "libmp3lame", "-ab",
                                    "128k", "-ar",        "48000",   "-ac",        "2"};

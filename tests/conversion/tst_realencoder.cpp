@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 // The run with the encoder of this machine, on clips made at test time.
@@ -18,6 +20,57 @@ class TestRealEncoder : public QObject
     QString m_clip;    // two seconds of picture and tone
     QString m_silent;  // picture only
     QString m_corrupt; // not a video at all
+
+    // A clip of picture and a tone whose sound the real encoder stores with
+    // audioEncoder; toneFilter, when given, shapes the tone first.
+    static bool makeClipWithSound(const QString &path, const QString &audioEncoder, int seconds,
+                                  const QString &toneFilter = {})
+    {
+        const QString duration = QString::number(seconds);
+        QString tone = QStringLiteral("sine=f=440:d=") + duration;
+        if (!toneFilter.isEmpty())
+            tone += QLatin1Char(',') + toneFilter;
+        QProcess encoder;
+        encoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        encoder.start(TestSupport::RealEncoder(),
+                      {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                       "testsrc=s=160x120:r=10:d=" + duration, "-f", "lavfi", "-i", tone, "-c:v", "mpeg4", "-c:a",
+                       audioEncoder, "-shortest", path});
+        return encoder.waitForFinished(60000) && encoder.exitStatus() == QProcess::NormalExit
+            && encoder.exitCode() == 0;
+    }
+
+    // ffprobe's values of entries (e.g. "format=duration"), one a line.
+    static QStringList probeEntries(const QString &path, const QString &entries)
+    {
+        QProcess probe;
+        probe.start(TestSupport::RealProbe(),
+                    {"-v", "error", "-show_entries", entries, "-of", "default=nw=1:nk=1", path});
+        if (!probe.waitForFinished(60000))
+            return {};
+        return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    static double durationOf(const QString &path)
+    {
+        return probeEntries(path, QStringLiteral("format=duration")).value(0).toDouble();
+    }
+
+    // The integrated loudness in LUFS, measured by the loudness filter in
+    // analysis mode.
+    static double integratedLoudnessOf(const QString &path)
+    {
+        QProcess measure;
+        measure.setProcessChannelMode(QProcess::MergedChannels);
+        measure.start(TestSupport::RealEncoder(),
+                      {"-hide_banner", "-nostats", "-nostdin", "-i", path, "-af", "loudnorm=print_format=json", "-f",
+                       "null", "-"});
+        if (!measure.waitForFinished(60000))
+            return 0;
+        const QString log = QString::fromUtf8(measure.readAll());
+        const QString json = log.mid(log.lastIndexOf(QLatin1Char('{')));
+        return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("input_i")).toString().toDouble();
+    }
 
     PlainHost hostFor(const QString &folder)
     {
@@ -114,6 +167,126 @@ private slots:
         QCOMPARE(host.positions.last(), 0);
         const int final = host.positions.at(host.positions.size() - 2);
         QVERIFY2(final >= 1 && final <= 2, qPrintable(QString::number(final)));
+    }
+
+    // The sound copied as it is into the container that fits its codec.
+    void originalSound_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("codecName");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("AAC") << "aac"
+                             << "mp4"
+                             << "aac"
+                             << "m4a";
+        QTest::newRow("MP3") << "libmp3lame"
+                             << "avi"
+                             << "mp3"
+                             << "mp3";
+        QTest::newRow("AC-3") << "ac3"
+                              << "mkv"
+                              << "ac3"
+                              << "ac3";
+        QTest::newRow("PCM") << "pcm_s16le"
+                             << "avi"
+                             << "pcm_s16le"
+                             << "wav";
+        QTest::newRow("PCM big-endian") << "pcm_s16be"
+                                        << "mov"
+                                        << "pcm_s16be"
+                                        << "mka";
+        QTest::newRow("Opus") << "libopus"
+                              << "mkv"
+                              << "opus"
+                              << "opus";
+        QTest::newRow("Vorbis") << "libvorbis"
+                                << "mkv"
+                                << "vorbis"
+                                << "ogg";
+        QTest::newRow("FLAC") << "flac"
+                              << "mkv"
+                              << "flac"
+                              << "flac";
+        QTest::newRow("other: MP2") << "mp2"
+                                    << "mkv"
+                                    << "mp2"
+                                    << "mka";
+    }
+    void originalSound()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(QString, container);
+        QFETCH(QString, codecName);
+        QFETCH(QString, extension);
+        const QString source = TestSupport::NewFolder(QStringLiteral("sources")) + QStringLiteral("/clip.") + container;
+        QVERIFY(makeClipWithSound(source, encoder, 2));
+        QCOMPARE(TestSupport::ProbeAudio(source).value(QStringLiteral("codec_name")), codecName);
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = kOriginalSoundCodec;
+        host.addRow(source);
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+
+        const QString output = out + QStringLiteral("/clip.") + extension;
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("clip.") + extension});
+        const auto original = TestSupport::ProbeAudio(source);
+        const auto copied = TestSupport::ProbeAudio(output);
+        QCOMPARE(copied.value(QStringLiteral("codec_name")), codecName);
+        QCOMPARE(copied.value(QStringLiteral("sample_rate")), original.value(QStringLiteral("sample_rate")));
+        QCOMPARE(copied.value(QStringLiteral("channels")), original.value(QStringLiteral("channels")));
+        QCOMPARE(probeEntries(output, QStringLiteral("stream=codec_type")), QStringList{QStringLiteral("audio")});
+        const double duration = durationOf(output);
+        QVERIFY2(qAbs(duration - 2.0) < 0.1, qPrintable(QString::number(duration)));
+    }
+
+    // A source without sound ends as it does with any other codec.
+    void originalSoundOfASilentVideo()
+    {
+        QStringList statuses;
+        for (const int codec : {0, kOriginalSoundCodec}) {
+            const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+            PlainHost host = hostFor(out);
+            host.settings.codecIndex = codec;
+            host.addRow(m_silent);
+            ConversionRun run(host);
+            run.execute();
+            QCOMPARE(host.statuses.size(), 1);
+            statuses.append(host.statuses.first());
+            QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+        }
+        QVERIFY2(statuses.first().contains(QLatin1String("does not contain any stream")), qPrintable(statuses.first()));
+        QCOMPARE(statuses.last(), statuses.first());
+    }
+
+    // A quiet and a loud clip both end near -16 LUFS, whatever the boost.
+    void evenLoudness_data()
+    {
+        QTest::addColumn<QString>("toneFilter");
+        QTest::newRow("quiet") << "volume=-30dB";
+        QTest::newRow("loud") << "volume=12dB";
+    }
+    void evenLoudness()
+    {
+        QFETCH(QString, toneFilter);
+        const QString source = TestSupport::NewFolder(QStringLiteral("sources")) + QStringLiteral("/clip.mp4");
+        QVERIFY(makeClipWithSound(source, QStringLiteral("aac"), 8, toneFilter));
+        const double before = integratedLoudnessOf(source);
+        QVERIFY2(qAbs(before + 16) > 5, qPrintable(QString::number(before)));
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.evenLoudness = true;
+        host.settings.volumeBoost = 20;
+        host.addRow(source);
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        const double after = integratedLoudnessOf(out + QStringLiteral("/clip.mp3"));
+        QVERIFY2(qAbs(after + 16) <= 1, qPrintable(QString::number(after)));
     }
 
     void failures()

@@ -4,7 +4,9 @@
 #include "spinedit.h"
 #include "testsupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -221,6 +223,69 @@ private slots:
         QTest::keyClick(field, Qt::Key_Down);
         QCOMPARE(window.volumeBoost(), 50);
         QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), 50);
+    }
+
+    void loudnessIsStoredAtOnce()
+    {
+        TFrmEncoderOptions window;
+        window.FormCreate();
+        QVERIFY(!window.evenLoudness());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mouseClick(window.cbxLoudness(), Qt::LeftButton);
+        QVERIFY(window.evenLoudness());
+        QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbxLoudness")});
+        QVERIFY(RegReadBool(QStringLiteral("cbxLoudness")));
+
+        TFrmEncoderOptions reloaded;
+        reloaded.FormCreate();
+        QVERIFY(reloaded.evenLoudness());
+        QVERIFY(!reloaded.spDecibels()->isEnabled());
+
+        QTest::mouseClick(window.cbxLoudness(), Qt::LeftButton);
+        QVERIFY(!RegReadBool(QStringLiteral("cbxLoudness")));
+    }
+
+    // What can be changed under the main window's codec and the loudness choice.
+    void enabledControls_data()
+    {
+        QTest::addColumn<bool>("original");
+        QTest::addColumn<bool>("loudness");
+        QTest::addColumn<bool>("shaping"); // bitrate, sampling rate, channels, loudness
+        QTest::addColumn<bool>("boost");
+        QTest::newRow("a codec, boost") << false << false << true << true;
+        QTest::newRow("a codec, loudness replaces the boost") << false << true << true << false;
+        QTest::newRow("Original") << true << false << false << false;
+        QTest::newRow("Original with loudness on") << true << true << false << false;
+    }
+    void enabledControls()
+    {
+        QFETCH(bool, original);
+        QFETCH(bool, loudness);
+        QFETCH(bool, shaping);
+        QFETCH(bool, boost);
+        if (loudness)
+            QVERIFY(WriteStoreFile("[General]\ncbxLoudness=1\n"));
+        TFrmEncoderOptions window;
+        window.FormCreate();
+        // Chosen, then chosen otherwise, then back: the last word counts.
+        window.setOriginalSoundChosen(!original);
+        window.setOriginalSoundChosen(original);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.cbBitrate()->isEnabled(), shaping);
+        QCOMPARE(window.cbFrequency()->isEnabled(), shaping);
+        QCOMPARE(window.cbChannels()->isEnabled(), shaping);
+        QCOMPARE(window.cbxLoudness()->isEnabled(), shaping);
+        QCOMPARE(window.spDecibels()->isEnabled(), boost);
+        auto *note = window.findChild<QLabel *>(QStringLiteral("lblOriginalNote"));
+        QVERIFY(note);
+        QCOMPARE(note->isVisible(), original);
+        QCOMPARE(note->text(), QStringLiteral("Not used by the Original format: the sound is copied as it is."));
+        // The values stay as they were, for the next codec.
+        QCOMPARE(window.evenLoudness(), loudness);
+        QCOMPARE(window.volumeBoost(), 5);
     }
 
     void okAndCloseBoxHide()
