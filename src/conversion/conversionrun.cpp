@@ -151,8 +151,9 @@ void ConversionRun::execute()
         for (;;) {
             // Rows start in their order as soon as a slot is free; a row that
             // is settled without an encoder leaves its slot to the next one.
+            // A source that a running job is still writing waits for it.
             for (const auto &slot : std::as_const(m_slots)) {
-                while (slot->job.row < 0 && next < rows && !stopOrClosing())
+                while (slot->job.row < 0 && next < rows && !stopOrClosing() && !beingWritten(next))
                     startRow(*slot, next++);
             }
             showProgress();
@@ -260,6 +261,16 @@ bool ConversionRun::startRow(Slot &slot, int row)
     if (slot.encoder.Start(args, {source, output}))
         return true;
     settleRow(slot);
+    return false;
+}
+
+bool ConversionRun::beingWritten(int row) const
+{
+    const QString source = resolved(m_host.jobPath(row));
+    for (const auto &slot : m_slots) {
+        if (slot->job.row >= 0 && slot->job.output == source)
+            return true;
+    }
     return false;
 }
 

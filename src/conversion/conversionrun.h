@@ -64,6 +64,7 @@ private:
 
     bool stopOrClosing() const { return m_state.StopRequested || m_state.AppClosing; }
     bool startRow(Slot &slot, int row);
+    bool beingWritten(int row) const;
     QString outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings);
     QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
     void stepSlot(Slot &slot);

@@ -352,8 +352,15 @@ private slots:
         QCOMPARE(host.statuses, QStringList(3, QStringLiteral("Completed!")));
     }
 
+    void stopWithTwoRunning_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("closing") << true;
+    }
     void stopWithTwoRunning()
     {
+        QFETCH(bool, closing);
         PlainHost host;
         prepare(host);
         const QString slow = QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100");
@@ -368,7 +375,10 @@ private slots:
                 QTimer::singleShot(1500, this, [&] {
                     QVERIFY(QFile::exists(m_output + QStringLiteral("/one.mp3")));
                     QVERIFY(QFile::exists(m_output + QStringLiteral("/two.mp3")));
-                    run.requestStop();
+                    if (closing)
+                        run.requestClose();
+                    else
+                        run.requestStop();
                 });
         };
         run.execute();
@@ -380,9 +390,11 @@ private slots:
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
         QVERIFY(slotLogsLeft().isEmpty());
         QCOMPARE(host.eventsStartingWith(QStringLiteral("shutdown switch read")).size(), 1);
-        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")),
-                 (QStringList{QStringLiteral("buttons RunStarts"), QStringLiteral("buttons StopPressed"),
-                              QStringLiteral("buttons RunEnds")}));
+        QStringList buttons{QStringLiteral("buttons RunStarts")};
+        if (!closing)
+            buttons << QStringLiteral("buttons StopPressed");
+        buttons << QStringLiteral("buttons RunEnds");
+        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")), buttons);
     }
 
     void relativeOutputFolder()
