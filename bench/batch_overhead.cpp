@@ -40,6 +40,7 @@ struct BatchHost : RunHost
     void setToolButtons(ToolButtonMoment) override {}
     void setProgressMaximum(int) override {}
     void setProgressPosition(int) override {}
+    void setBatchLine(const QString &) override {}
 };
 
 double cpuSeconds()

@@ -1,13 +1,14 @@
 // The main window's side of bench/batch-overhead.
 //
-//   bench_batch_window CLIP_FOLDER OUTPUT_FOLDER HOME_FOLDER
+//   bench_batch_window CLIP_FOLDER OUTPUT_FOLDER HOME_FOLDER [SIMULTANEOUS]
 //
 // Runs the program as its executable does (RunApplication), offscreen, with
 // every *.avi of CLIP_FOLDER (in name order) on its command line. Before the
 // start it makes HOME_FOLDER the program's home (configuration, data, cache
 // and runtime folders inside it), so the user's own settings are never read
 // or written, and stores there what a user would have chosen: OUTPUT_FOLDER
-// as the output folder, no end sound, no shutdown, no update check. Once the
+// as the output folder, no end sound, no shutdown, no update check, and
+// SIMULTANEOUS (default 1) simultaneous conversions. Once the
 // main window shows, it presses Convert, and when the batch is over it closes
 // the window, which ends the program. Prints
 // "<wall seconds> <CPU seconds> <CPU seconds of the whole run> <peak KiB>":
@@ -105,9 +106,10 @@ bool isolate(const QString &home)
 }
 
 // What the user chose in earlier sessions; the windows load it when they are created.
-void storeChoices(const QString &outputFolder)
+void storeChoices(const QString &outputFolder, int simultaneous)
 {
     RegWriteString(QStringLiteral("edOutputDir"), outputFolder);
+    RegWriteInteger(QStringLiteral("seSimultaneous"), simultaneous);
     RegWriteBool(QStringLiteral("CheckBox1"), false);             // Play a sound when done
     RegWriteBool(QStringLiteral("CheckBox2"), false);             // Shutdown computer when done
     RegWriteBool(QStringLiteral("cbxNotifyOnNewVersion"), false); // no version query during the batch
@@ -161,10 +163,11 @@ Q_COREAPP_STARTUP_FUNCTION(scheduleConvert)
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s CLIP_FOLDER OUTPUT_FOLDER HOME_FOLDER\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s CLIP_FOLDER OUTPUT_FOLDER HOME_FOLDER [SIMULTANEOUS]\n", argv[0]);
         return 2;
     }
+    const int simultaneous = argc == 5 ? QByteArray(argv[4]).toInt() : 1;
     const QDir clips(QFile::decodeName(argv[1]));
     QString outputFolder = QDir(QFile::decodeName(argv[2])).absolutePath();
     if (!outputFolder.endsWith(QLatin1Char('/')))
@@ -174,7 +177,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot prepare %s and %s\n", argv[2], argv[3]);
         return 2;
     }
-    storeChoices(outputFolder);
+    storeChoices(outputFolder, qMax(simultaneous, 1));
 
     // The command line of the program: its name, then the files.
     QList<QByteArray> words{QByteArray(argv[0])};

@@ -3,6 +3,7 @@
 
 #include "buildconfig.h"
 #include "conversionrun.h"
+#include "desktopintegration.h"
 #include "encodercommand.h"
 #include "encoderlogwindow.h"
 #include "frmencoderoptions.h"
@@ -190,6 +191,11 @@ QCheckBox *TForm1::cbxBesideVideo() const
 QProgressBar *TForm1::ProgressBar1() const
 {
     return ui->ProgressBar1;
+}
+
+QLabel *TForm1::lblBatch() const
+{
+    return ui->lblBatch;
 }
 
 // ---------------------------------------------------------------- output folder
@@ -399,6 +405,7 @@ void TForm1::btnConvertClick()
     if (m_run->isRunning())
         return;
     try {
+        m_run->setSimultaneous(FrmSettings ? FrmSettings->simultaneousConversions() : 1);
         m_run->execute();
     } catch (...) {
         if (m_closeWhenRunEnds)
@@ -544,6 +551,7 @@ void TForm1::setToolButtons(ToolButtonMoment moment)
         ui->btnClearAll->setEnabled(true);
         ui->btnRemove->setEnabled(true);
         ui->btnStop->setEnabled(false);
+        notifyBatchEnd();
         break;
     }
 }
@@ -560,6 +568,27 @@ void TForm1::setProgressMaximum(int seconds)
 void TForm1::setProgressPosition(int seconds)
 {
     ui->ProgressBar1->setValue(qBound(0, seconds, m_progressMaximum));
+    if (m_run->isRunning() && m_progressMaximum > 0)
+        Desktop::ShowTaskbarProgress(double(ui->ProgressBar1->value()) / m_progressMaximum, true);
+}
+
+void TForm1::notifyBatchEnd()
+{
+    Desktop::ShowTaskbarProgress(0, false);
+    // A user who looks at the window sees the statuses; one who switched the
+    // power-off on will not be there to read a notification.
+    if (isActiveWindow() || shutdownWhenDone() || m_run->state().AppClosing)
+        return;
+    Desktop::Notify(
+        ApplicationTitle(),
+        SetLanguageVar(QStringLiteral("sNotify1"), QStringLiteral("Conversion finished: %1 converted, %2 failed"))
+            .arg(m_run->convertedCount())
+            .arg(m_run->failedCount()));
+}
+
+void TForm1::setBatchLine(const QString &text)
+{
+    ui->lblBatch->setText(text);
 }
 
 // ---------------------------------------------------------------- other windows and links

@@ -14,6 +14,7 @@
 #include <memory>
 
 class ConversionRun;
+class QLabel;
 class ListedPaths;
 struct JobFile;
 class QCheckBox;
@@ -97,6 +98,8 @@ public:
     QComboBox *cbAudioCodec() const;
     QCheckBox *cbxBesideVideo() const;
     QProgressBar *ProgressBar1() const;
+    // The batch as a whole, under the progress bar.
+    QLabel *lblBatch() const;
 
     // RunHost
     int jobCount() const override;
@@ -113,6 +116,7 @@ public:
     void setToolButtons(ToolButtonMoment moment) override;
     void setProgressMaximum(int seconds) override;
     void setProgressPosition(int seconds) override;
+    void setBatchLine(const QString &text) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -129,6 +133,8 @@ private:
     void showRowMenu(const QPoint &position);
     // Deletes the kept log files of these rows.
     static void deleteFailedLogs(const QList<QTreeWidgetItem *> &rows);
+    // The taskbar progress goes; a notification tells a user who is elsewhere.
+    void notifyBatchEnd();
 
     std::unique_ptr<Ui::TForm1> ui;
     ConversionRun *m_run;

@@ -5,6 +5,7 @@
 #include "platform.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -90,12 +91,6 @@ bool EncoderRun::stopOrClosing() const
     return m_state.StopRequested || m_state.AppClosing;
 }
 
-void EncoderRun::waitWhileEncoderRuns(int ms)
-{
-    // A finished file is settled at once instead of sitting out the second.
-    WaitWithMessages(ms, [this] { return !encoderRunning() || stopOrClosing(); });
-}
-
 void EncoderRun::stopEncoder()
 {
     if (encoderRunning())
@@ -123,10 +118,23 @@ EncoderLogScan EncoderRun::FinalLook()
 
 EncoderExit EncoderRun::RunEncoder(const QStringList &args, const QStringList &echoedPaths)
 {
+    if (Start(args, echoedPaths)) {
+        do {
+            // A finished file is settled at once instead of sitting out the second.
+            WaitWithMessages(1000, [this] { return StepDue(); });
+        } while (!Step());
+    }
+    return Finish();
+}
+
+bool EncoderRun::Start(const QStringList &args, const QStringList &echoedPaths)
+{
     m_log = std::make_unique<EncoderLogFollower>(m_logPath, echoedPaths);
-    EncoderExit result;
+    m_started = false;
+    m_killSent = false;
+    m_phase = Phase::Over;
     if (!m_state.EncoderError.isEmpty())
-        return result;
+        return false;
 
     m_process.setProgram(EncoderPath());
     m_process.setArguments(args);
@@ -135,7 +143,6 @@ EncoderExit EncoderRun::RunEncoder(const QStringList &args, const QStringList &e
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_logPath, QIODevice::Truncate);
     Platform::PrepareEncoderProcess(m_process);
-    m_killSent = false;
     m_process.start();
     WaitWithMessages(30000, [this] { return m_process.state() != QProcess::Starting; });
     // An encoder that has already ended by now did start: a short file, or a
@@ -148,24 +155,76 @@ EncoderExit EncoderRun::RunEncoder(const QStringList &args, const QStringList &e
             m_process.waitForFinished(1000);
         }
         m_state.EncoderError = QLatin1String(kCannotStart);
-        return result;
+        return false;
     }
-    result.started = true;
+    m_started = true;
+    m_startedAt = QDateTime::currentMSecsSinceEpoch();
+    m_phase = Phase::WaitingForLog;
+    return true;
+}
 
-    WatchEncoderStart();
+bool EncoderRun::StepDue() const
+{
+    return !encoderRunning() || stopOrClosing();
+}
 
-    for (;;) {
-        if (m_state.AppClosing || m_state.StopRequested || !m_state.EncoderError.isEmpty()) {
-            stopEncoder();
+bool EncoderRun::Step()
+{
+    if (m_phase == Phase::Over)
+        return true;
+    if (stopOrClosing() || !m_state.EncoderError.isEmpty()) {
+        stopEncoder();
+        m_phase = Phase::Over;
+        return true;
+    }
+    const bool running = encoderRunning();
+    switch (m_phase) {
+    case Phase::WaitingForLog:
+        // The log is created before the encoder starts, so this normally
+        // passes at once.
+        if (!QFileInfo::exists(m_logPath) && running) {
+            if (QDateTime::currentMSecsSinceEpoch() - m_startedAt >= 30000)
+                m_state.EncoderError = QLatin1String(kCannotStart);
             break;
         }
-        QCoreApplication::processEvents();
-        const bool running = encoderRunning();
-        PollProgress();
-        if (!running)
+        m_phase = Phase::WatchingStart;
+        [[fallthrough]];
+    case Phase::WatchingStart: {
+        // The duration or a known error; or the encoder has ended, and the
+        // log then tells why.
+        const EncoderLogScan &log = lookAtLog();
+        if (!log.durationSeen() && log.knownError().isEmpty() && running)
             break;
+        settleStartWatch();
+        if (!m_state.EncoderError.isEmpty())
+            break;
+        m_phase = Phase::Progress;
+        // An encoder that has ended already gets its last position at once.
+        if (running)
+            break;
+        [[fallthrough]];
     }
+    case Phase::Progress:
+        movePosition();
+        if (!running)
+            m_phase = Phase::Over;
+        break;
+    case Phase::Over:
+        break;
+    }
+    if (!m_state.EncoderError.isEmpty()) {
+        stopEncoder();
+        m_phase = Phase::Over;
+    }
+    return m_phase == Phase::Over;
+}
 
+EncoderExit EncoderRun::Finish()
+{
+    EncoderExit result;
+    if (!m_started)
+        return result;
+    result.started = true;
     // A killed encoder takes a moment to be gone; its exit is collected here
     // so that no process outlives the file.
     if (encoderRunning()) {
@@ -182,36 +241,8 @@ EncoderExit EncoderRun::RunEncoder(const QStringList &args, const QStringList &e
     return result;
 }
 
-void EncoderRun::WatchEncoderStart()
+void EncoderRun::settleStartWatch()
 {
-    // Phase 1: the log must appear. It is created before the encoder starts,
-    // so this normally passes at once.
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo::exists(m_logPath) && encoderRunning()) {
-        const qint64 elapsed = clock.elapsed();
-        WaitWithMessages(500);
-        if (elapsed / 1000 >= 30) {
-            m_state.EncoderError = QLatin1String(kCannotStart);
-            return;
-        }
-    }
-
-    // Phase 2: the duration or a known error. It also ends when the encoder
-    // has ended (the log then tells why) and when Stop or closing is
-    // requested (the poll loop then stops the encoder).
-    for (;;) {
-        waitWhileEncoderRuns(1000);
-        const bool running = encoderRunning();
-        const EncoderLogScan &log = lookAtLog();
-        if (log.durationSeen() || !log.knownError().isEmpty())
-            break;
-        if (!running)
-            break;
-        if (stopOrClosing())
-            return;
-    }
-
     QString duration = lookAtLog().durationText();
     const int dot = duration.indexOf(QLatin1Char('.'));
     if (dot >= 0)
@@ -220,32 +251,23 @@ void EncoderRun::WatchEncoderStart()
 
     if (duration == QLatin1String("N/A")) {
         m_state.EncoderError = QStringLiteral("DURATION_UNKNOWN");
-        stopEncoder();
         return;
     }
     const QString error = lookAtLog().knownError();
     if (!error.isEmpty()) {
         m_state.EncoderError = error;
-        stopEncoder();
         return;
     }
     if (duration.isEmpty()) {
         m_state.EncoderError = QStringLiteral("DURATION_EMPTY");
-        stopEncoder();
         return;
     }
     if (m_progress)
         m_progress->setProgressMaximum(ClockTextToSeconds(duration));
 }
 
-void EncoderRun::PollProgress()
+void EncoderRun::movePosition()
 {
-    if (stopOrClosing())
-        return;
-    waitWhileEncoderRuns(1000);
-    if (stopOrClosing())
-        return;
-
     QString time = lookAtLog().progressTime();
     const int dot = time.indexOf(QLatin1Char('.'));
     if (dot >= 0)

@@ -71,38 +71,57 @@ public:
     QString logPath() const { return m_logPath; }
 
     // Runs the encoder for the current file with these arguments and returns
-    // when it has ended or has been stopped. Does nothing when the run state
-    // already holds an encoder error. When the encoder cannot be started, the
-    // error becomes "Cannot start FFMPEG". echoedPaths are the source's and
-    // the output's paths, which the encoder repeats in its log; the known
-    // errors are never looked for in them (encoderlog.h).
+    // when it has ended or has been stopped: Start, then a Step after every
+    // wait of at most a second that wakes when the encoder ends or Stop or
+    // closing comes, then Finish. Does nothing when the run state already
+    // holds an encoder error. When the encoder cannot be started, the error
+    // becomes "Cannot start FFMPEG". echoedPaths are the source's and the
+    // output's paths, which the encoder repeats in its log; the known errors
+    // are never looked for in them (encoderlog.h).
     EncoderExit RunEncoder(const QStringList &args, const QStringList &echoedPaths = {});
+
+    // The pieces of RunEncoder, for a run that drives several encoders from
+    // one wait. Start returns whether the encoder is running (on false, the
+    // file is over: Finish gives its exit).
+    bool Start(const QStringList &args, const QStringList &echoedPaths = {});
+    // One look without waiting: first the start-up watch (until the log shows
+    // the duration, which sets the progress maximum, or a known error, or the
+    // encoder has ended), then the progress, moved to the log's newest time.
+    // Stops the encoder on Stop, closing or an error. True when the file is
+    // over and Finish is due.
+    bool Step();
+    // True when a Step would find something new at once: the encoder has
+    // ended or Stop or closing has come.
+    bool StepDue() const;
+    // Collects the exit, waiting for a stopped encoder to be gone.
+    EncoderExit Finish();
 
     // The log of the last RunEncoder, read to its end: the final look once the
     // encoder has ended. The log file is let go afterwards.
     EncoderLogScan FinalLook();
 
-    // The start-up watch: waits until the log shows the duration (which sets
-    // the progress maximum) or a known error, or the encoder has ended, or
-    // Stop or closing is requested.
-    void WatchEncoderStart();
-
-    // One progress step: waits a second (less when the encoder ends or Stop
-    // or closing comes), then moves the progress to the log's newest time.
-    void PollProgress();
-
 private:
+    enum class Phase {
+        WaitingForLog,
+        WatchingStart,
+        Progress,
+        Over
+    };
     bool encoderRunning() const;
     bool stopOrClosing() const;
-    void waitWhileEncoderRuns(int ms);
     void stopEncoder();
     const EncoderLogScan &lookAtLog();
+    void settleStartWatch();
+    void movePosition();
 
     RunState &m_state;
     ProgressSink *m_progress;
     const QString m_logPath;
     QProcess m_process;
     bool m_killSent = false;
+    bool m_started = false;
+    Phase m_phase = Phase::Over;
+    qint64 m_startedAt = 0; // QDateTime msecs; the log has 30 s to appear
     // Follows the log from where the last look ended, so that every look
     // costs what the encoder added since.
     std::unique_ptr<EncoderLogFollower> m_log;

@@ -16,7 +16,8 @@ struct EncoderSettings
     bool evenLoudness = false; // EBU R128 loudness normalisation instead of the boost
 };
 
-// The progress of the current file, in whole seconds of the source.
+// Progress in whole seconds of media: of one file for its encoder, of the
+// whole batch for the run's host.
 class ProgressSink
 {
 public:
@@ -62,4 +63,8 @@ public:
     // A warning message box captioned with the application title.
     virtual void showWarning(const QString &text) = 0;
     virtual void setToolButtons(ToolButtonMoment moment) = 0;
+
+    // The batch as a whole in one line, "File 3 of 20 · 42% · about 3 min
+    // left"; empty when no batch runs.
+    virtual void setBatchLine(const QString &text) = 0;
 };

@@ -8,6 +8,8 @@
 #include "windowhelpers.h"
 
 #include <QLineEdit>
+#include <QSpinBox>
+#include <QThread>
 
 TFrmSettings *FrmSettings = nullptr;
 
@@ -42,6 +44,10 @@ TFrmSettings::TFrmSettings(QWidget *parent)
     // only a choice from the list and typing do.
     connect(d->ui.CheckBox1, &QCheckBox::toggled, this, GuardedHandler(this, &TFrmSettings::CheckBox1Click));
     connect(d->ui.CheckBox2, &QCheckBox::toggled, this, GuardedHandler(this, &TFrmSettings::CheckBox2Click));
+    // One encoder uses one core: more at once than there are cores gains nothing.
+    d->ui.seSimultaneous->setRange(1, qMax(QThread::idealThreadCount(), 1));
+    connect(d->ui.seSimultaneous, &QSpinBox::valueChanged, this,
+            GuardedHandler(this, &TFrmSettings::seSimultaneousChange));
     connect(d->ui.cbxNotifyOnNewVersion, &QCheckBox::toggled, this,
             GuardedHandler(this, &TFrmSettings::cbxNotifyOnNewVersionClick));
     connect(d->ui.cbxSkipConverted, &QCheckBox::toggled, this,
@@ -73,6 +79,8 @@ void TFrmSettings::FormCreate()
         d->ui.cbxNotifyOnNewVersion->setChecked(RegReadBool(QStringLiteral("cbxNotifyOnNewVersion")));
     if (RegValueExists(QStringLiteral("cbxSkipConverted")))
         d->ui.cbxSkipConverted->setChecked(RegReadBool(QStringLiteral("cbxSkipConverted")));
+    if (RegValueExists(QStringLiteral("seSimultaneous")))
+        d->ui.seSimultaneous->setValue(RegReadInteger(QStringLiteral("seSimultaneous")));
     if (RegValueExists(QStringLiteral("cbLang")))
         d->setLanguageText(RegReadString(QStringLiteral("cbLang")));
     if (d->ui.cbLang->currentText().isEmpty())
@@ -127,6 +135,16 @@ QCheckBox *TFrmSettings::cbxNotifyOnNewVersion() const
     return d->ui.cbxNotifyOnNewVersion;
 }
 
+int TFrmSettings::simultaneousConversions() const
+{
+    return d->ui.seSimultaneous->value();
+}
+
+QSpinBox *TFrmSettings::seSimultaneous() const
+{
+    return d->ui.seSimultaneous;
+}
+
 QComboBox *TFrmSettings::cbLang() const
 {
     return d->ui.cbLang;
@@ -157,12 +175,19 @@ void TFrmSettings::cbxSkipConvertedClick()
     RegWriteBool(QStringLiteral("cbxSkipConverted"), d->ui.cbxSkipConverted->isChecked());
 }
 
+void TFrmSettings::seSimultaneousChange()
+{
+    RegWriteInteger(QStringLiteral("seSimultaneous"), d->ui.seSimultaneous->value());
+}
+
 void TFrmSettings::cbLangChange()
 {
     const QString name = d->ui.cbLang->currentText();
     RegWriteString(QStringLiteral("cbLang"), name);
     SetActiveLanguageFile(ProgramFolder() + QStringLiteral("Langs/") + name + QStringLiteral(".ini"));
     SetLanguage();
+    d->ui.lblSimultaneous->setText(
+        SetLanguageVar(QStringLiteral("sSettings1"), QStringLiteral("Simultaneous conversions:")));
 }
 
 void TFrmSettings::btnOKClick()

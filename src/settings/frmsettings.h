@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 class QTabWidget;
 
 class TFrmSettings : public QDialog
@@ -33,21 +34,25 @@ public:
     bool playSoundWhenDone() const;  // CheckBox1
     bool notifyOnNewVersion() const; // cbxNotifyOnNewVersion
     bool skipConverted() const;      // cbxSkipConverted
+    // Files converted at once, 1 up to the number of cores (seSimultaneous).
+    int simultaneousConversions() const;
 
     QCheckBox *CheckBox1() const;
     QCheckBox *CheckBox2() const;
     QCheckBox *cbxNotifyOnNewVersion() const;
     QCheckBox *cbxSkipConverted() const;
     QComboBox *cbLang() const;
+    QSpinBox *seSimultaneous() const;
     QTabWidget *PageControl1() const;
 
-    // Handlers. The four boxes store their new state. cbLangChange stores
+    // Handlers. The four boxes and the number store their new state. cbLangChange stores
     // the language name, makes its file the active language file and
     // relabels all four windows.
     void CheckBox1Click();
     void CheckBox2Click();
     void cbxNotifyOnNewVersionClick();
     void cbxSkipConvertedClick();
+    void seSimultaneousChange();
     void cbLangChange();
     void btnOKClick();
 

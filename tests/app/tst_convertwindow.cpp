@@ -5,6 +5,7 @@
 // a failed row.
 
 #include "application.h"
+#include "desktopintegration.h"
 #include "fakeencoder.h"
 #include "form1.h"
 #include "frmencoderoptions.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QWindow>
 
 namespace {
@@ -271,6 +273,54 @@ private slots:
         if (moment == QLatin1String("ends"))
             seen = toolButtons();
         QCOMPARE(seen, expected);
+    }
+
+    // The taskbar follows the batch and lets go at its end; the notification
+    // reaches a user who is elsewhere, unless the machine is to power off.
+    void outsideTheWindow_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("shutdown");
+        QTest::addColumn<bool>("notified");
+        QTest::newRow("window elsewhere") << false << false << true;
+        QTest::newRow("window active") << true << false << false;
+        QTest::newRow("power-off switch on") << false << true << false;
+    }
+    void outsideTheWindow()
+    {
+        QFETCH(bool, active);
+        QFETCH(bool, shutdown);
+        QFETCH(bool, notified);
+        QList<QPair<double, bool>> taskbar;
+        QStringList notes;
+        Desktop::SetTaskbarHandler([&](double fraction, bool visible) { taskbar.append({fraction, visible}); });
+        Desktop::SetNotificationHandler(
+            [&](const QString &summary, const QString &body) { notes << summary + QLatin1Char('|') + body; });
+        FrmSettings->CheckBox2()->setChecked(shutdown);
+        Form1->AddFiles({fakeSource(QStringLiteral("fine.avi")),
+                         fakeSource(QStringLiteral("broken.avi"), QStringLiteral("exit=1\nlast=Conversion failed!"))});
+        QWidget elsewhere;
+        QWidget *activeWindow = active ? static_cast<QWidget *>(Form1) : &elsewhere;
+        activeWindow->show();
+        activeWindow->activateWindow();
+        const bool activated = QTest::qWaitForWindowActive(activeWindow);
+        convert();
+        Desktop::SetTaskbarHandler({});
+        Desktop::SetNotificationHandler({});
+        QVERIFY(activated);
+
+        QCOMPARE(statuses(), (QStringList{QStringLiteral("Completed!"), QStringLiteral("Error: Conversion failed!")}));
+        QVERIFY(!taskbar.isEmpty());
+        QCOMPARE(taskbar.last(), qMakePair(0.0, false));
+        bool progressShown = false;
+        for (int i = 0; i + 1 < taskbar.size(); ++i) {
+            QVERIFY(taskbar.at(i).second);
+            progressShown = progressShown || taskbar.at(i).first > 0;
+        }
+        QVERIFY(progressShown);
+        QCOMPARE(notes,
+                 notified ? QStringList{QStringLiteral("Audiolyth|Conversion finished: 1 converted, 1 failed")}
+                          : QStringList());
     }
 
     void stopThroughTheWindow()

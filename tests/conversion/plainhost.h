@@ -27,6 +27,7 @@ struct PlainHost : RunHost
     QStringList events;
     int maximum = 0;
     QList<int> positions;
+    QStringList batchLines;
     std::function<void(int row, const QString &status)> onStatus;
 
     void addRow(const QString &path)
@@ -75,6 +76,7 @@ struct PlainHost : RunHost
     }
     void setProgressMaximum(int seconds) override { maximum = seconds; }
     void setProgressPosition(int seconds) override { positions << seconds; }
+    void setBatchLine(const QString &text) override { batchLines << text; }
 
     QStringList eventsStartingWith(const QString &prefix) const
     {

@@ -49,6 +49,11 @@ class TestConversionRun : public QObject
     {
         return FakeEncoder::MakeSourceIn(m_sources, name, behaviour);
     }
+    // Logs of jobs running several at once that are still there.
+    static QStringList slotLogsLeft()
+    {
+        return QDir(GetTempDir()).entryList({QStringLiteral("conversion_output_*")}, QDir::Files);
+    }
     void prepare(PlainHost &host)
     {
         host.folder = m_output;
@@ -235,8 +240,18 @@ private slots:
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/b.mp3")), qint64(30000));
     }
 
+    void batch_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("one at a time") << 1;
+        // Outputs are named in row order as the rows start: the same names
+        // land on the same rows whatever the number.
+        QTest::newRow("two at once") << 2;
+        QTest::newRow("three at once") << 3;
+    }
     void batch()
     {
+        QFETCH(int, simultaneous);
         PlainHost host;
         prepare(host);
         host.settings.codecIndex = 5; // FLAC
@@ -250,6 +265,7 @@ private slots:
         host.addRow(m_output + QStringLiteral("/self.flac"));
 
         ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
         for (int round = 1; round <= 2; ++round) {
             run.execute();
             const QString done = QStringLiteral("Completed!");
@@ -257,12 +273,18 @@ private slots:
                      (QStringList{done, done, QStringLiteral("Error: cannot find the file"), done, done,
                                   QStringLiteral("Error: Cannot convert this file")}));
             // Same names from different folders do not overwrite each other
-            // within a batch; the next batch starts afresh.
+            // within a batch; the next batch starts afresh. Encoders started
+            // together may record their runs in any order: each output is
+            // found by its source, in row order.
             QStringList outputs;
             const auto runs = FakeEncoder::Invocations(m_program);
             QCOMPARE(runs.size(), 4 * round);
-            for (int i = 4 * (round - 1); i < runs.size(); ++i)
-                outputs << QFileInfo(runs.at(i).last()).fileName();
+            for (const QString &path : std::as_const(host.paths)) {
+                for (int i = 4 * (round - 1); i < runs.size(); ++i) {
+                    if (runs.at(i).at(runs.at(i).indexOf(QStringLiteral("-i")) + 1) == path)
+                        outputs << QFileInfo(runs.at(i).last()).fileName();
+                }
+            }
             QCOMPARE(outputs, (QStringList{"clip.flac", "clip (2).flac", "clip.part1.flac", "clip (3).flac"}));
             QCOMPARE(GetFileSize64(m_output + QStringLiteral("/self.flac")), qint64(9000));
             QCOMPARE(QDir(m_output).entryList(QDir::Files).size(), 5);
@@ -270,6 +292,125 @@ private slots:
         QCOMPARE(host.eventsStartingWith(QStringLiteral("status 2")),
                  QStringList(2, QStringLiteral("status 2 Error: cannot find the file (shutdowns 0)")));
         QVERIFY(!QFile::exists(GetLogFilePath()));
+        QVERIFY(slotLogsLeft().isEmpty());
+    }
+
+    // Several at once: each row settles as it would alone, a missing source
+    // takes no slot, and the next row starts as soon as any job ends.
+    void severalAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("behaviours"); // "gone": a missing source
+        QTest::addColumn<QStringList>("statuses");
+        const QString done = QStringLiteral("Completed!");
+        QTest::newRow("all complete") << QStringList{"", "", "", ""} << QStringList{done, done, done, done};
+        QTest::newRow("a missing source in the middle")
+            << QStringList{"", "gone", "", ""}
+            << QStringList{done, QStringLiteral("Error: cannot find the file"), done, done};
+        QTest::newRow("one fails while the other completes")
+            << QStringList{"steps=4\npace=300\nexit=1\nlast=Conversion failed!", "steps=4\npace=200", ""}
+            << QStringList{QStringLiteral("Error: Conversion failed!"), done, done};
+    }
+    void severalAtOnce()
+    {
+        QFETCH(QStringList, behaviours);
+        QFETCH(QStringList, statuses);
+        PlainHost host;
+        prepare(host);
+        int sources = 0;
+        for (int row = 0; row < behaviours.size(); ++row) {
+            const QString name = QStringLiteral("clip%1.avi").arg(row);
+            if (behaviours.at(row) == QLatin1String("gone")) {
+                host.addRow(m_sources + QLatin1Char('/') + name);
+                continue;
+            }
+            host.addRow(source(name, behaviours.at(row)));
+            ++sources;
+        }
+        ConversionRun run(host);
+        run.setSimultaneous(2);
+        run.execute();
+        QCOMPARE(host.statuses, statuses);
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), sources);
+        for (int row = 0; row < statuses.size(); ++row) {
+            const QString output = m_output + QStringLiteral("/clip%1.mp3").arg(row);
+            QCOMPARE(QFile::exists(output), statuses.at(row) == QLatin1String("Completed!"));
+        }
+        QVERIFY(slotLogsLeft().isEmpty());
+        QVERIFY(!QFile::exists(GetLogFilePath()));
+        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")),
+                 (QStringList{QStringLiteral("buttons RunStarts"), QStringLiteral("buttons RunEnds")}));
+        QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
+        QVERIFY(host.batchLines.contains(QStringLiteral("File %1 of %1 · 100%").arg(statuses.size())));
+        QCOMPARE(host.batchLines.last(), QString());
+    }
+
+    void nextRowStartsWhenAJobEnds()
+    {
+        PlainHost host;
+        prepare(host);
+        const QString go = m_sources + QStringLiteral("/go");
+        host.addRow(source(QStringLiteral("waits.avi"), QStringLiteral("until=") + go));
+        host.addRow(source(QStringLiteral("quick.avi")));
+        host.addRow(source(QStringLiteral("third.avi")));
+        ConversionRun run(host);
+        run.setSimultaneous(2);
+        QString firstRowWhenTheThirdStarted;
+        host.onStatus = [&](int row, const QString &status) {
+            if (row != 2 || status != QLatin1String("Converting..."))
+                return;
+            firstRowWhenTheThirdStarted = host.statuses.at(0);
+            QVERIFY(writeFile(go, 1));
+        };
+        run.execute();
+        // The third row took the quick row's slot while the first still waited.
+        QVERIFY2(firstRowWhenTheThirdStarted.startsWith(QLatin1String("Converting...")),
+                 qPrintable(firstRowWhenTheThirdStarted));
+        QCOMPARE(host.statuses, QStringList(3, QStringLiteral("Completed!")));
+    }
+
+    void stopWithTwoRunning_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("closing") << true;
+    }
+    void stopWithTwoRunning()
+    {
+        QFETCH(bool, closing);
+        PlainHost host;
+        prepare(host);
+        const QString slow = QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100");
+        host.addRow(source(QStringLiteral("one.avi"), slow));
+        host.addRow(source(QStringLiteral("two.avi"), slow));
+        host.addRow(source(QStringLiteral("three.avi")));
+        QVERIFY(writeFile(m_output + QStringLiteral("/three.mp3"), 7000));
+        ConversionRun run(host);
+        run.setSimultaneous(2);
+        host.onStatus = [&](int row, const QString &status) {
+            if (row == 1 && status == QLatin1String("Converting..."))
+                QTimer::singleShot(1500, this, [&] {
+                    QVERIFY(QFile::exists(m_output + QStringLiteral("/one.mp3")));
+                    QVERIFY(QFile::exists(m_output + QStringLiteral("/two.mp3")));
+                    if (closing)
+                        run.requestClose();
+                    else
+                        run.requestStop();
+                });
+        };
+        run.execute();
+        QCOMPARE(host.statuses,
+                 (QStringList{QStringLiteral("Stopped"), QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
+        QVERIFY(!QFile::exists(m_output + QStringLiteral("/one.mp3")));
+        QVERIFY(!QFile::exists(m_output + QStringLiteral("/two.mp3")));
+        QCOMPARE(GetFileSize64(m_output + QStringLiteral("/three.mp3")), qint64(7000));
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
+        QVERIFY(slotLogsLeft().isEmpty());
+        QCOMPARE(host.eventsStartingWith(QStringLiteral("shutdown switch read")).size(), 1);
+        QStringList buttons{QStringLiteral("buttons RunStarts")};
+        if (!closing)
+            buttons << QStringLiteral("buttons StopPressed");
+        buttons << QStringLiteral("buttons RunEnds");
+        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")), buttons);
     }
 
     void relativeOutputFolder()

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QThread>
 
 #include <memory>
 
@@ -142,6 +144,37 @@ private slots:
         QCOMPARE(optionsLabel1(), german ? QStringLiteral("Bitrate wählen:") : QStringLiteral("Select bitrate:"));
         QCOMPARE(generalTab(), german ? QStringLiteral("  Allgemein  ") : QStringLiteral("  General  "));
         QCOMPARE(settings->windowTitle(), german ? QStringLiteral("Einstellungen") : QStringLiteral("Settings"));
+    }
+
+    // Simultaneous conversions: 1 up to the number of cores, stored as it changes.
+    void simultaneousConversions_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // "": nothing stored
+        QTest::addColumn<int>("shown");         // -1: the number of cores
+        QTest::newRow("nothing stored: one at a time") << QByteArray() << 1;
+        QTest::newRow("stored one") << QByteArray("1") << 1;
+        QTest::newRow("more than the cores: as many as the cores") << QByteArray("999") << -1;
+        QTest::newRow("below one: one") << QByteArray("0") << 1;
+    }
+    void simultaneousConversions()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, shown);
+        const int cores = qMax(QThread::idealThreadCount(), 1);
+        if (shown < 0)
+            shown = cores;
+        if (!stored.isEmpty())
+            QVERIFY(WriteStoreFile("[General]\nseSimultaneous=" + stored + '\n'));
+        settings->FormCreate();
+        QCOMPARE(settings->simultaneousConversions(), shown);
+        QCOMPARE(settings->seSimultaneous()->maximum(), cores);
+        if (cores > 1 && shown < cores) {
+            settings->show();
+            QVERIFY(QTest::qWaitForWindowExposed(settings));
+            QTest::keyClick(settings->seSimultaneous(), Qt::Key_Up);
+            QCOMPARE(RegReadInteger(QStringLiteral("seSimultaneous")), shown + 1);
+            QCOMPARE(settings->simultaneousConversions(), shown + 1);
+        }
     }
 
     void missingLanguageFolderLeavesTheListEmpty()
