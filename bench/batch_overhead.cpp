@@ -33,7 +33,11 @@ struct BatchHost : RunHost
     EncoderSettings encoderSettings() const override { return EncoderSettings(); }
     bool saveBesideSource() const override { return false; }
     bool skipConverted() const override { return false; }
-    void setFailedLog(int, const QString &logPath) override { QFile::remove(logPath); }
+    void setFailedLog(int, const QString &logPath) override
+    {
+        if (!logPath.isEmpty())
+            QFile::remove(logPath);
+    }
     bool shutdownWhenDone() const override { return false; }
     bool playSoundWhenDone() const override { return false; }
     void showWarning(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
