@@ -202,15 +202,19 @@ QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSett
     const QString name = FileNameWithoutExt(sourcePath);
     const QString extension = QLatin1Char('.') + outputExtensionFor(sourcePath, settings);
     // The sources being converted now are as taken as the outputs.
-    QSet<QString> taken = m_usedOutputs;
-    for (const auto &slot : std::as_const(m_slots)) {
-        if (slot->job.row >= 0)
-            taken.insert(slot->job.source);
-    }
+    const auto taken = [this](const QString &path) {
+        if (m_usedOutputs.contains(path))
+            return true;
+        for (const auto &slot : std::as_const(m_slots)) {
+            if (slot->job.row >= 0 && slot->job.source == path)
+                return true;
+        }
+        return false;
+    };
     QString path = resolved(folder + name + extension);
     // Two sources of one name in different folders must not overwrite each
     // other's output within one batch.
-    for (int copy = 2; taken.contains(path); ++copy)
+    for (int copy = 2; taken(path); ++copy)
         path = resolved(folder + name + QStringLiteral(" (%1)").arg(copy) + extension);
     return path;
 }
