@@ -51,34 +51,37 @@ void BatchEstimate::setDropped(int file)
     m_lastStarted = qMax(m_lastStarted, file);
 }
 
-double BatchEstimate::weightOf(const File &file) const
+BatchEstimate::Known BatchEstimate::known() const
+{
+    Known known;
+    for (const File &file : m_files) {
+        if (file.dropped || file.duration < 0)
+            continue;
+        known.seconds += file.duration;
+        known.bytes += file.size;
+        ++known.files;
+    }
+    return known;
+}
+
+double BatchEstimate::weightOf(const File &file, const Known &known) const
 {
     if (file.dropped)
         return 0;
     if (file.duration >= 0)
         return file.duration;
-    double knownSeconds = 0;
-    qint64 knownBytes = 0;
-    int knownFiles = 0;
-    for (const File &other : m_files) {
-        if (other.dropped || other.duration < 0)
-            continue;
-        knownSeconds += other.duration;
-        knownBytes += other.size;
-        ++knownFiles;
-    }
-    if (knownFiles == 0)
+    if (known.files == 0)
         return 1; // one file each until a duration is known
-    if (knownBytes > 0 && file.size > 0)
-        return double(file.size) * knownSeconds / double(knownBytes);
-    return knownSeconds / knownFiles;
+    if (known.bytes > 0 && file.size > 0)
+        return double(file.size) * known.seconds / double(known.bytes);
+    return known.seconds / known.files;
 }
 
-double BatchEstimate::doneOf(const File &file) const
+double BatchEstimate::doneOf(const File &file, const Known &known) const
 {
     if (file.dropped)
         return 0;
-    const double weight = weightOf(file);
+    const double weight = weightOf(file, known);
     if (file.completed)
         return weight;
     return file.duration >= 0 ? qMin(file.done, weight) : 0;
@@ -86,24 +89,25 @@ double BatchEstimate::doneOf(const File &file) const
 
 double BatchEstimate::fraction() const
 {
+    const Known measure = known();
     double total = 0;
     double done = 0;
     for (const File &file : m_files) {
-        total += weightOf(file);
-        done += doneOf(file);
+        total += weightOf(file, measure);
+        done += doneOf(file, measure);
     }
     return total > 0 ? qBound(0.0, done / total, 1.0) : 0;
 }
 
 double BatchEstimate::totalSeconds() const
 {
-    bool anyKnown = false;
+    const Known measure = known();
+    if (measure.files == 0)
+        return 0;
     double total = 0;
-    for (const File &file : m_files) {
-        anyKnown = anyKnown || (!file.dropped && file.duration >= 0);
-        total += weightOf(file);
-    }
-    return anyKnown ? total : 0;
+    for (const File &file : m_files)
+        total += weightOf(file, measure);
+    return total;
 }
 
 double BatchEstimate::doneSeconds() const

@@ -55,8 +55,16 @@ private:
         bool completed = false;
         bool dropped = false;
     };
-    double weightOf(const File &file) const;
-    double doneOf(const File &file) const;
+    // What the files of known duration add up to: the measure for the others.
+    struct Known
+    {
+        double seconds = 0;
+        qint64 bytes = 0;
+        int files = 0;
+    };
+    Known known() const;
+    double weightOf(const File &file, const Known &known) const;
+    double doneOf(const File &file, const Known &known) const;
 
     QList<File> m_files;
     std::function<qint64()> m_clock;

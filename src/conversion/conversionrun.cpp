@@ -53,7 +53,7 @@ struct ConversionRun::Slot : ProgressSink
         run.m_estimate->setDone(job.row, seconds);
         if (job.maximum <= 0)
             return;
-        const int percent = qBound(0, seconds * 100 / job.maximum, 100);
+        const int percent = int(qBound(qint64(0), qint64(seconds) * 100 / job.maximum, qint64(100)));
         if (percent == job.percent)
             return;
         job.percent = percent;
@@ -129,8 +129,12 @@ void ConversionRun::execute()
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     m_estimate = std::make_unique<BatchEstimate>(rows, [clock] { return clock->elapsed(); });
-    for (int row = 0; row < rows; ++row)
-        m_estimate->setSize(row, qMax<qint64>(GetFileSize64(resolved(m_host.jobPath(row))), 0));
+    m_batchSources.clear();
+    for (int row = 0; row < rows; ++row) {
+        const QString source = resolved(m_host.jobPath(row));
+        m_batchSources.insert(source);
+        m_estimate->setSize(row, qMax<qint64>(GetFileSize64(source), 0));
+    }
     m_slots.clear();
     for (int slot = 0; slot < qMin(m_simultaneous, rows); ++slot)
         m_slots.append(std::make_shared<Slot>(*this, m_simultaneous == 1 ? GetLogFilePath() : SlotLogPath(slot)));
@@ -201,15 +205,11 @@ QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSett
     const QString folder = outputFolderFor(sourcePath);
     const QString name = FileNameWithoutExt(sourcePath);
     const QString extension = QLatin1Char('.') + outputExtensionFor(sourcePath, settings);
-    // The sources being converted now are as taken as the outputs.
-    const auto taken = [this](const QString &path) {
-        if (m_usedOutputs.contains(path))
-            return true;
-        for (const auto &slot : std::as_const(m_slots)) {
-            if (slot->job.row >= 0 && slot->job.source == path)
-                return true;
-        }
-        return false;
+    // The sources of the batch are as taken as the outputs: another row's
+    // video in the list (talk.mp3 beside talk.mp4) is never overwritten. A
+    // row whose output would be its own source is refused later, as ever.
+    const auto taken = [this, &sourcePath](const QString &path) {
+        return m_usedOutputs.contains(path) || (path != sourcePath && m_batchSources.contains(path));
     };
     QString path = resolved(folder + name + extension);
     // Two sources of one name in different folders must not overwrite each

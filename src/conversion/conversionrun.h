@@ -88,8 +88,9 @@ private:
     int m_failed = 0;
     QList<std::shared_ptr<Slot>> m_slots;
     std::unique_ptr<BatchEstimate> m_estimate;
-    QString m_baseFolder;        // the working folder when the batch started
-    QSet<QString> m_usedOutputs; // output paths given to earlier rows of this batch
-    bool m_besideSource = false; // outputs go into their sources' folders
+    QString m_baseFolder;         // the working folder when the batch started
+    QSet<QString> m_usedOutputs;  // output paths given to earlier rows of this batch
+    QSet<QString> m_batchSources; // every row's source: no other row's output may take its place
+    bool m_besideSource = false;  // outputs go into their sources' folders
     bool m_skipConverted = false;
 };

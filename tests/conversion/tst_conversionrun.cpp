@@ -636,6 +636,35 @@ private slots:
         QVERIFY(QDir(m_output).isEmpty());
     }
 
+    // A video in the list whose name another row's output would take
+    // (talk.mp3 beside talk.mp4) is never overwritten, whichever row comes
+    // first: the other output takes the next free name.
+    void anotherRowsVideoIsNeverOverwritten_data()
+    {
+        QTest::addColumn<bool>("audioFirst");
+        QTest::newRow("video row first") << false;
+        QTest::newRow("audio row first") << true;
+    }
+    void anotherRowsVideoIsNeverOverwritten()
+    {
+        QFETCH(bool, audioFirst);
+        PlainHost host;
+        host.folder = QString();
+        host.besideSource = true;
+        const QString audio = source(QStringLiteral("talk.mp3"));
+        const QString video = source(QStringLiteral("talk.mp4"));
+        const QByteArray audioBytes = ReadFileBytes(audio);
+        host.addRow(audioFirst ? audio : video);
+        host.addRow(audioFirst ? video : audio);
+        ConversionRun run(host);
+        run.execute();
+        const QString refused = QStringLiteral("Error: Cannot convert this file");
+        const QString completed = QStringLiteral("Completed!");
+        QCOMPARE(host.statuses, audioFirst ? (QStringList{refused, completed}) : (QStringList{completed, refused}));
+        QCOMPARE(ReadFileBytes(audio), audioBytes);
+        QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/talk (2).mp3")), qint64(20000));
+    }
+
     void besideAnUnwritableVideo()
     {
         const QString folder = m_sources + QStringLiteral("/locked");
