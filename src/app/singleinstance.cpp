@@ -15,6 +15,21 @@ const int kConnectTimeoutMs = 2000;
 const int kAnswerTimeoutMs = 10000;
 const int kClaimLockTimeoutMs = 5000;
 const QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
+// More than a command line can hold (the system limits one to a few MiB): a
+// sender of more is no start of the program.
+const qint64 kLargestMessage = 8 * 1024 * 1024;
+
+// Whether what arrived so far can still be a list of paths: the list's count
+// comes first, and each path takes at least four bytes.
+bool plausibleMessage(QLocalSocket *connection)
+{
+    if (connection->bytesAvailable() > kLargestMessage)
+        return false;
+    QDataStream peek(connection->peek(4));
+    quint32 count = 0;
+    peek >> count;
+    return peek.status() != QDataStream::Ok || qint64(count) * 4 <= kLargestMessage;
+}
 } // namespace
 
 QString InstanceSocketPath()
@@ -55,8 +70,10 @@ bool SingleInstance::handOver(const QStringList &paths)
     QDataStream out(&socket);
     out.setVersion(kStreamVersion);
     out << absolute;
-    if (!socket.waitForBytesWritten(kConnectTimeoutMs) || !socket.waitForReadyRead(kAnswerTimeoutMs))
-        return false;
+    // An instance listens there: even if it is too busy to answer in time,
+    // the paths are its, and taking its socket would make two windows.
+    if (socket.waitForBytesWritten(kConnectTimeoutMs))
+        socket.waitForReadyRead(kAnswerTimeoutMs);
     socket.disconnectFromServer();
     return true;
 }
@@ -84,6 +101,10 @@ void SingleInstance::listen()
 
 void SingleInstance::readFrom(QLocalSocket *connection)
 {
+    if (!plausibleMessage(connection)) {
+        connection->abort();
+        return;
+    }
     QDataStream in(connection);
     in.setVersion(kStreamVersion);
     in.startTransaction();

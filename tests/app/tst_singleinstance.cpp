@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 
 namespace {
@@ -140,6 +141,32 @@ private slots:
         // A start without files only brings the window forward, and still ends.
         QCOMPARE(startAgain({}), 0);
         QCOMPARE(instance.rows().size(), 4);
+        QVERIFY(instance.process().state() == QProcess::Running);
+    }
+
+    // What reaches the socket from elsewhere is no start of the program: a
+    // count of paths far beyond any command line, or endless bytes, ends that
+    // connection and leaves the window as it was.
+    void implausibleMessagesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("huge count") << QByteArray("\xff\xff\xff\xf0", 4);
+        QTest::newRow("endless bytes") << QByteArray(9 * 1024 * 1024, 'x');
+    }
+    void implausibleMessagesAreRefused()
+    {
+        QFETCH(QByteArray, message);
+        const QString folder = TestSupport::NewFolder(QStringLiteral("videos"));
+        const QString first = makeVideo(folder, QStringLiteral("first.mkv"));
+        FirstInstance instance(m_programFolder, {first});
+        QCOMPARE(instance.rows(), QStringList{ready(first)});
+        QLocalSocket socket;
+        socket.connectToServer(InstanceSocketPath());
+        QVERIFY(socket.waitForConnected(kWaitMs));
+        socket.write(message);
+        socket.waitForBytesWritten(kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, kWaitMs);
+        QCOMPARE(instance.rows(), QStringList{ready(first)});
         QVERIFY(instance.process().state() == QProcess::Running);
     }
 
