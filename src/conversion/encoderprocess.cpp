@@ -59,7 +59,20 @@ QString KeepEncoderLog(const QString &logPath)
     const QString target =
         folder + QStringLiteral("failed_log_%1_%2.txt").arg(QCoreApplication::applicationPid()).arg(++kept);
     ForceDeleteFile(target);
-    return QFile::rename(logPath, target) ? target : QString();
+    const qint64 size = GetFileSize64(logPath);
+    if (size <= KeptLogBytes)
+        return QFile::rename(logPath, target) ? target : QString();
+    QFile log(logPath);
+    QFile tail(target);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(size - KeptLogBytes) || !tail.open(QIODevice::WriteOnly))
+        return QString();
+    const bool written = tail.write(log.read(KeptLogBytes)) == KeptLogBytes;
+    tail.close();
+    log.close();
+    ForceDeleteFile(logPath);
+    if (!written)
+        ForceDeleteFile(target);
+    return written ? target : QString();
 }
 
 void KillProcessByPath(const QString &executablePath, const QString &logPath)

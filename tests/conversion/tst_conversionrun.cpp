@@ -221,6 +221,11 @@ private slots:
         QCOMPARE(host.statuses, QStringList{status});
         QCOMPARE(host.maximum, maximum);
         QVERIFY(!QFile::exists(GetLogFilePath()));
+        // A failed file's log is kept by its end only: the encoder's last words.
+        for (const QString &kept : std::as_const(host.failedLogs)) {
+            QVERIFY(GetFileSize64(kept) > 0);
+            QVERIFY(GetFileSize64(kept) <= KeptLogBytes);
+        }
     }
 
     void encoderCannotStart()
