@@ -223,9 +223,7 @@ void TForm1::btnBrowseClick()
     QString folder;
     if (!BrowseForFolder(title, this, &folder))
         return;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    ui->edOutputDir->setText(folder);
+    ui->edOutputDir->setText(WithTrailingSlash(folder));
     RegWriteString(QLatin1String(kOutputDirValue), ui->edOutputDir->text());
 }
 
