@@ -1,14 +1,34 @@
 #pragma once
 
-// What the source's sound is, asked of ffprobe before the encoder starts.
+// What the source's sound is, and how long a file's sound lasts, asked of
+// ffprobe.
 
+#include "encodercommand.h"
 #include "runstate.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
-// The codec name of the source's first sound stream as ffprobe gives it
-// ("aac", "mp3", "pcm_s16le", ...). Empty when the source has no sound, when
-// ffprobe cannot be started or fails, when it has not answered within
-// timeoutMs, and when the run's Stop or closing comes meanwhile; ffprobe is
-// ended then. The windows stay responsive while it runs.
-QString ProbeAudioCodec(const QString &sourcePath, const RunState &state, int timeoutMs = 30000);
+// ffprobe's arguments that ask for the codec, the decoded sample format and
+// the depth of the first sound stream of sourcePath, one "key=value" a line.
+QStringList SoundProbeArguments(const QString &sourcePath);
+// What those lines tell; the first line of a key counts (a stream may be
+// listed once more under its program), "N/A" means unknown.
+SourceSound ParseSoundProbe(const QByteArray &answer);
+
+// The source's first sound stream as ffprobe describes it. Empty when the
+// source has no sound, when ffprobe cannot be started or fails, when it has
+// not answered within timeoutMs, and when the run's Stop or closing comes
+// meanwhile; ffprobe is ended then. The windows stay responsive while it runs.
+SourceSound ProbeSourceSound(const QString &sourcePath, const RunState &state, int timeoutMs = 30000);
+
+// ffprobe's arguments that ask, as JSON, for the duration of the first sound
+// stream of path and of the whole file.
+QStringList DurationProbeArguments(const QString &path);
+// The seconds of sound in ffprobe's answer to those: the stream's duration,
+// else the file's; below 0 when neither is known.
+double ParseDurationProbe(const QByteArray &answer);
+
+// Whether two durations in seconds are both known and at most one second apart.
+bool SameDuration(double seconds, double otherSeconds);

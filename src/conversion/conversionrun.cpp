@@ -193,18 +193,19 @@ QString ConversionRun::outputFolderFor(const QString &sourcePath) const
     return WithTrailingSlash(m_host.outputFolderText());
 }
 
-QString ConversionRun::outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings)
+QString ConversionRun::outputExtensionFor(const EncoderSettings &settings, const SourceSound &sound)
 {
     if (KeepsOriginalSound(settings))
-        return OriginalSoundExtension(ProbeAudioCodec(sourcePath, m_state));
+        return OriginalSoundExtension(sound.codec);
     return GetOutputExtension(settings);
 }
 
-QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSettings &settings)
+QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSettings &settings,
+                                    const SourceSound &sound)
 {
     const QString folder = outputFolderFor(sourcePath);
     const QString name = FileNameWithoutExt(sourcePath);
-    const QString extension = QLatin1Char('.') + outputExtensionFor(sourcePath, settings);
+    const QString extension = QLatin1Char('.') + outputExtensionFor(settings, sound);
     // The sources of the batch are as taken as the outputs: another row's
     // video in the list (talk.mp3 beside talk.mp4) is never overwritten. A
     // row whose output would be its own source is refused later, as ever.
@@ -259,7 +260,8 @@ bool ConversionRun::startRow(Slot &slot, int row)
 
     // Read once: the extension and the arguments must belong to one codec.
     const EncoderSettings settings = m_host.encoderSettings();
-    const QString output = decideOutput(source, settings);
+    const SourceSound sound = KeepsOriginalSound(settings) ? ProbeSourceSound(source, m_state) : SourceSound();
+    const QString output = decideOutput(source, settings, sound);
     if (stopOrClosing()) {
         // Came while the source's sound was looked at.
         m_estimate->setDropped(row);
@@ -306,7 +308,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     if (QFileInfo::exists(log))
         ForceDeleteFile(log);
 
-    const QStringList args = BuildEncoderArgs(source, output, settings);
+    const QStringList args = BuildEncoderArgs(source, output, settings, sound);
     if (slot.encoder.Start(args, {source, output}))
         return true;
     settleRow(slot);

@@ -8,6 +8,7 @@
 // running encoder obeys.
 
 #include "batchestimate.h"
+#include "encodercommand.h"
 #include "encoderprocess.h"
 #include "runhost.h"
 #include "runstate.h"
@@ -65,9 +66,9 @@ private:
     bool stopOrClosing() const { return m_state.StopRequested || m_state.AppClosing; }
     bool startRow(Slot &slot, int row);
     bool beingWritten(int row) const;
-    QString outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings);
+    static QString outputExtensionFor(const EncoderSettings &settings, const SourceSound &sound);
     QString outputFolderFor(const QString &sourcePath) const;
-    QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
+    QString decideOutput(const QString &sourcePath, const EncoderSettings &settings, const SourceSound &sound);
     // Before any encoder starts, once a row's output path is decided: its
     // output is there already and is to be skipped; its video's folder, which
     // is to receive the output, cannot be written.

@@ -442,20 +442,34 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("output"); // empty: the encoder does not run
-        QTest::newRow("AC-3") << "ac3\n"
+        QTest::addColumn<QString>("encoder");
+        QTest::newRow("AC-3") << "codec_name=ac3\n"
                               << "Completed!"
-                              << "clip.ac3";
-        QTest::newRow("PCM") << "pcm_s24le\n"
+                              << "clip.ac3"
+                              << "copy";
+        QTest::newRow("PCM") << "codec_name=pcm_s24le\nsample_fmt=s32\nbits_per_raw_sample=24\n"
                              << "Completed!"
-                             << "clip.wav";
+                             << "clip.wav"
+                             << "copy";
+        QTest::newRow("DVD PCM, 24 bits") << "codec_name=pcm_dvd\nsample_fmt=s32\nbits_per_raw_sample=24\n"
+                                          << "Completed!"
+                                          << "clip.wav"
+                                          << "pcm_s24le";
+        QTest::newRow("Blu-ray PCM, 16 bits") << "codec_name=pcm_bluray\nsample_fmt=s16\nbits_per_raw_sample=N/A\n"
+                                              << "Completed!"
+                                              << "clip.wav"
+                                              << "pcm_s16le";
         QTest::newRow("no sound named: a container for any codec") << ""
                                                                    << "Completed!"
-                                                                   << "clip.mka";
+                                                                   << "clip.mka"
+                                                                   << "copy";
         QTest::newRow("the probe fails") << "fail"
                                          << "Completed!"
-                                         << "clip.mka";
+                                         << "clip.mka"
+                                         << "copy";
         QTest::newRow("Stop while the probe runs") << "hang"
                                                    << "Stopped"
+                                                   << ""
                                                    << "";
     }
     void originalSoundAsksTheProbe()
@@ -463,6 +477,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, status);
         QFETCH(QString, output);
+        QFETCH(QString, encoder);
         const QString probe = m_program + QStringLiteral("/ffmpeg/ffprobe");
         QVERIFY(writeText(probe + QStringLiteral(".answer"), answer.toUtf8()));
         QVERIFY(writeText(probe,
@@ -470,7 +485,7 @@ private slots:
                           "echo \"$@\" > \"$0.args\"\n"
                           "case \"$(cat \"$0.answer\")\" in\n"
                           "hang) exec sleep 60 ;;\n"
-                          "fail) echo aac; exit 1 ;;\n"
+                          "fail) echo codec_name=aac; exit 1 ;;\n"
                           "*) cat \"$0.answer\" ;;\n"
                           "esac\n"));
         QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner);
@@ -488,8 +503,8 @@ private slots:
 
         QTRY_VERIFY(QFile::exists(probe + QStringLiteral(".args")));
         QCOMPARE(readText(probe + QStringLiteral(".args")).trimmed(),
-                 QStringLiteral("-v error -select_streams a:0 -show_entries stream=codec_name -of "
-                                "default=nw=1:nk=1 ")
+                 QStringLiteral("-v error -select_streams a:0 -show_entries "
+                                "stream=codec_name,sample_fmt,bits_per_raw_sample -of default=nw=1 ")
                      + clip);
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
         if (output.isEmpty()) {
@@ -498,7 +513,7 @@ private slots:
         }
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().last(), m_output + QLatin1Char('/') + output);
-        QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec copy")));
+        QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec ") + encoder));
     }
 
     void stopAndClosing_data()

@@ -243,6 +243,91 @@ private slots:
         QVERIFY2(qAbs(duration - 2.0) < 0.1, qPrintable(QString::number(duration)));
     }
 
+    // The PCM of DVDs and Blu-ray discs fits no container of the program's as
+    // it is: it becomes WAVE PCM of the same depth, rate and channels.
+    void originalDiscSound_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("samples");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("codecName");
+        QTest::newRow("DVD, 16 bits") << "clip.vob"
+                                      << "vob"
+                                      << "pcm_dvd"
+                                      << "s16" << 2 << "pcm_s16le";
+        QTest::newRow("DVD, 24 bits") << "clip.vob"
+                                      << "vob"
+                                      << "pcm_dvd"
+                                      << "s32" << 2 << "pcm_s24le";
+        QTest::newRow("Blu-ray, 16 bits") << "clip.m2ts"
+                                          << "mpegts"
+                                          << "pcm_bluray"
+                                          << "s16" << 2 << "pcm_s16le";
+        QTest::newRow("Blu-ray, 24 bits, 5.1") << "clip.m2ts"
+                                               << "mpegts"
+                                               << "pcm_bluray"
+                                               << "s32" << 6 << "pcm_s24le";
+    }
+    void originalDiscSound()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, format);
+        QFETCH(QString, encoder);
+        QFETCH(QString, samples);
+        QFETCH(int, channels);
+        QFETCH(QString, codecName);
+        const QString source = TestSupport::NewFolder(QStringLiteral("sources")) + QLatin1Char('/') + name;
+        QProcess making;
+        making.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        making.start(TestSupport::RealEncoder(),
+                     {"-hide_banner",
+                      "-loglevel",
+                      "error",
+                      "-nostdin",
+                      "-y",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc=s=160x120:r=25:d=3",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "sine=f=440:r=48000:d=3",
+                      "-c:v",
+                      "mpeg2video",
+                      "-c:a",
+                      encoder,
+                      "-sample_fmt",
+                      samples,
+                      "-ac",
+                      QString::number(channels),
+                      "-f",
+                      format,
+                      source});
+        QVERIFY(making.waitForFinished(60000) && making.exitCode() == 0);
+        QCOMPARE(TestSupport::ProbeAudio(source).value(QStringLiteral("codec_name")), encoder);
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = kOriginalSoundCodec;
+        host.addRow(source);
+        ConversionRun run(host);
+        run.execute();
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+
+        const QString output = out + QStringLiteral("/clip.wav");
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.wav")});
+        const auto original = TestSupport::ProbeAudio(source);
+        const auto kept = TestSupport::ProbeAudio(output);
+        QCOMPARE(kept.value(QStringLiteral("codec_name")), codecName);
+        QCOMPARE(kept.value(QStringLiteral("sample_rate")), original.value(QStringLiteral("sample_rate")));
+        QCOMPARE(kept.value(QStringLiteral("channels")), QString::number(channels));
+        const double duration = durationOf(output);
+        QVERIFY2(qAbs(duration - durationOf(source)) < 0.1, qPrintable(QString::number(duration)));
+    }
+
     // A source without sound ends as it does with any other codec.
     void originalSoundOfASilentVideo()
     {
