@@ -20,19 +20,26 @@ double durationField(const QJsonValue &value)
     const double seconds = value.toString().toDouble(&isNumber);
     return isNumber && seconds >= 0 ? seconds : -1;
 }
+
+// ffprobe's arguments for entries of the first sound stream of path, in
+// format, with messages of level and above on standard error.
+QStringList probeArguments(const char *level, const char *entries, const char *format, const QString &path)
+{
+    return {QStringLiteral("-v"),
+            QLatin1String(level),
+            QStringLiteral("-select_streams"),
+            QStringLiteral("a:0"),
+            QStringLiteral("-show_entries"),
+            QLatin1String(entries),
+            QStringLiteral("-of"),
+            QLatin1String(format),
+            path};
+}
 } // namespace
 
 QStringList SoundProbeArguments(const QString &sourcePath)
 {
-    return {QStringLiteral("-v"),
-            QStringLiteral("error"),
-            QStringLiteral("-select_streams"),
-            QStringLiteral("a:0"),
-            QStringLiteral("-show_entries"),
-            QStringLiteral("stream=codec_name,sample_fmt,bits_per_raw_sample"),
-            QStringLiteral("-of"),
-            QStringLiteral("default=nw=1"),
-            sourcePath};
+    return probeArguments("error", "stream=codec_name,sample_fmt,bits_per_raw_sample", "default=nw=1", sourcePath);
 }
 
 SourceSound ParseSoundProbe(const QByteArray &answer)
@@ -77,9 +84,7 @@ SourceSound ProbeSourceSound(const QString &sourcePath, const RunState &state, i
 
 QStringList DurationProbeArguments(const QString &path)
 {
-    return {QStringLiteral("-v"),  QStringLiteral("error"),         QStringLiteral("-select_streams"),
-            QStringLiteral("a:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=duration:format=duration"),
-            QStringLiteral("-of"), QStringLiteral("json"),          path};
+    return probeArguments("warning", "stream=duration:format=duration", "json", path);
 }
 
 double ParseDurationProbe(const QByteArray &answer)
@@ -90,6 +95,34 @@ double ParseDurationProbe(const QByteArray &answer)
     if (stream >= 0)
         return stream;
     return durationField(top.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
+}
+
+bool DurationIsEstimated(const QByteArray &warnings)
+{
+    return warnings.contains("Estimating duration from bitrate");
+}
+
+QStringList PacketProbeArguments(const QString &path)
+{
+    return probeArguments("error", "packet=pts_time,duration_time", "csv=p=0", path);
+}
+
+double ParsePacketProbe(const QByteArray &answer)
+{
+    double start = -1;
+    double end = -1;
+    for (const QByteArray &line : answer.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        bool timed = false;
+        const double time = fields.value(0).toDouble(&timed);
+        if (!timed)
+            continue;
+        // A packet of unknown duration ends where it starts.
+        const double length = qMax(0.0, fields.value(1).toDouble());
+        start = start < 0 ? time : qMin(start, time);
+        end = qMax(end, time + length);
+    }
+    return start < 0 ? -1 : end - start;
 }
 
 bool SameDuration(double seconds, double otherSeconds)

@@ -24,11 +24,21 @@ SourceSound ParseSoundProbe(const QByteArray &answer);
 SourceSound ProbeSourceSound(const QString &sourcePath, const RunState &state, int timeoutMs = 30000);
 
 // ffprobe's arguments that ask, as JSON, for the duration of the first sound
-// stream of path and of the whole file.
+// stream of path and of the whole file; its warnings go to standard error.
 QStringList DurationProbeArguments(const QString &path);
 // The seconds of sound in ffprobe's answer to those: the stream's duration,
 // else the file's; below 0 when neither is known.
 double ParseDurationProbe(const QByteArray &answer);
+// Whether ffprobe's warnings say that the duration is only estimated from the
+// bitrate, as for a raw AAC file, where it may be seconds off.
+bool DurationIsEstimated(const QByteArray &warnings);
+
+// ffprobe's arguments that list the time and the duration of every packet of
+// the first sound stream of path: the whole file is read, nothing decoded.
+QStringList PacketProbeArguments(const QString &path);
+// The seconds from the first packet's start to the last one's end in
+// ffprobe's answer to those; below 0 when there are none.
+double ParsePacketProbe(const QByteArray &answer);
 
 // Whether two durations in seconds are both known and at most one second apart.
 bool SameDuration(double seconds, double otherSeconds);

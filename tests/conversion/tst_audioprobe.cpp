@@ -65,6 +65,31 @@ private slots:
         QCOMPARE(ParseDurationProbe(answer), seconds);
     }
 
+    void estimatedDuration()
+    {
+        QVERIFY(DurationIsEstimated("[aac @ 0x5640] Estimating duration from bitrate, this may be inaccurate\n"));
+        QVERIFY(!DurationIsEstimated(""));
+        QVERIFY(!DurationIsEstimated("[mp3 @ 0x1] Skipping 0 bytes of junk at 417.\n"));
+    }
+
+    void packetProbe_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("from the first start to the last end")
+            << QByteArray("0.000000,0.021333\n0.021333,0.021333\n600.000000,0.021333\n") << 600.021333;
+        QTest::newRow("a late first packet") << QByteArray("1.500000,0.500000\n2.000000,0.500000\n") << 1.0;
+        QTest::newRow("unknown durations") << QByteArray("0.000000,N/A\n4.000000,N/A\n") << 4.0;
+        QTest::newRow("packets without a time are passed over") << QByteArray("N/A,0.02\n0.000000,0.5\n\n") << 0.5;
+        QTest::newRow("no packets") << QByteArray() << -1.0;
+    }
+    void packetProbe()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(double, seconds);
+        QCOMPARE(ParsePacketProbe(answer), seconds);
+    }
+
     void sameDuration_data()
     {
         QTest::addColumn<double>("a");
