@@ -1,9 +1,7 @@
 #include "conversionrun.h"
 
-#include "audioprobe.h"
 #include "encodercommand.h"
 #include "functions.h"
-#include "idlesleep.h"
 #include "language.h"
 #include "platform.h"
 #include "shutdown.h"
@@ -13,9 +11,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMetaObject>
 
 namespace {
 const int kSmallestUsableOutput = 5001; // bytes; anything smaller is no conversion
+const qint64 kProbeTimeoutMs = 30000;   // ffprobe's time to name the source's sound
 
 QString stoppedStatus()
 {
@@ -32,6 +32,8 @@ struct ConversionRun::Job
     Platform::FileStamp before; // the output as it was before the encoder started
     int maximum = 0;            // the source's duration in whole seconds, once reported
     int percent = -1;           // shown in the row's status
+    EncoderSettings settings;   // read once: the extension and the arguments belong to one codec
+    bool probing = false;       // ffprobe is asked for the source's sound; no encoder yet
 };
 
 // One encoder of the run with its own log and its own findings; the run's
@@ -47,10 +49,17 @@ struct ConversionRun::Slot : ProgressSink
     {
         job.maximum = seconds;
         run.m_estimate->setDuration(job.row, seconds);
+        // One at a time, the bar follows the file.
+        if (run.oneAtATime())
+            run.m_host.setProgressMaximum(seconds);
     }
     void setProgressPosition(int seconds) override
     {
         run.m_estimate->setDone(job.row, seconds);
+        if (run.oneAtATime()) {
+            run.m_host.setProgressPosition(seconds);
+            return;
+        }
         if (job.maximum <= 0)
             return;
         const int percent = int(qBound(qint64(0), qint64(seconds) * 100 / job.maximum, qint64(100)));
@@ -65,12 +74,34 @@ struct ConversionRun::Slot : ProgressSink
     ConversionRun &run;
     RunState state;
     EncoderRun encoder; // holds on to state: declared after it
+    AudioProbe probe;
     Job job;
 };
 
-ConversionRun::ConversionRun(RunHost &host)
-    : m_host(host)
+// A call of the run under way. Stop or closing that comes meanwhile, from a
+// handler the run calls, ends the batch once the call is over.
+class ConversionRun::Busy
 {
+public:
+    explicit Busy(ConversionRun &run)
+        : m_run(run)
+    {
+        ++m_run.m_depth;
+    }
+    ~Busy() { --m_run.m_depth; }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    ConversionRun &m_run;
+};
+
+ConversionRun::ConversionRun(RunHost &host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+{
+    m_looks.setInterval(1000);
+    connect(&m_looks, &QTimer::timeout, this, &ConversionRun::look);
 }
 
 ConversionRun::~ConversionRun() = default;
@@ -85,11 +116,23 @@ void ConversionRun::requestStop()
 {
     m_state.StopRequested = true;
     m_host.setToolButtons(ToolButtonMoment::StopPressed);
+    afterCalls(&ConversionRun::stopFiles);
 }
 
 void ConversionRun::requestClose()
 {
     m_state.AppClosing = true;
+    afterCalls(&ConversionRun::endNow);
+}
+
+// A call of the run under way (the request came from a handler it called)
+// is finished first.
+void ConversionRun::afterCalls(void (ConversionRun::*step)())
+{
+    if (m_depth > 0)
+        QMetaObject::invokeMethod(this, step, Qt::QueuedConnection);
+    else
+        (this->*step)();
 }
 
 QString ConversionRun::resolved(const QString &path) const
@@ -97,13 +140,14 @@ QString ConversionRun::resolved(const QString &path) const
     return QDir::cleanPath(QDir(m_baseFolder).absoluteFilePath(path));
 }
 
-void ConversionRun::execute()
+bool ConversionRun::start()
 {
     if (m_running)
-        return;
+        return false;
+    const Busy busy(*this);
     if (m_host.jobCount() <= 0) {
         m_host.showWarning(SetLanguageVar(QStringLiteral("sError1"), QStringLiteral("There are no files to convert!")));
-        return;
+        return false;
     }
     // A relative folder means the same folder to the check and to the
     // encoder, which runs in its own folder.
@@ -114,76 +158,184 @@ void ConversionRun::execute()
     if (!m_besideSource && (folderText.isEmpty() || !QFileInfo(resolved(folderText)).isDir())) {
         m_host.showWarning(
             SetLanguageVar(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
-        return;
+        return false;
     }
 
     m_running = true;
+    m_simultaneous = m_nextSimultaneous;
     m_host.setToolButtons(ToolButtonMoment::RunStarts);
     m_state.StopRequested = false;
     m_state.AppClosing = false;
     m_usedOutputs.clear();
+    m_probedSound.clear();
     m_converted = 0;
     m_failed = 0;
 
-    const int rows = m_host.jobCount();
+    m_rows = m_host.jobCount();
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    m_estimate = std::make_unique<BatchEstimate>(rows, [clock] { return clock->elapsed(); });
+    m_estimate = std::make_unique<BatchEstimate>(m_rows, [clock] { return clock->elapsed(); });
     m_batchSources.clear();
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < m_rows; ++row) {
         const QString source = resolved(m_host.jobPath(row));
         m_batchSources.insert(source);
         m_estimate->setSize(row, qMax<qint64>(GetFileSize64(source), 0));
     }
     m_slots.clear();
-    for (int slot = 0; slot < qMin(m_simultaneous, rows); ++slot)
-        m_slots.append(std::make_shared<Slot>(*this, m_simultaneous == 1 ? GetLogFilePath() : SlotLogPath(slot)));
+    for (int slot = 0; slot < qMin(m_simultaneous, m_rows); ++slot) {
+        const auto added = std::make_shared<Slot>(*this, m_simultaneous == 1 ? GetLogFilePath() : SlotLogPath(slot));
+        // Queued: the run never settles a file inside its process's signal.
+        // A word that comes after the batch has let its slot go is dropped.
+        const std::weak_ptr<Slot> weak = added;
+        connect(
+            &added->encoder, &EncoderRun::ended, this,
+            [this, weak] {
+                if (const auto slot = weak.lock())
+                    encoderEnded(*slot);
+            },
+            Qt::QueuedConnection);
+        connect(&added->probe, &AudioProbe::answered, this, &ConversionRun::probeAnswered, Qt::QueuedConnection);
+        m_slots.append(added);
+    }
     m_host.setProgressPosition(0);
     m_host.setProgressMaximum(0);
 
-    {
-        // The machine stays awake for the files, however their loop ends,
-        // and no longer: the end-of-batch steps may power it off.
-        const IdleSleepBlocker awake(
-            SetLanguageVar(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
-        const auto running = [this] {
-            for (const auto &slot : std::as_const(m_slots)) {
-                if (slot->job.row >= 0)
-                    return true;
-            }
-            return false;
-        };
-        int next = 0;
-        for (;;) {
-            // Rows start in their order as soon as a slot is free; a row that
-            // is settled without an encoder leaves its slot to the next one.
-            // A source that a running job is still writing waits for it.
-            for (const auto &slot : std::as_const(m_slots)) {
-                while (slot->job.row < 0 && next < rows && !stopOrClosing() && !beingWritten(next))
-                    startRow(*slot, next++);
-            }
-            showProgress();
-            if (!running())
-                break;
-            // One wait for every encoder: it wakes when any of them ends.
-            WaitWithMessages(1000, [this] {
-                if (stopOrClosing())
-                    return true;
-                for (const auto &slot : std::as_const(m_slots)) {
-                    if (slot->job.row >= 0 && slot->encoder.StepDue())
-                        return true;
-                }
-                return false;
-            });
-            for (const auto &slot : std::as_const(m_slots)) {
-                if (slot->job.row >= 0)
-                    stepSlot(*slot);
-            }
-        }
-    }
+    // The machine stays awake for the files, however their loop ends, and
+    // no longer: the end-of-batch steps may power it off.
+    m_awake = std::make_unique<IdleSleepBlocker>(
+        SetLanguageVar(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
+    m_next = 0;
+    m_looks.start();
+    advance();
+    return true;
+}
 
+// Rows start in their order as soon as a slot is free; a row that is settled
+// without an encoder leaves its slot to the next one. A source that a running
+// job is still writing waits for it. The batch is over when no slot has a job.
+void ConversionRun::advance()
+{
+    if (!m_running || m_finishing)
+        return;
+    for (const auto &slot : std::as_const(m_slots)) {
+        while (slot->job.row < 0 && m_next < m_rows && !stopOrClosing() && !beingWritten(m_next))
+            startRow(*slot, m_next++);
+    }
+    showProgress();
+    for (const auto &slot : std::as_const(m_slots)) {
+        if (slot->job.row >= 0)
+            return;
+    }
+    finish();
+}
+
+// The one-second look at every running encoder's log.
+void ConversionRun::look()
+{
+    if (!m_running || m_finishing)
+        return;
+    const Busy busy(*this);
+    for (const auto &slot : std::as_const(m_slots)) {
+        if (slot->job.row < 0)
+            continue;
+        if (slot->job.probing) {
+            slot->probe.GiveUpAfter(kProbeTimeoutMs);
+            continue;
+        }
+        stepSlot(*slot);
+    }
+    advance();
+}
+
+void ConversionRun::encoderEnded(Slot &slot)
+{
+    // A late word of an encoder whose file is settled already.
+    if (!m_running || m_finishing || slot.job.row < 0 || slot.job.probing || slot.encoder.isRunning())
+        return;
+    const Busy busy(*this);
+    stepSlot(slot);
+    advance();
+}
+
+// Outputs are named in row order: a row whose sound is known waits for the
+// rows above it that are still being probed.
+void ConversionRun::probeAnswered()
+{
+    if (!m_running || m_finishing)
+        return;
+    const Busy busy(*this);
+    for (;;) {
+        Slot *first = nullptr;
+        for (const auto &slot : std::as_const(m_slots)) {
+            if (slot->job.row >= 0 && slot->job.probing && (!first || slot->job.row < first->job.row))
+                first = slot.get();
+        }
+        if (!first || !first->probe.isAnswered())
+            break;
+        first->job.probing = false;
+        m_probedSound.insert(first->job.source, first->probe.codec());
+        startEncoder(*first);
+    }
+    advance();
+}
+
+// A row whose source's sound is still being asked for ends before its encoder.
+void ConversionRun::stopProbe(Slot &slot)
+{
+    slot.probe.Stop();
+    m_estimate->setDropped(slot.job.row);
+    m_host.setJobStatus(slot.job.row, stoppedStatus());
+    slot.job = Job();
+}
+
+// Stop: every encoder is told to go, and its file settles as "Stopped" as
+// soon as it is gone.
+void ConversionRun::stopFiles()
+{
+    if (!m_running || m_finishing)
+        return;
+    const Busy busy(*this);
+    for (const auto &slot : std::as_const(m_slots)) {
+        if (slot->job.row < 0)
+            continue;
+        if (slot->job.probing)
+            stopProbe(*slot);
+        else
+            stepSlot(*slot);
+    }
+    advance();
+}
+
+// Closing: every running file settles at once, then the end of the batch.
+void ConversionRun::endNow()
+{
+    if (!m_running || m_finishing)
+        return;
+    const Busy busy(*this);
+    for (const auto &slot : std::as_const(m_slots)) {
+        if (slot->job.row < 0)
+            continue;
+        if (slot->job.probing) {
+            stopProbe(*slot);
+            continue;
+        }
+        slot->state.StopRequested = m_state.StopRequested;
+        slot->state.AppClosing = m_state.AppClosing;
+        slot->encoder.StopNow();
+        settleRow(*slot);
+    }
+    finish();
+}
+
+void ConversionRun::finish()
+{
+    m_finishing = true;
+    m_looks.stop();
+    m_awake.reset();
     finishBatch();
+    m_finishing = false;
     m_running = false;
+    emit finished();
 }
 
 QString ConversionRun::outputFolderFor(const QString &sourcePath) const
@@ -196,7 +348,7 @@ QString ConversionRun::outputFolderFor(const QString &sourcePath) const
 QString ConversionRun::outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings)
 {
     if (KeepsOriginalSound(settings))
-        return OriginalSoundExtension(ProbeAudioCodec(sourcePath, m_state));
+        return OriginalSoundExtension(m_probedSound.value(sourcePath));
     return GetOutputExtension(settings);
 }
 
@@ -245,6 +397,11 @@ static QString CannotConvertText()
 
 bool ConversionRun::startRow(Slot &slot, int row)
 {
+    // One at a time, the bar follows the file: empty until its duration is known.
+    if (oneAtATime()) {
+        m_host.setProgressPosition(0);
+        m_host.setProgressMaximum(0);
+    }
     m_estimate->setStarted(row);
     m_host.setFailedLog(row, QString());
     const QString source = resolved(m_host.jobPath(row));
@@ -257,8 +414,26 @@ bool ConversionRun::startRow(Slot &slot, int row)
     }
     m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
 
+    slot.job = Job();
+    slot.job.row = row;
+    slot.job.source = source;
     // Read once: the extension and the arguments must belong to one codec.
-    const EncoderSettings settings = m_host.encoderSettings();
+    slot.job.settings = m_host.encoderSettings();
+    if (KeepsOriginalSound(slot.job.settings)) {
+        // The output's name waits for the source's sound; the other slots go on meanwhile.
+        slot.job.probing = true;
+        slot.probe.Start(source);
+        return true;
+    }
+    return startEncoder(slot);
+}
+
+bool ConversionRun::startEncoder(Slot &slot)
+{
+    const int row = slot.job.row;
+    const QString source = slot.job.source;
+    const EncoderSettings settings = slot.job.settings;
+    slot.job = Job(); // taken again once the encoder is to start
     const QString output = decideOutput(source, settings);
     if (stopOrClosing()) {
         // Came while the source's sound was looked at.
@@ -298,6 +473,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     slot.job.source = source;
     slot.job.output = output;
     slot.job.before = before;
+    slot.job.settings = settings;
     slot.state.EncoderError.clear();
     slot.state.DurationText.clear();
 
@@ -323,11 +499,13 @@ bool ConversionRun::beingWritten(int row) const
     return false;
 }
 
+// A look at the slot's encoder; the file settles once the encoder is gone
+// (one that was stopped just now says so with ended()).
 void ConversionRun::stepSlot(Slot &slot)
 {
     slot.state.StopRequested = m_state.StopRequested;
     slot.state.AppClosing = m_state.AppClosing;
-    if (slot.encoder.Step())
+    if (slot.encoder.Step() && !slot.encoder.isRunning())
         settleRow(slot);
 }
 
@@ -391,23 +569,31 @@ void ConversionRun::settleRow(Slot &slot)
     // stays until the next file or the end of the batch.
     if (m_simultaneous > 1)
         ForceDeleteFile(log);
+    if (oneAtATime())
+        m_host.setProgressPosition(0);
     slot.job = Job();
 }
 
 void ConversionRun::showProgress()
 {
-    // A batch whose every file has dropped out leaves the bar as it was.
+    // Several at once, the bar shows the batch; one at a time it follows the
+    // file. A batch whose every file has dropped out leaves it as it was.
     const double total = m_estimate->totalSeconds();
     if (total > 0) {
-        m_host.setProgressMaximum(qRound(total));
-        m_host.setProgressPosition(qRound(m_estimate->doneSeconds()));
+        if (!oneAtATime()) {
+            m_host.setProgressMaximum(qRound(total));
+            m_host.setProgressPosition(qRound(m_estimate->doneSeconds()));
+        }
+        m_host.setBatchProgress(m_estimate->doneSeconds() / total);
     }
     m_host.setBatchLine(m_estimate->line());
 }
 
 void ConversionRun::finishBatch()
 {
-    m_host.setProgressPosition(0);
+    // One at a time, the last outcome has emptied the bar already.
+    if (!oneAtATime())
+        m_host.setProgressPosition(0);
     m_host.setBatchLine(QString());
     for (const auto &slot : std::as_const(m_slots))
         ForceDeleteFile(slot->encoder.logPath());

@@ -104,7 +104,7 @@ private slots:
         ConversionRun run(host);
         run.state().StopRequested = true;
         run.state().AppClosing = true;
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.events, QStringList{QStringLiteral("warning ") + warning});
         QVERIFY(run.state().StopRequested && run.state().AppClosing);
         QVERIFY(TestSupport::IdleSleepRequests().isEmpty());
@@ -167,7 +167,7 @@ private slots:
             QVERIFY(writeFile(output, before));
 
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{status});
         QCOMPARE(GetFileSize64(output), after);
         QCOMPARE(host.positions.last(), 0);
@@ -217,7 +217,7 @@ private slots:
         prepare(host);
         host.addRow(source(QStringLiteral("clip.avi"), behaviour));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{status});
         QCOMPARE(host.maximum, maximum);
         QVERIFY(!QFile::exists(GetLogFilePath()));
@@ -238,7 +238,7 @@ private slots:
         // Even an output that happens to be there does not make it a success.
         QVERIFY(writeFile(m_output + QStringLiteral("/b.mp3"), 30000));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Error: Cannot start FFMPEG")));
         // Every file failed: the machine may sleep again.
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
@@ -272,7 +272,7 @@ private slots:
         ConversionRun run(host);
         run.setSimultaneous(simultaneous);
         for (int round = 1; round <= 2; ++round) {
-            run.execute();
+            QVERIFY(RunBatch(run));
             const QString done = QStringLiteral("Completed!");
             QCOMPARE(host.statuses,
                      (QStringList{done, done, QStringLiteral("Error: cannot find the file"), done, done,
@@ -333,7 +333,7 @@ private slots:
         }
         ConversionRun run(host);
         run.setSimultaneous(2);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, statuses);
         QCOMPARE(FakeEncoder::Runs(m_program).size(), sources);
         for (int row = 0; row < statuses.size(); ++row) {
@@ -366,7 +366,7 @@ private slots:
             firstRowWhenTheThirdStarted = host.statuses.at(0);
             QVERIFY(writeFile(go, 1));
         };
-        run.execute();
+        QVERIFY(RunBatch(run));
         // The third row took the quick row's slot while the first still waited.
         QVERIFY2(firstRowWhenTheThirdStarted.startsWith(QLatin1String("Converting...")),
                  qPrintable(firstRowWhenTheThirdStarted));
@@ -402,7 +402,7 @@ private slots:
                         run.requestStop();
                 });
         };
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses,
                  (QStringList{QStringLiteral("Stopped"), QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/one.mp3")));
@@ -428,7 +428,7 @@ private slots:
         host.folder = QStringLiteral("out");
         host.addRow(source(QStringLiteral("clip.avi")));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QDir::setCurrent(previous);
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QCOMPARE(FakeEncoder::Invocations(m_program).first().last(), work + QStringLiteral("/out/clip.mp3"));
@@ -483,7 +483,7 @@ private slots:
         ConversionRun run(host);
         if (answer == QLatin1String("hang"))
             QTimer::singleShot(300, this, [&run] { run.requestStop(); });
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{status});
 
         QTRY_VERIFY(QFile::exists(probe + QStringLiteral(".args")));
@@ -539,10 +539,10 @@ private slots:
             });
         };
         if (how == QLatin1String("quit")) {
-            QTimer::singleShot(0, this, [&run] { run.execute(); });
+            QTimer::singleShot(0, this, [&run] { run.start(); });
             QCoreApplication::exec();
         } else {
-            run.execute();
+            QVERIFY(RunBatch(run));
         }
         QVERIFY(!run.isRunning());
 
@@ -605,7 +605,7 @@ private slots:
         host.addRow(source(QStringLiteral("one.avi")));
         host.addRow(source(QStringLiteral("two.avi")));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
         QCOMPARE(TestSupport::ShutdownRequests(), shutdown ? 1 : 0);
         // The sound once, after the power-off request, before the buttons come back.
@@ -632,7 +632,7 @@ private slots:
         host.addRow(source(QStringLiteral("b/clip.avi")));
         host.addRow(source(QStringLiteral("a/clip.mkv")));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QVERIFY(host.eventsStartingWith(QStringLiteral("warning")).isEmpty());
         QCOMPARE(host.statuses, QStringList(3, QStringLiteral("Completed!")));
         QCOMPARE(QDir(m_sources + QStringLiteral("/a")).entryList({QStringLiteral("*.mp3")}, QDir::Files),
@@ -662,7 +662,7 @@ private slots:
         host.addRow(audioFirst ? audio : video);
         host.addRow(audioFirst ? video : audio);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         const QString refused = QStringLiteral("Error: Cannot convert this file");
         const QString completed = QStringLiteral("Completed!");
         QCOMPARE(host.statuses, audioFirst ? (QStringList{refused, completed}) : (QStringList{completed, refused}));
@@ -694,7 +694,7 @@ private slots:
             QSKIP("no way to make a folder unwritable here");
         }
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         lock(false);
         QCOMPARE(
             host.statuses,
@@ -732,7 +732,7 @@ private slots:
         }
         const QByteArray content = ReadFileBytes(output);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{status});
         const bool skipped = status.startsWith(QLatin1String("Skipped"));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), skipped ? 0 : 1);
@@ -758,7 +758,7 @@ private slots:
         QVERIFY(writeFile(m_output + QStringLiteral("/clip.mp3"), 6000));
         QVERIFY(writeFile(m_output + QStringLiteral("/clip (2).mp3"), 6000));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         const QString skipped = QStringLiteral("Skipped: already converted");
         QCOMPARE(host.statuses, (QStringList{skipped, skipped, QStringLiteral("Completed!")}));
         QCOMPARE(FakeEncoder::Invocations(m_program).first().last(), m_output + QStringLiteral("/clip (3).mp3"));
@@ -774,15 +774,15 @@ private slots:
         const QString clip = source(QStringLiteral("clip.avi"), QStringLiteral("output=0\nexit=1\nlast=first failure"));
         host.addRow(clip);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         const QString first = host.failedLogs.value(0);
         QVERIFY(ReadFileBytes(first).contains("first failure"));
         QVERIFY(FakeEncoder::MakeSource(clip, QStringLiteral("output=0\nexit=1\nlast=second failure")));
-        run.execute();
+        QVERIFY(RunBatch(run));
         QVERIFY(host.failedLogs.value(0) != first);
         QVERIFY(ReadFileBytes(host.failedLogs.value(0)).contains("second failure"));
         QVERIFY(FakeEncoder::MakeSource(clip));
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QVERIFY(host.failedLogs.isEmpty());
     }
@@ -796,9 +796,9 @@ private slots:
         int nestedCalls = 0;
         host.onStatus = [&](int, const QString &status) {
             if (status == QLatin1String("Converting...") && nestedCalls++ == 0)
-                run.execute();
+                run.start();
         };
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
         QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")).size(), 2);
     }
