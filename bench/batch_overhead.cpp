@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 
 #include <cstdio>
@@ -80,7 +81,10 @@ int main(int argc, char *argv[])
         const double cpuBefore = cpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        run.execute();
+        QEventLoop loop;
+        QObject::connect(&run, &ConversionRun::finished, &loop, &QEventLoop::quit);
+        if (run.start() && run.isRunning())
+            loop.exec();
         const double wall = double(clock.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds() - cpuBefore;
 

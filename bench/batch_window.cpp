@@ -12,8 +12,8 @@
 // main window shows, it presses Convert, and when the batch is over it closes
 // the window, which ends the program. Prints
 // "<wall seconds> <CPU seconds> <CPU seconds of the whole run> <peak KiB>":
-// wall and CPU time of the batch, from the press of Convert to the return of
-// its handler, then the CPU time of the whole process from its start to its
+// wall and CPU time of the batch, from the press of Convert to the end of
+// the batch, then the CPU time of the whole process from its start to its
 // end and its peak resident memory (neither counts the encoder).
 
 #include "application.h"
@@ -33,6 +33,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 #include <vector>
 
@@ -115,6 +116,8 @@ void storeChoices(const QString &outputFolder, int simultaneous)
     RegWriteBool(QStringLiteral("cbxNotifyOnNewVersion"), false); // no version query during the batch
 }
 
+void batchOver(const QElapsedTimer &clock, double cpuBefore);
+
 void pressConvert()
 {
     // Posted before the program's start; Convert is pressed on a window that
@@ -135,9 +138,16 @@ void pressConvert()
     }
 
     const double cpuBefore = cpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    // The batch goes on by itself after the click; it is measured to its end.
+    QObject::connect(Form1, &TForm1::batchEnded, qApp, [clock, cpuBefore] { batchOver(*clock, cpuBefore); });
     convert->click();
+}
+
+void batchOver(const QElapsedTimer &clock, double cpuBefore)
+{
+    Batch &b = batch();
     b.wall = double(clock.nsecsElapsed()) / 1e9;
     b.cpu = cpuSeconds() - cpuBefore;
     b.measured = true;

@@ -11,7 +11,6 @@
 #include "windowhelpers.h"
 
 #include <QIcon>
-#include <QSessionManager>
 
 #include <cstdio>
 
@@ -120,10 +119,10 @@ void EndProgram()
 
 void EndProgramOnRequest()
 {
+    // The end of the desktop session comes as the application's quit, which
+    // closes the main window, or as one of these signals. A session save
+    // (commitDataRequest) is no end: the batch goes on.
     Platform::WatchEndRequests(EndProgram);
-    // The session manager asks before the desktop session ends: whatever
-    // would be lost is settled now, as on closing.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager &) { EndProgram(); });
 }
 
 int RunApplication(int &argc, char **argv)

@@ -37,13 +37,14 @@ void StartApplication(const QStringList &arguments);
 // the Job list (also during a batch), and the main window comes to the front.
 void ReceiveForwardedPaths(const QStringList &paths);
 
-// Ends the program as closing the main window does: a running batch first
-// settles its file as "Stopped" and finishes; then the program quits, even
-// while other windows are open.
+// Ends the program as closing the main window does: a running batch ends at
+// once, its running files settled as "Stopped"; every other window closes and
+// the program quits.
 void EndProgram();
 
 // Makes the system's requests to end the program call EndProgram: the
-// termination signals, and the end of the desktop session.
+// termination signals. The end of the desktop session arrives as the
+// application's quit, which closes the main window.
 void EndProgramOnRequest();
 
 // Runs the program with its command line; returns when the main window has closed.

@@ -94,6 +94,7 @@ TForm1::TForm1(QWidget *parent)
 {
     initArtwork();
     ui->setupUi(this);
+    connect(m_run, &ConversionRun::finished, this, &TForm1::runEnded);
     m_listed = std::make_unique<ListedPaths>(ui->Lv);
     styleControls();
     bindHandlers();
@@ -398,23 +399,20 @@ void TForm1::dropEvent(QDropEvent *event)
 
 void TForm1::btnConvertClick()
 {
-    // One run at a time: Stop enables Convert while the stopped run may still
-    // be settling its file. A warning of an earlier press that is still open
-    // is no run: it leaves the window, and Convert, usable.
-    if (m_run->isRunning())
-        return;
-    try {
-        m_run->setSimultaneous(FrmSettings ? FrmSettings->simultaneousConversions() : 1);
-        m_run->execute();
-    } catch (...) {
-        if (m_closeWhenRunEnds)
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        throw;
+    // The batch goes on by itself; batchEnded() tells when it is over.
+    m_run->setSimultaneous(FrmSettings ? FrmSettings->simultaneousConversions() : 1);
+    m_run->start();
+}
+
+void TForm1::runEnded()
+{
+    // A close that came during the batch ended it and was held back until
+    // now, so that the window stayed on screen until the rows were settled.
+    if (m_closeWhenRunEnds) {
+        m_closeWhenRunEnds = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
-    // A close asked for during the run was held back until now: quitting the
-    // application while the run waits would end its waits at once.
-    if (m_closeWhenRunEnds)
-        close();
+    emit batchEnded();
 }
 
 bool TForm1::isConverting() const
@@ -434,15 +432,18 @@ void TForm1::btnStopClick()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // Every way of closing (close box, Alt+F4, the window menu, Exit) passes here.
-    m_run->requestClose();
-    if (m_run->isRunning()) {
+    // Every way of closing (close box, Alt+F4, the window menu, Exit, the
+    // end of the program) passes here. Whatever window is open goes, and a
+    // batch ends at once; the window closes once it has.
+    CloseOtherWindows(this);
+    const bool duringBatch = m_run->isRunning();
+    if (duringBatch)
         m_closeWhenRunEnds = true;
+    m_run->requestClose();
+    if (duringBatch) {
         event->ignore();
         return;
     }
-    m_closeWhenRunEnds = false;
-    CloseMessages();
     event->accept();
     if (m_quitWhenClosed)
         QCoreApplication::exit(0);
@@ -526,7 +527,8 @@ bool TForm1::playSoundWhenDone() const
 
 void TForm1::showWarning(const QString &text)
 {
-    ShowMessage(QMessageBox::Warning, ApplicationTitle(), text);
+    // Nothing waits for the answer: the window stays usable.
+    OpenMessage(QMessageBox::Warning, ApplicationTitle(), text);
 }
 
 void TForm1::setToolButtons(ToolButtonMoment moment)
@@ -567,8 +569,12 @@ void TForm1::setProgressMaximum(int seconds)
 void TForm1::setProgressPosition(int seconds)
 {
     ui->ProgressBar1->setValue(qBound(0, seconds, m_progressMaximum));
-    if (m_run->isRunning() && m_progressMaximum > 0)
-        Desktop::ShowTaskbarProgress(double(ui->ProgressBar1->value()) / m_progressMaximum, true);
+}
+
+void TForm1::setBatchProgress(double fraction)
+{
+    if (m_run->isRunning())
+        Desktop::ShowTaskbarProgress(qBound(0.0, fraction, 1.0), true);
 }
 
 void TForm1::notifyBatchEnd()
@@ -594,7 +600,8 @@ void TForm1::setBatchLine(const QString &text)
 
 void TForm1::btnEncoderOptionsClick()
 {
-    // The window is modal: the codec cannot change while it is shown.
+    // The window is modal: the codec cannot change while it is shown; a
+    // batch goes on behind it.
     FrmEncoderOptions->setOriginalSoundChosen(KeepsOriginalSound(encoderSettings()));
     FrmEncoderOptions->showCentered();
 }
@@ -606,7 +613,7 @@ void TForm1::Settings1Click()
 
 void TForm1::Exit1Click()
 {
-    m_run->requestClose();
+    // Closing sets the run's closing flag, as the close box does.
     close();
 }
 

@@ -88,7 +88,7 @@ public:
     // once the window has closed, whatever other window is open.
     void EndProgram();
 
-    // True while a batch is under way.
+    // True while a batch is under way: from Convert until batchEnded().
     bool isConverting() const;
     // The state of the window's conversion run.
     const RunState &runState() const;
@@ -117,6 +117,11 @@ public:
     void setProgressMaximum(int seconds) override;
     void setProgressPosition(int seconds) override;
     void setBatchLine(const QString &text) override;
+    void setBatchProgress(double fraction) override;
+
+signals:
+    // The batch that Convert started is over, its end-of-batch steps done.
+    void batchEnded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -135,6 +140,7 @@ private:
     static void deleteFailedLogs(const QList<QTreeWidgetItem *> &rows);
     // The taskbar progress goes; a notification tells a user who is elsewhere.
     void notifyBatchEnd();
+    void runEnded();
 
     std::unique_ptr<Ui::TForm1> ui;
     ConversionRun *m_run;

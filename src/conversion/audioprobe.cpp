@@ -1,14 +1,13 @@
 #include "audioprobe.h"
 
 #include "encoderprocess.h"
-#include "functions.h"
 #include "platform.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace {
 const double kDurationTolerance = 1.0; // seconds
@@ -61,27 +60,6 @@ SourceSound ParseSoundProbe(const QByteArray &answer)
     return sound;
 }
 
-SourceSound ProbeSourceSound(const QString &sourcePath, const RunState &state, int timeoutMs)
-{
-    QProcess probe;
-    probe.setProgram(ProbePath());
-    probe.setArguments(SoundProbeArguments(sourcePath));
-    probe.setStandardInputFile(QProcess::nullDevice());
-    probe.setStandardErrorFile(QProcess::nullDevice());
-    Platform::PrepareEncoderProcess(probe);
-    probe.start();
-    WaitWithMessages(timeoutMs,
-                     [&] { return probe.state() == QProcess::NotRunning || state.StopRequested || state.AppClosing; });
-    if (probe.state() != QProcess::NotRunning) {
-        probe.kill();
-        probe.waitForFinished(2000);
-        return {};
-    }
-    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return {};
-    return ParseSoundProbe(probe.readAllStandardOutput());
-}
-
 QStringList DurationProbeArguments(const QString &path)
 {
     return probeArguments("warning", "stream=duration:format=duration", "json", path);
@@ -128,4 +106,114 @@ double ParsePacketProbe(const QByteArray &answer)
 bool SameDuration(double seconds, double otherSeconds)
 {
     return seconds >= 0 && otherSeconds >= 0 && qAbs(seconds - otherSeconds) <= kDurationTolerance;
+}
+
+ProbeProcess::ProbeProcess(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_process, &QProcess::finished, this,
+            [this] { answer(m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0); });
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            answer(false);
+    });
+}
+
+ProbeProcess::~ProbeProcess()
+{
+    disconnect(&m_process, nullptr, this, nullptr);
+    end();
+}
+
+void ProbeProcess::Start(const QStringList &arguments)
+{
+    end();
+    m_answered = false;
+    m_succeeded = false;
+    m_output.clear();
+    m_warnings.clear();
+    m_startedAt = QDateTime::currentMSecsSinceEpoch();
+    m_process.setProgram(ProbePath());
+    m_process.setArguments(arguments);
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    Platform::PrepareEncoderProcess(m_process);
+    m_process.start();
+}
+
+void ProbeProcess::Stop()
+{
+    m_answered = true;
+    end();
+}
+
+void ProbeProcess::GiveUpAfter(qint64 timeoutMs)
+{
+    if (m_answered || QDateTime::currentMSecsSinceEpoch() - m_startedAt < timeoutMs)
+        return;
+    Stop();
+    m_answered = false;
+    answer(false);
+}
+
+void ProbeProcess::answer(bool succeeded)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    m_succeeded = succeeded;
+    if (succeeded) {
+        m_output = m_process.readAllStandardOutput();
+        m_warnings = m_process.readAllStandardError();
+    }
+    emit answered();
+}
+
+// A killed probe is gone in a moment: its exit is collected at once.
+void ProbeProcess::end()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(2000);
+}
+
+DurationProbe::DurationProbe(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_probe, &ProbeProcess::answered, this, &DurationProbe::lookAnswered);
+}
+
+void DurationProbe::Start(const QString &path)
+{
+    m_path = path;
+    m_countingPackets = false;
+    m_answered = false;
+    m_seconds = -1;
+    m_probe.Start(DurationProbeArguments(path));
+}
+
+void DurationProbe::Stop()
+{
+    m_answered = true;
+    m_probe.Stop();
+}
+
+void DurationProbe::GiveUpAfter(qint64 timeoutMs)
+{
+    m_probe.GiveUpAfter(timeoutMs);
+}
+
+void DurationProbe::lookAnswered()
+{
+    if (m_answered)
+        return;
+    if (!m_countingPackets && m_probe.succeeded() && DurationIsEstimated(m_probe.warnings())) {
+        m_countingPackets = true;
+        m_probe.Start(PacketProbeArguments(m_path));
+        return;
+    }
+    if (m_probe.succeeded())
+        m_seconds = m_countingPackets ? ParsePacketProbe(m_probe.output()) : ParseDurationProbe(m_probe.output());
+    m_answered = true;
+    emit answered();
 }

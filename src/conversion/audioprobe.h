@@ -1,12 +1,13 @@
 #pragma once
 
 // What the source's sound is, and how long a file's sound lasts, asked of
-// ffprobe.
+// ffprobe without waiting for it.
 
 #include "encodercommand.h"
-#include "runstate.h"
 
 #include <QByteArray>
+#include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -16,12 +17,6 @@ QStringList SoundProbeArguments(const QString &sourcePath);
 // What those lines tell; the first line of a key counts (a stream may be
 // listed once more under its program), "N/A" means unknown.
 SourceSound ParseSoundProbe(const QByteArray &answer);
-
-// The source's first sound stream as ffprobe describes it. Empty when the
-// source has no sound, when ffprobe cannot be started or fails, when it has
-// not answered within timeoutMs, and when the run's Stop or closing comes
-// meanwhile; ffprobe is ended then. The windows stay responsive while it runs.
-SourceSound ProbeSourceSound(const QString &sourcePath, const RunState &state, int timeoutMs = 30000);
 
 // ffprobe's arguments that ask, as JSON, for the duration of the first sound
 // stream of path and of the whole file; its warnings go to standard error.
@@ -42,3 +37,74 @@ double ParsePacketProbe(const QByteArray &answer);
 
 // Whether two durations in seconds are both known and at most one second apart.
 bool SameDuration(double seconds, double otherSeconds);
+
+// ffprobe (ProbePath()) run once, without waiting for it: answered() follows
+// when it has ended, failed to start, or not answered in time.
+class ProbeProcess : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProbeProcess(QObject *parent = nullptr);
+    // A probe still running goes with the object.
+    ~ProbeProcess() override;
+
+    void Start(const QStringList &arguments);
+    // Ends a probe that still runs; no answer follows.
+    void Stop();
+    // A probe that has not answered within timeoutMs of its start is ended
+    // and answers as failed. For the looks of whoever drives it.
+    void GiveUpAfter(qint64 timeoutMs);
+
+    bool isAnswered() const { return m_answered; }
+    // Once answered: whether ffprobe ended by itself with success, and then
+    // what it wrote to its standard output and its standard error.
+    bool succeeded() const { return m_succeeded; }
+    QByteArray output() const { return m_output; }
+    QByteArray warnings() const { return m_warnings; }
+
+signals:
+    void answered();
+
+private:
+    void answer(bool succeeded);
+    void end();
+
+    QProcess m_process;
+    bool m_answered = true;
+    bool m_succeeded = false;
+    QByteArray m_output;
+    QByteArray m_warnings;
+    qint64 m_startedAt = 0; // QDateTime msecs
+};
+
+// How many seconds of sound a file holds, asked of ffprobe without waiting:
+// first the file's own word, then, where that is only estimated from the
+// bitrate, its packets. answered() follows; below 0 when it is not known.
+class DurationProbe : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DurationProbe(QObject *parent = nullptr);
+
+    void Start(const QString &path);
+    // Ends a probe that still runs; no answer follows.
+    void Stop();
+    // Each look that has not answered within timeoutMs of its start is ended
+    // and the duration is not known.
+    void GiveUpAfter(qint64 timeoutMs);
+
+    bool isAnswered() const { return m_answered; }
+    double seconds() const { return m_seconds; }
+
+signals:
+    void answered();
+
+private:
+    void lookAnswered();
+
+    ProbeProcess m_probe;
+    QString m_path;
+    bool m_countingPackets = false;
+    bool m_answered = true;
+    double m_seconds = -1;
+};

@@ -1,10 +1,9 @@
 #include "conversionrun.h"
 
-#include "audioprobe.h"
 #include "encodercommand.h"
 #include "functions.h"
-#include "idlesleep.h"
 #include "language.h"
+#include "outputfile.h"
 #include "platform.h"
 #include "shutdown.h"
 #include "sound.h"
@@ -13,9 +12,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMetaObject>
 
 namespace {
 const int kSmallestUsableOutput = 5001; // bytes; anything smaller is no conversion
+const qint64 kProbeTimeoutMs = 30000;   // ffprobe's time to name the source's sound
 
 QString stoppedStatus()
 {
@@ -29,9 +30,13 @@ struct ConversionRun::Job
     int row = -1; // -1: the slot is free
     QString source;
     QString output;
-    Platform::FileStamp before; // the output as it was before the encoder started
-    int maximum = 0;            // the source's duration in whole seconds, once reported
-    int percent = -1;           // shown in the row's status
+    std::shared_ptr<TemporaryOutput> temporary; // where the encoder writes the output
+    Platform::FileStamp before;                 // the temporary file as it was before the encoder started
+    int maximum = 0;                            // the source's duration in whole seconds, once reported
+    int percent = -1;                           // shown in the row's status
+    EncoderSettings settings;                   // read once: the extension and the arguments belong to one codec
+    bool probing = false;                       // ffprobe is asked for the source's sound; no encoder yet
+    bool checking = false; // ffprobe is asked whether the output there is this video's; no encoder yet
 };
 
 // One encoder of the run with its own log and its own findings; the run's
@@ -47,10 +52,17 @@ struct ConversionRun::Slot : ProgressSink
     {
         job.maximum = seconds;
         run.m_estimate->setDuration(job.row, seconds);
+        // One at a time, the bar follows the file.
+        if (run.oneAtATime())
+            run.m_host.setProgressMaximum(seconds);
     }
     void setProgressPosition(int seconds) override
     {
         run.m_estimate->setDone(job.row, seconds);
+        if (run.oneAtATime()) {
+            run.m_host.setProgressPosition(seconds);
+            return;
+        }
         if (job.maximum <= 0)
             return;
         const int percent = int(qBound(qint64(0), qint64(seconds) * 100 / job.maximum, qint64(100)));
@@ -65,12 +77,36 @@ struct ConversionRun::Slot : ProgressSink
     ConversionRun &run;
     RunState state;
     EncoderRun encoder; // holds on to state: declared after it
+    ProbeProcess probe; // the source's sound, for "Original"
+    DurationProbe sourceLength;
+    DurationProbe outputLength;
     Job job;
 };
 
-ConversionRun::ConversionRun(RunHost &host)
-    : m_host(host)
+// A call of the run under way. Stop or closing that comes meanwhile, from a
+// handler the run calls, ends the batch once the call is over.
+class ConversionRun::Busy
 {
+public:
+    explicit Busy(ConversionRun &run)
+        : m_run(run)
+    {
+        ++m_run.m_depth;
+    }
+    ~Busy() { --m_run.m_depth; }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    ConversionRun &m_run;
+};
+
+ConversionRun::ConversionRun(RunHost &host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+{
+    m_looks.setInterval(1000);
+    connect(&m_looks, &QTimer::timeout, this, &ConversionRun::look);
 }
 
 ConversionRun::~ConversionRun() = default;
@@ -85,11 +121,23 @@ void ConversionRun::requestStop()
 {
     m_state.StopRequested = true;
     m_host.setToolButtons(ToolButtonMoment::StopPressed);
+    afterCalls(&ConversionRun::stopFiles);
 }
 
 void ConversionRun::requestClose()
 {
     m_state.AppClosing = true;
+    afterCalls(&ConversionRun::endNow);
+}
+
+// A call of the run under way (the request came from a handler it called)
+// is finished first.
+void ConversionRun::afterCalls(void (ConversionRun::*step)())
+{
+    if (m_depth > 0)
+        QMetaObject::invokeMethod(this, step, Qt::QueuedConnection);
+    else
+        (this->*step)();
 }
 
 QString ConversionRun::resolved(const QString &path) const
@@ -97,13 +145,14 @@ QString ConversionRun::resolved(const QString &path) const
     return QDir::cleanPath(QDir(m_baseFolder).absoluteFilePath(path));
 }
 
-void ConversionRun::execute()
+bool ConversionRun::start()
 {
     if (m_running)
-        return;
+        return false;
+    const Busy busy(*this);
     if (m_host.jobCount() <= 0) {
         m_host.showWarning(SetLanguageVar(QStringLiteral("sError1"), QStringLiteral("There are no files to convert!")));
-        return;
+        return false;
     }
     // A relative folder means the same folder to the check and to the
     // encoder, which runs in its own folder.
@@ -114,76 +163,220 @@ void ConversionRun::execute()
     if (!m_besideSource && (folderText.isEmpty() || !QFileInfo(resolved(folderText)).isDir())) {
         m_host.showWarning(
             SetLanguageVar(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
-        return;
+        return false;
     }
 
     m_running = true;
+    m_simultaneous = m_nextSimultaneous;
     m_host.setToolButtons(ToolButtonMoment::RunStarts);
     m_state.StopRequested = false;
     m_state.AppClosing = false;
     m_usedOutputs.clear();
+    m_folders.clear();
+    m_probedSound.clear();
     m_converted = 0;
     m_failed = 0;
 
-    const int rows = m_host.jobCount();
+    m_rows = m_host.jobCount();
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    m_estimate = std::make_unique<BatchEstimate>(rows, [clock] { return clock->elapsed(); });
+    m_estimate = std::make_unique<BatchEstimate>(m_rows, [clock] { return clock->elapsed(); });
     m_batchSources.clear();
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < m_rows; ++row) {
         const QString source = resolved(m_host.jobPath(row));
         m_batchSources.insert(source);
         m_estimate->setSize(row, qMax<qint64>(GetFileSize64(source), 0));
     }
     m_slots.clear();
-    for (int slot = 0; slot < qMin(m_simultaneous, rows); ++slot)
-        m_slots.append(std::make_shared<Slot>(*this, m_simultaneous == 1 ? GetLogFilePath() : SlotLogPath(slot)));
+    for (int slot = 0; slot < qMin(m_simultaneous, m_rows); ++slot) {
+        const auto added = std::make_shared<Slot>(*this, m_simultaneous == 1 ? GetLogFilePath() : SlotLogPath(slot));
+        // Queued: the run never settles a file inside its process's signal.
+        // A word that comes after the batch has let its slot go is dropped.
+        const std::weak_ptr<Slot> weak = added;
+        connect(
+            &added->encoder, &EncoderRun::ended, this,
+            [this, weak] {
+                if (const auto slot = weak.lock())
+                    encoderEnded(*slot);
+            },
+            Qt::QueuedConnection);
+        connect(&added->probe, &ProbeProcess::answered, this, &ConversionRun::probeAnswered, Qt::QueuedConnection);
+        for (DurationProbe *length : {&added->sourceLength, &added->outputLength})
+            connect(length, &DurationProbe::answered, this, &ConversionRun::lengthsAnswered, Qt::QueuedConnection);
+        m_slots.append(added);
+    }
     m_host.setProgressPosition(0);
     m_host.setProgressMaximum(0);
 
-    {
-        // The machine stays awake for the files, however their loop ends,
-        // and no longer: the end-of-batch steps may power it off.
-        const IdleSleepBlocker awake(
-            SetLanguageVar(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
-        const auto running = [this] {
-            for (const auto &slot : std::as_const(m_slots)) {
-                if (slot->job.row >= 0)
-                    return true;
-            }
-            return false;
-        };
-        int next = 0;
-        for (;;) {
-            // Rows start in their order as soon as a slot is free; a row that
-            // is settled without an encoder leaves its slot to the next one.
-            // A source that a running job is still writing waits for it.
-            for (const auto &slot : std::as_const(m_slots)) {
-                while (slot->job.row < 0 && next < rows && !stopOrClosing() && !beingWritten(next))
-                    startRow(*slot, next++);
-            }
-            showProgress();
-            if (!running())
-                break;
-            // One wait for every encoder: it wakes when any of them ends.
-            WaitWithMessages(1000, [this] {
-                if (stopOrClosing())
-                    return true;
-                for (const auto &slot : std::as_const(m_slots)) {
-                    if (slot->job.row >= 0 && slot->encoder.StepDue())
-                        return true;
-                }
-                return false;
-            });
-            for (const auto &slot : std::as_const(m_slots)) {
-                if (slot->job.row >= 0)
-                    stepSlot(*slot);
-            }
-        }
-    }
+    // The machine stays awake for the files, however their loop ends, and
+    // no longer: the end-of-batch steps may power it off.
+    m_awake = std::make_unique<IdleSleepBlocker>(
+        SetLanguageVar(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
+    m_next = 0;
+    m_looks.start();
+    advance();
+    return true;
+}
 
+// Rows start in their order as soon as a slot is free; a row that is settled
+// without an encoder leaves its slot to the next one. A source that a running
+// job is still writing waits for it. The batch is over when no slot has a job.
+void ConversionRun::advance()
+{
+    if (!m_running || m_finishing)
+        return;
+    for (const auto &slot : std::as_const(m_slots)) {
+        while (slot->job.row < 0 && m_next < m_rows && !stopOrClosing() && !beingWritten(m_next))
+            startRow(*slot, m_next++);
+    }
+    showProgress();
+    for (const auto &slot : std::as_const(m_slots)) {
+        if (slot->job.row >= 0)
+            return;
+    }
+    finish();
+}
+
+// The one-second look at every running encoder's log.
+void ConversionRun::look()
+{
+    if (!m_running || m_finishing)
+        return;
+    const Busy busy(*this);
+    for (const auto &slot : std::as_const(m_slots)) {
+        if (slot->job.row < 0)
+            continue;
+        if (slot->job.probing) {
+            slot->probe.GiveUpAfter(kProbeTimeoutMs);
+            continue;
+        }
+        if (slot->job.checking) {
+            slot->sourceLength.GiveUpAfter(kProbeTimeoutMs);
+            slot->outputLength.GiveUpAfter(kProbeTimeoutMs);
+            continue;
+        }
+        stepSlot(*slot);
+    }
+    advance();
+}
+
+void ConversionRun::encoderEnded(Slot &slot)
+{
+    // A late word of an encoder whose file is settled already.
+    if (!m_running || m_finishing || slot.job.row < 0 || slot.job.probing || slot.job.checking
+        || slot.encoder.isRunning())
+        return;
+    const Busy busy(*this);
+    stepSlot(slot);
+    advance();
+}
+
+// Outputs are named in row order: a row whose sound is known waits for the
+// rows above it that are still being probed.
+void ConversionRun::probeAnswered()
+{
+    if (!m_running || m_finishing)
+        return;
+    const Busy busy(*this);
+    for (;;) {
+        Slot *first = nullptr;
+        for (const auto &slot : std::as_const(m_slots)) {
+            if (slot->job.row >= 0 && slot->job.probing && (!first || slot->job.row < first->job.row))
+                first = slot.get();
+        }
+        if (!first || !first->probe.isAnswered())
+            break;
+        first->job.probing = false;
+        m_probedSound.insert(first->job.source,
+                             first->probe.succeeded() ? ParseSoundProbe(first->probe.output()) : SourceSound());
+        startEncoder(*first);
+    }
+    advance();
+}
+
+// A row whose output is looked at once both durations are known.
+void ConversionRun::lengthsAnswered()
+{
+    if (!m_running || m_finishing)
+        return;
+    const Busy busy(*this);
+    for (const auto &slot : std::as_const(m_slots)) {
+        Job &job = slot->job;
+        if (job.row < 0 || !job.checking || !slot->sourceLength.isAnswered() || !slot->outputLength.isAnswered())
+            continue;
+        job.checking = false;
+        if (!alreadyConverted(*slot)) {
+            startConversion(*slot);
+            continue;
+        }
+        m_estimate->setDropped(job.row);
+        m_host.setJobStatus(
+            job.row, SetLanguageVar(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
+        job = Job();
+    }
+    advance();
+}
+
+// A row whose source or output is still being asked about ends before its
+// encoder.
+void ConversionRun::stopProbe(Slot &slot)
+{
+    slot.probe.Stop();
+    slot.sourceLength.Stop();
+    slot.outputLength.Stop();
+    m_estimate->setDropped(slot.job.row);
+    m_host.setJobStatus(slot.job.row, stoppedStatus());
+    slot.job = Job();
+}
+
+// Stop: every encoder is told to go, and its file settles as "Stopped" as
+// soon as it is gone.
+void ConversionRun::stopFiles()
+{
+    if (!m_running || m_finishing)
+        return;
+    const Busy busy(*this);
+    for (const auto &slot : std::as_const(m_slots)) {
+        if (slot->job.row < 0)
+            continue;
+        if (slot->job.probing || slot->job.checking)
+            stopProbe(*slot);
+        else
+            stepSlot(*slot);
+    }
+    advance();
+}
+
+// Closing: every running file settles at once, then the end of the batch.
+void ConversionRun::endNow()
+{
+    if (!m_running || m_finishing)
+        return;
+    const Busy busy(*this);
+    for (const auto &slot : std::as_const(m_slots)) {
+        if (slot->job.row < 0)
+            continue;
+        if (slot->job.probing || slot->job.checking) {
+            stopProbe(*slot);
+            continue;
+        }
+        slot->state.StopRequested = m_state.StopRequested;
+        slot->state.AppClosing = m_state.AppClosing;
+        slot->encoder.StopNow();
+        settleRow(*slot);
+    }
+    finish();
+}
+
+void ConversionRun::finish()
+{
+    m_finishing = true;
+    m_looks.stop();
+    m_awake.reset();
     finishBatch();
+    m_finishing = false;
     m_running = false;
+    emit finished();
 }
 
 QString ConversionRun::outputFolderFor(const QString &sourcePath) const
@@ -193,24 +386,30 @@ QString ConversionRun::outputFolderFor(const QString &sourcePath) const
     return WithTrailingSlash(m_host.outputFolderText());
 }
 
-QString ConversionRun::outputExtensionFor(const EncoderSettings &settings, const SourceSound &sound)
+QString ConversionRun::outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings)
 {
     if (KeepsOriginalSound(settings))
-        return OriginalSoundExtension(sound.codec);
+        return OriginalSoundExtension(m_probedSound.value(sourcePath).codec);
     return GetOutputExtension(settings);
 }
 
-QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSettings &settings,
-                                    const SourceSound &sound)
+QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSettings &settings)
 {
     const QString folder = outputFolderFor(sourcePath);
     const QString name = FileNameWithoutExt(sourcePath);
-    const QString extension = QLatin1Char('.') + outputExtensionFor(settings, sound);
+    const QString extension = QLatin1Char('.') + outputExtensionFor(sourcePath, settings);
+    // Names are one when the folder takes them for one: on a memory stick
+    // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
+    const bool caseApart = m_folders.tellsCaseApart(resolved(folder));
+    const auto same = [caseApart](const QString &path, const QString &other) {
+        return path.compare(other, caseApart ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    };
     // The sources of the batch are as taken as the outputs: another row's
     // video in the list (talk.mp3 beside talk.mp4) is never overwritten. A
     // row whose output would be its own source is refused later, as ever.
-    const auto taken = [this, &sourcePath](const QString &path) {
-        return m_usedOutputs.contains(path) || (path != sourcePath && m_batchSources.contains(path));
+    const auto taken = [&](const QString &path) {
+        return m_usedOutputs.contains(path, caseApart)
+            || (!same(path, sourcePath) && m_batchSources.contains(path, caseApart));
     };
     QString path = resolved(folder + name + extension);
     // Two sources of one name in different folders must not overwrite each
@@ -220,9 +419,14 @@ QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSett
     return path;
 }
 
-bool ConversionRun::alreadyConverted(const QString &outputPath) const
+bool ConversionRun::mayBeConverted(const QString &outputPath) const
 {
     return m_skipConverted && GetFileSize64(outputPath) >= kSmallestUsableOutput;
+}
+
+bool ConversionRun::alreadyConverted(const Slot &slot)
+{
+    return SameDuration(slot.sourceLength.seconds(), slot.outputLength.seconds());
 }
 
 bool ConversionRun::besideUnwritable(const QString &outputPath) const
@@ -246,6 +450,11 @@ static QString CannotConvertText()
 
 bool ConversionRun::startRow(Slot &slot, int row)
 {
+    // One at a time, the bar follows the file: empty until its duration is known.
+    if (oneAtATime()) {
+        m_host.setProgressPosition(0);
+        m_host.setProgressMaximum(0);
+    }
     m_estimate->setStarted(row);
     m_host.setFailedLog(row, QString());
     const QString source = resolved(m_host.jobPath(row));
@@ -258,10 +467,27 @@ bool ConversionRun::startRow(Slot &slot, int row)
     }
     m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
 
+    slot.job = Job();
+    slot.job.row = row;
+    slot.job.source = source;
     // Read once: the extension and the arguments must belong to one codec.
-    const EncoderSettings settings = m_host.encoderSettings();
-    const SourceSound sound = KeepsOriginalSound(settings) ? ProbeSourceSound(source, m_state) : SourceSound();
-    const QString output = decideOutput(source, settings, sound);
+    slot.job.settings = m_host.encoderSettings();
+    if (KeepsOriginalSound(slot.job.settings)) {
+        // The output's name waits for the source's sound; the other slots go on meanwhile.
+        slot.job.probing = true;
+        slot.probe.Start(SoundProbeArguments(source));
+        return true;
+    }
+    return startEncoder(slot);
+}
+
+bool ConversionRun::startEncoder(Slot &slot)
+{
+    const int row = slot.job.row;
+    const QString source = slot.job.source;
+    const EncoderSettings settings = slot.job.settings;
+    slot.job = Job(); // taken again once the encoder is to start
+    const QString output = decideOutput(source, settings);
     if (stopOrClosing()) {
         // Came while the source's sound was looked at.
         m_estimate->setDropped(row);
@@ -280,26 +506,51 @@ bool ConversionRun::startRow(Slot &slot, int row)
     // as the uninterrupted batch did, and a second source of the same name
     // finds its own earlier output instead of the first one's.
     m_usedOutputs.insert(output);
-    if (alreadyConverted(output)) {
-        m_estimate->setDropped(row);
-        m_host.setJobStatus(
-            row, SetLanguageVar(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
-        return false;
+    slot.job = Job();
+    slot.job.row = row;
+    slot.job.source = source;
+    slot.job.output = output;
+    slot.job.settings = settings;
+    if (mayBeConverted(output)) {
+        // Only a file as long as the video's sound is its finished
+        // conversion: one cut off before, or another video's of the same
+        // name, is converted again.
+        slot.job.checking = true;
+        slot.sourceLength.Start(source);
+        slot.outputLength.Start(output);
+        return true;
     }
+    return startConversion(slot);
+}
+
+// The encoder for the slot's row, whose output is named, writing into a new
+// temporary file beside the output.
+bool ConversionRun::startConversion(Slot &slot)
+{
+    const int row = slot.job.row;
+    const QString source = slot.job.source;
+    const QString output = slot.job.output;
     if (besideUnwritable(output)) {
         m_estimate->setDropped(row);
         ++m_failed;
         m_host.setJobStatus(row,
                             SetLanguageVar(QStringLiteral("sErrorFolderNotWritable"),
                                            QStringLiteral("Error: cannot write to the video's folder")));
+        slot.job = Job();
         return false;
     }
-
-    slot.job = Job();
-    slot.job.row = row;
-    slot.job.source = source;
-    slot.job.output = output;
-    slot.job.before = before;
+    auto temporary = std::make_shared<TemporaryOutput>(output);
+    if (!temporary->isValid()) {
+        m_estimate->setDropped(row);
+        ++m_failed;
+        m_host.setJobStatus(row,
+                            SetLanguageVar(QStringLiteral("sErrorOutputNotWritable"),
+                                           QStringLiteral("Error: cannot write to the output folder")));
+        slot.job = Job();
+        return false;
+    }
+    slot.job.temporary = temporary;
+    slot.job.before = Platform::StampOfFile(temporary->temporaryPath());
     slot.state.EncoderError.clear();
     slot.state.DurationText.clear();
 
@@ -308,8 +559,9 @@ bool ConversionRun::startRow(Slot &slot, int row)
     if (QFileInfo::exists(log))
         ForceDeleteFile(log);
 
-    const QStringList args = BuildEncoderArgs(source, output, settings, sound);
-    if (slot.encoder.Start(args, {source, output}))
+    const QStringList args =
+        BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings, m_probedSound.value(source));
+    if (slot.encoder.Start(args, {source, temporary->temporaryPath()}))
         return true;
     settleRow(slot);
     return false;
@@ -325,18 +577,21 @@ bool ConversionRun::beingWritten(int row) const
     return false;
 }
 
+// A look at the slot's encoder; the file settles once the encoder is gone
+// (one that was stopped just now says so with ended()).
 void ConversionRun::stepSlot(Slot &slot)
 {
     slot.state.StopRequested = m_state.StopRequested;
     slot.state.AppClosing = m_state.AppClosing;
-    if (slot.encoder.Step())
+    if (slot.encoder.Step() && !slot.encoder.isRunning())
         settleRow(slot);
 }
 
 void ConversionRun::settleRow(Slot &slot)
 {
     const int row = slot.job.row;
-    const QString output = slot.job.output;
+    TemporaryOutput &temporary = *slot.job.temporary;
+    const QString output = temporary.temporaryPath();
     const EncoderExit exit = slot.encoder.Finish();
     const EncoderLogScan finalLog = slot.encoder.FinalLook();
     RunState &found = slot.state;
@@ -345,16 +600,16 @@ void ConversionRun::settleRow(Slot &slot)
 
     const QString encoder = EncoderPath();
     const QString log = slot.encoder.logPath();
-    // Only what this batch's encoder wrote is ever deleted: a file that was
-    // there before and was left untouched belongs to the user.
+    // The encoder wrote a temporary file, which is judged here: whatever
+    // stands under the output's own name is replaced only by a completed
+    // conversion, and is left as it was by everything else.
     const Platform::FileStamp after = Platform::StampOfFile(output);
     const bool written = exit.started && after.exists && after != slot.job.before;
     bool completed = false;
     auto fail = [&](const QString &status) {
         m_host.setJobStatus(row, status);
         KillProcessByPath(encoder, log);
-        if (written)
-            ForceDeleteFile(output);
+        temporary.discard();
     };
     auto failWithLog = [&](const QString &status) {
         fail(status);
@@ -375,7 +630,7 @@ void ConversionRun::settleRow(Slot &slot)
         failWithLog(errorPrefix + QLatin1Char(' ') + encoderMessage);
     } else if (GetFileSize64(output) < kSmallestUsableOutput) {
         failWithLog(CannotConvertText());
-    } else if (written && exit.succeeded()) {
+    } else if (written && exit.succeeded() && temporary.commit()) {
         m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex3"), QStringLiteral("Completed!")));
         completed = true;
     } else {
@@ -393,23 +648,31 @@ void ConversionRun::settleRow(Slot &slot)
     // stays until the next file or the end of the batch.
     if (m_simultaneous > 1)
         ForceDeleteFile(log);
+    if (oneAtATime())
+        m_host.setProgressPosition(0);
     slot.job = Job();
 }
 
 void ConversionRun::showProgress()
 {
-    // A batch whose every file has dropped out leaves the bar as it was.
+    // Several at once, the bar shows the batch; one at a time it follows the
+    // file. A batch whose every file has dropped out leaves it as it was.
     const double total = m_estimate->totalSeconds();
     if (total > 0) {
-        m_host.setProgressMaximum(qRound(total));
-        m_host.setProgressPosition(qRound(m_estimate->doneSeconds()));
+        if (!oneAtATime()) {
+            m_host.setProgressMaximum(qRound(total));
+            m_host.setProgressPosition(qRound(m_estimate->doneSeconds()));
+        }
+        m_host.setBatchProgress(m_estimate->doneSeconds() / total);
     }
     m_host.setBatchLine(m_estimate->line());
 }
 
 void ConversionRun::finishBatch()
 {
-    m_host.setProgressPosition(0);
+    // One at a time, the last outcome has emptied the bar already.
+    if (!oneAtATime())
+        m_host.setProgressPosition(0);
     m_host.setBatchLine(QString());
     for (const auto &slot : std::as_const(m_slots))
         ForceDeleteFile(slot->encoder.logPath());

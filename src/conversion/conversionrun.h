@@ -2,48 +2,59 @@
 
 // One batch: walks the Job list from the top, runs the encoder for each file,
 // up to a number of files at once, leaves a final status in every row it
-// reached, then performs the end-of-batch steps. Runs on the window thread;
-// one wait drives every encoder and keeps the windows responsive, so Stop and
-// closing arrive meanwhile and are noted in the run's state, which every
-// running encoder obeys.
+// reached, then performs the end-of-batch steps. Runs on the window thread and
+// never waits: it moves on its encoders' signals and on one timer for the
+// looks at their logs, so no window that is open meanwhile holds it up. Stop
+// and closing end it at once.
 
+#include "audioprobe.h"
 #include "batchestimate.h"
-#include "encodercommand.h"
 #include "encoderprocess.h"
+#include "idlesleep.h"
+#include "outputfile.h"
 #include "runhost.h"
 #include "runstate.h"
 
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
-class ConversionRun
+class ConversionRun : public QObject
 {
+    Q_OBJECT
 public:
-    explicit ConversionRun(RunHost &host);
-    ~ConversionRun();
+    explicit ConversionRun(RunHost &host, QObject *parent = nullptr);
+    // Encoders still running go with the run.
+    ~ConversionRun() override;
 
-    // The Convert button: returns when the batch is over. A call made while
-    // a batch is still running (Convert pressed after Stop, before the stopped
-    // batch has finished its files) is ignored.
-    void execute();
+    // The Convert button: makes the start checks, starts the batch and
+    // returns; finished() follows when the batch is over, at once when no
+    // row needed an encoder. False when no batch started (a warning was
+    // shown, or a batch is running already).
+    bool start();
 
     // The flags of the run; tests may set them up. Each running file has a
     // state of its own for what its encoder finds out.
     RunState &state() { return m_state; }
     const RunState &state() const { return m_state; }
 
-    // True from the moment both start checks have passed until execute() returns.
+    // True from the moment both start checks have passed until the
+    // end-of-batch steps are done.
     bool isRunning() const { return m_running; }
 
-    // The Stop button: the run stops the encoders and settles every running
-    // file as "Stopped" at its next check; Add and Convert come back at once.
+    // The Stop button: Add and Convert come back at once and the encoders
+    // are stopped; each running file settles as "Stopped" as soon as its
+    // encoder is gone, then the end-of-batch steps run.
     void requestStop();
 
-    // The window is asked to close: the run ends as Stop makes it end, then
-    // execute() returns and the window may go. Buttons are left alone.
+    // The window is asked to close: the batch ends as Stop ends it, but at
+    // once: the encoders are gone, the files settled and the end-of-batch
+    // steps done when this returns. Buttons are left alone.
     void requestClose();
 
     // The rows of the last batch that completed, and that ended in an error
@@ -51,28 +62,50 @@ public:
     int convertedCount() const { return m_converted; }
     int failedCount() const { return m_failed; }
 
-    // How many files convert at once from the next execute() on; 1 and less
-    // is one at a time, with the run's one log (GetLogFilePath()).
-    void setSimultaneous(int files) { m_simultaneous = qMax(files, 1); }
+    // How many files convert at once from the next start() on; 1 and less
+    // is one at a time, with the run's one log (GetLogFilePath()), the
+    // progress bar following the current file.
+    void setSimultaneous(int files) { m_nextSimultaneous = qMax(files, 1); }
 
     // The log of the encoder in slot of an instance running several files at
     // once: unique to this process and slot, in the private runtime folder.
     static QString SlotLogPath(int slot);
 
+signals:
+    // The batch is over: its end-of-batch steps are done.
+    void finished();
+
 private:
     struct Job;
     struct Slot;
+    class Busy;
 
     bool stopOrClosing() const { return m_state.StopRequested || m_state.AppClosing; }
+    bool oneAtATime() const { return m_simultaneous == 1; }
+    void advance();
+    void look();
+    void encoderEnded(Slot &slot);
+    void probeAnswered();
+    void lengthsAnswered();
+    void afterCalls(void (ConversionRun::*step)());
+    void stopProbe(Slot &slot);
+    void stopFiles();
+    void endNow();
+    void finish();
     bool startRow(Slot &slot, int row);
+    bool startEncoder(Slot &slot);
+    bool startConversion(Slot &slot);
     bool beingWritten(int row) const;
-    static QString outputExtensionFor(const EncoderSettings &settings, const SourceSound &sound);
+    QString outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings);
     QString outputFolderFor(const QString &sourcePath) const;
-    QString decideOutput(const QString &sourcePath, const EncoderSettings &settings, const SourceSound &sound);
-    // Before any encoder starts, once a row's output path is decided: its
-    // output is there already and is to be skipped; its video's folder, which
-    // is to receive the output, cannot be written.
-    bool alreadyConverted(const QString &outputPath) const;
+    QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
+    // Before any encoder starts, once a row's output path is decided: a file
+    // is there that may be the row's finished conversion, which ffprobe is
+    // then asked about; it is (the durations of the video's sound and the
+    // file's match), and the row is skipped; its video's folder, which is to
+    // receive the output, cannot be written.
+    bool mayBeConverted(const QString &outputPath) const;
+    static bool alreadyConverted(const Slot &slot);
     bool besideUnwritable(const QString &outputPath) const;
     void keepFailedLog(int row, const QString &logPath);
     void stepSlot(Slot &slot);
@@ -84,14 +117,23 @@ private:
     RunHost &m_host;
     RunState m_state;
     bool m_running = false;
+    bool m_finishing = false; // the end-of-batch steps are under way
+    int m_depth = 0;          // calls of the run under way: Stop and closing wait for them
+    int m_nextSimultaneous = 1;
     int m_simultaneous = 1;
+    int m_rows = 0; // the rows of the batch, counted when it started
+    int m_next = 0; // the next row to start
+    QTimer m_looks; // one look at every running encoder's log a second
+    std::unique_ptr<IdleSleepBlocker> m_awake;
+    QHash<QString, SourceSound> m_probedSound; // source: its sound, as ffprobe described it
     int m_converted = 0;
     int m_failed = 0;
     QList<std::shared_ptr<Slot>> m_slots;
     std::unique_ptr<BatchEstimate> m_estimate;
-    QString m_baseFolder;         // the working folder when the batch started
-    QSet<QString> m_usedOutputs;  // output paths given to earlier rows of this batch
-    QSet<QString> m_batchSources; // every row's source: no other row's output may take its place
-    bool m_besideSource = false;  // outputs go into their sources' folders
+    QString m_baseFolder;        // the working folder when the batch started
+    OutputFolders m_folders;     // each output folder's letter case rule, asked once a batch
+    PathSet m_usedOutputs;       // output paths given to earlier rows of this batch
+    PathSet m_batchSources;      // every row's source: no other row's output may take its place
+    bool m_besideSource = false; // outputs go into their sources' folders
     bool m_skipConverted = false;
 };

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -87,14 +86,26 @@ bool TerminateProcessById(qint64 pid)
     return Platform::KillProcess(pid);
 }
 
-EncoderRun::EncoderRun(RunState &state, ProgressSink *progress, const QString &logPath)
-    : m_state(state)
+EncoderRun::EncoderRun(RunState &state, ProgressSink *progress, const QString &logPath, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
     , m_progress(progress)
     , m_logPath(logPath)
 {
+    connect(&m_process, &QProcess::finished, this, &EncoderRun::processEnded);
+    connect(&m_process, &QProcess::errorOccurred, this, &EncoderRun::processFailed);
 }
 
-bool EncoderRun::encoderRunning() const
+EncoderRun::~EncoderRun()
+{
+    disconnect(&m_process, nullptr, this, nullptr);
+    if (isRunning()) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+}
+
+bool EncoderRun::isRunning() const
 {
     return m_process.state() != QProcess::NotRunning;
 }
@@ -104,14 +115,41 @@ bool EncoderRun::stopOrClosing() const
     return m_state.StopRequested || m_state.AppClosing;
 }
 
+void EncoderRun::processEnded()
+{
+    if (m_started)
+        emit ended();
+}
+
+void EncoderRun::processFailed(QProcess::ProcessError error)
+{
+    // Other errors come with the end of the process, or not at all.
+    if (error != QProcess::FailedToStart || m_starting || !m_started)
+        return;
+    m_started = false;
+    m_phase = Phase::Over;
+    m_state.EncoderError = QLatin1String(kCannotStart);
+    emit ended();
+}
+
 void EncoderRun::stopEncoder()
 {
-    if (encoderRunning())
+    if (isRunning())
         m_killSent = true;
     KillProcessByPath(EncoderPath(), m_logPath);
     // Our own encoder, even where the system's process list cannot be read.
-    if (encoderRunning())
+    if (isRunning())
         m_process.kill();
+}
+
+void EncoderRun::StopNow()
+{
+    stopEncoder();
+    m_phase = Phase::Over;
+    // A killed process is gone in a moment; its exit is collected here so
+    // that no encoder outlives the file.
+    if (isRunning())
+        m_process.waitForFinished(2000);
 }
 
 const EncoderLogScan &EncoderRun::lookAtLog()
@@ -127,17 +165,6 @@ EncoderLogScan EncoderRun::FinalLook()
     const EncoderLogScan scan = lookAtLog();
     m_log.reset();
     return scan;
-}
-
-EncoderExit EncoderRun::RunEncoder(const QStringList &args, const QStringList &echoedPaths)
-{
-    if (Start(args, echoedPaths)) {
-        do {
-            // A finished file is settled at once instead of sitting out the second.
-            WaitWithMessages(1000, [this] { return StepDue(); });
-        } while (!Step());
-    }
-    return Finish();
 }
 
 bool EncoderRun::Start(const QStringList &args, const QStringList &echoedPaths)
@@ -156,17 +183,10 @@ bool EncoderRun::Start(const QStringList &args, const QStringList &echoedPaths)
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_logPath, QIODevice::Truncate);
     Platform::PrepareEncoderProcess(m_process);
+    m_starting = true;
     m_process.start();
-    WaitWithMessages(30000, [this] { return m_process.state() != QProcess::Starting; });
-    // An encoder that has already ended by now did start: a short file, or a
-    // modal window opened during this wait, lets it finish before the wait
-    // is over.
-    if (m_process.state() == QProcess::Starting
-        || (m_process.state() == QProcess::NotRunning && m_process.error() == QProcess::FailedToStart)) {
-        if (m_process.state() == QProcess::Starting) {
-            m_process.kill();
-            m_process.waitForFinished(1000);
-        }
+    m_starting = false;
+    if (m_process.state() == QProcess::NotRunning && m_process.error() == QProcess::FailedToStart) {
         m_state.EncoderError = QLatin1String(kCannotStart);
         return false;
     }
@@ -174,11 +194,6 @@ bool EncoderRun::Start(const QStringList &args, const QStringList &echoedPaths)
     m_startedAt = QDateTime::currentMSecsSinceEpoch();
     m_phase = Phase::WaitingForLog;
     return true;
-}
-
-bool EncoderRun::StepDue() const
-{
-    return !encoderRunning() || stopOrClosing();
 }
 
 bool EncoderRun::Step()
@@ -190,14 +205,18 @@ bool EncoderRun::Step()
         m_phase = Phase::Over;
         return true;
     }
-    const bool running = encoderRunning();
+    const bool running = isRunning();
     switch (m_phase) {
     case Phase::WaitingForLog:
         // The log is created before the encoder starts, so this normally
         // passes at once.
-        if (!QFileInfo::exists(m_logPath) && running) {
-            if (QDateTime::currentMSecsSinceEpoch() - m_startedAt >= 30000)
+        if ((!QFileInfo::exists(m_logPath) || m_process.state() == QProcess::Starting) && running) {
+            if (QDateTime::currentMSecsSinceEpoch() - m_startedAt >= 30000) {
                 m_state.EncoderError = QLatin1String(kCannotStart);
+                // An encoder that never got past its start wrote nothing.
+                if (m_process.state() == QProcess::Starting)
+                    m_started = false;
+            }
             break;
         }
         m_phase = Phase::WatchingStart;
@@ -238,14 +257,11 @@ EncoderExit EncoderRun::Finish()
     if (!m_started)
         return result;
     result.started = true;
-    // A killed encoder takes a moment to be gone; its exit is collected here
-    // so that no process outlives the file.
-    if (encoderRunning()) {
-        WaitWithMessages(10000, [this] { return !encoderRunning(); });
-        if (encoderRunning()) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
+    // Normally gone by now; a process that is not is stopped here, so that
+    // none outlives the file.
+    if (isRunning()) {
+        stopEncoder();
+        m_process.waitForFinished(2000);
     }
     result.normalExit = m_process.exitStatus() == QProcess::NormalExit && m_process.state() == QProcess::NotRunning;
     result.exitCode = result.normalExit ? m_process.exitCode() : -1;

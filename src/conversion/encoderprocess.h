@@ -1,9 +1,10 @@
 #pragma once
 
 // The encoder process of one file: started with its output going to the log,
-// watched until it has reported the source's duration, then polled once a
+// watched until it has reported the source's duration, then looked at once a
 // second for progress until it ends or the run stops it. Runs on the window
-// thread; every wait keeps the windows responsive.
+// thread and never waits: the looks come from whoever drives it, and ended()
+// tells when the encoder is gone.
 
 #include "encoderlog.h"
 #include "runhost.h"
@@ -63,45 +64,50 @@ struct EncoderExit
 // The encoder of one file at a time, with its log. The run state it is given
 // carries the flags it obeys and receives the error text and the duration;
 // progress goes to the sink in whole seconds of the source.
-class EncoderRun
+class EncoderRun : public QObject
 {
+    Q_OBJECT
 public:
-    EncoderRun(RunState &state, ProgressSink *progress, const QString &logPath = GetLogFilePath());
-    EncoderRun(const EncoderRun &) = delete;
-    EncoderRun &operator=(const EncoderRun &) = delete;
+    EncoderRun(RunState &state, ProgressSink *progress, const QString &logPath = GetLogFilePath(),
+               QObject *parent = nullptr);
+    // An encoder still running goes with the object.
+    ~EncoderRun() override;
 
     // The log this encoder writes, standard output and standard error both.
     QString logPath() const { return m_logPath; }
 
-    // Runs the encoder for the current file with these arguments and returns
-    // when it has ended or has been stopped: Start, then a Step after every
-    // wait of at most a second that wakes when the encoder ends or Stop or
-    // closing comes, then Finish. Does nothing when the run state already
-    // holds an encoder error. When the encoder cannot be started, the error
-    // becomes "Cannot start FFMPEG". echoedPaths are the source's and the
-    // output's paths, which the encoder repeats in its log; the known errors
-    // are never looked for in them (encoderlog.h).
-    EncoderExit RunEncoder(const QStringList &args, const QStringList &echoedPaths = {});
-
-    // The pieces of RunEncoder, for a run that drives several encoders from
-    // one wait. Start returns whether the encoder is running (on false, the
-    // file is over: Finish gives its exit).
+    // Starts the encoder for the current file with these arguments and
+    // returns at once; from then on Step is its look, and ended() follows once
+    // it is gone. Does nothing when the run state already holds an encoder
+    // error. When the encoder cannot be started, the error becomes "Cannot
+    // start FFMPEG". echoedPaths are the source's and the output's paths,
+    // which the encoder repeats in its log; the known errors are never looked
+    // for in them (encoderlog.h). False when no encoder runs: the file is over
+    // and no ended() follows (Finish gives its exit).
     bool Start(const QStringList &args, const QStringList &echoedPaths = {});
     // One look without waiting: first the start-up watch (until the log shows
     // the duration, which sets the progress maximum, or a known error, or the
     // encoder has ended), then the progress, moved to the log's newest time.
     // Stops the encoder on Stop, closing or an error. True when the file is
-    // over and Finish is due.
+    // over: Finish is due once the encoder is gone (isRunning() is false).
     bool Step();
-    // True when a Step would find something new at once: the encoder has
-    // ended or Stop or closing has come.
-    bool StepDue() const;
-    // Collects the exit, waiting for a stopped encoder to be gone.
+    // The encoder process is still there (starting, running, or stopped and
+    // not yet gone).
+    bool isRunning() const;
+    // Stops the encoder and lets it go, for a run that ends at once; the
+    // moment a killed process takes to be gone is the only wait.
+    void StopNow();
+    // The exit of the encoder, once it is gone.
     EncoderExit Finish();
 
-    // The log of the last RunEncoder, read to its end: the final look once the
+    // The log of the last encoder, read to its end: the final look once the
     // encoder has ended. The log file is let go afterwards.
     EncoderLogScan FinalLook();
+
+signals:
+    // The encoder started by Start has ended, of itself or stopped, or it
+    // failed to start after all. Emitted from the process's own signals.
+    void ended();
 
 private:
     enum class Phase {
@@ -110,7 +116,8 @@ private:
         Progress,
         Over
     };
-    bool encoderRunning() const;
+    void processEnded();
+    void processFailed(QProcess::ProcessError error);
     bool stopOrClosing() const;
     void stopEncoder();
     const EncoderLogScan &lookAtLog();
@@ -123,6 +130,7 @@ private:
     QProcess m_process;
     bool m_killSent = false;
     bool m_started = false;
+    bool m_starting = false; // within Start: a failure is answered there
     Phase m_phase = Phase::Over;
     qint64 m_startedAt = 0; // QDateTime msecs; the log has 30 s to appear
     // Follows the log from where the last look ended, so that every look

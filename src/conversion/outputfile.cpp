@@ -145,3 +145,20 @@ bool OutputFolders::tellsCaseApart(const QString &folder)
     m_tellsCaseApart.insert(key, apart);
     return apart;
 }
+
+void PathSet::clear()
+{
+    m_exact.clear();
+    m_folded.clear();
+}
+
+void PathSet::insert(const QString &path)
+{
+    m_exact.insert(path);
+    m_folded.insert(path.toCaseFolded());
+}
+
+bool PathSet::contains(const QString &path, bool caseApart) const
+{
+    return caseApart ? m_exact.contains(path) : m_folded.contains(path.toCaseFolded());
+}

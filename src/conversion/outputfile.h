@@ -9,6 +9,7 @@
 // apart, which decides when two output names are one.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -90,4 +91,18 @@ public:
 
 private:
     QHash<QString, bool> m_tellsCaseApart;
+};
+
+// Paths compared as their folders compare names: exactly, or without regard
+// to letter case.
+class PathSet
+{
+public:
+    void clear();
+    void insert(const QString &path);
+    bool contains(const QString &path, bool caseApart) const;
+
+private:
+    QSet<QString> m_exact;
+    QSet<QString> m_folded;
 };

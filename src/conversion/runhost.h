@@ -67,4 +67,7 @@ public:
     // The batch as a whole in one line, "File 3 of 20 · 42% · about 3 min
     // left"; empty when no batch runs.
     virtual void setBatchLine(const QString &text) = 0;
+    // How much of the batch is done, 0 to 1, while it runs; for a host that
+    // shows it outside its window (the taskbar). Others ignore it.
+    virtual void setBatchProgress(double fraction) { Q_UNUSED(fraction) }
 };

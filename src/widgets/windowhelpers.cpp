@@ -1,5 +1,7 @@
 #include "windowhelpers.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QList>
@@ -36,19 +38,33 @@ void CenterOverOwner(QWidget *window)
     window->move(topLeft);
 }
 
+namespace {
+QMessageBox *openBox(QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    auto box = new QMessageBox(icon, caption, text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->setWindowModality(Qt::NonModal);
+    shownMessages().append(box);
+    QObject::connect(box, &QMessageBox::finished, box, [box] { shownMessages().removeAll(box); });
+    box->show();
+    box->raise();
+    box->activateWindow();
+    return box;
+}
+} // namespace
+
 void ShowMessage(QMessageBox::Icon icon, const QString &caption, const QString &text)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    box.setWindowModality(Qt::NonModal);
+    QMessageBox *box = openBox(icon, caption, text);
     QEventLoop loop;
-    QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
-    shownMessages().append(&box);
-    box.show();
-    box.raise();
-    box.activateWindow();
+    QObject::connect(box, &QMessageBox::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    shownMessages().removeAll(&box);
+}
+
+void OpenMessage(QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    openBox(icon, caption, text);
 }
 
 void CloseMessages()
@@ -57,5 +73,23 @@ void CloseMessages()
     for (const QPointer<QMessageBox> &box : boxes) {
         if (box)
             box->reject();
+    }
+}
+
+void CloseOtherWindows(QWidget *mainWindow)
+{
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
+    }
+    CloseMessages();
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window == mainWindow || !window->isVisible())
+            continue;
+        if (auto dialog = qobject_cast<QDialog *>(window))
+            dialog->reject();
+        else
+            window->close();
     }
 }

@@ -19,10 +19,20 @@ void CenterOverOwner(QWidget *window);
 // or when CloseMessages() closes it.
 void ShowMessage(QMessageBox::Icon icon, const QString &caption, const QString &text);
 
-// Closes every box that ShowMessage is showing, so that their calls return.
-// Run when the main window closes: an open box, being a window of its own,
-// would otherwise keep the program running, hidden, until it is answered.
+// The same box, but the call returns at once: nothing waits for the answer.
+// The box goes when it is closed.
+void OpenMessage(QMessageBox::Icon icon, const QString &caption, const QString &text);
+
+// Closes every box that ShowMessage or OpenMessage is showing, so that their
+// calls return. Run when the main window closes: an open box, being a window
+// of its own, would otherwise keep the program running, hidden, until it is
+// answered.
 void CloseMessages();
+
+// Closes every other window of the program that is open, menus, dialogs and
+// message boxes alike, so that whatever waits on one goes on: run when the
+// main window closes.
+void CloseOtherWindows(QWidget *mainWindow);
 
 // A slot that runs a window's handler through GuardedCall: a HandlerError ends
 // that handler and is reported, and never travels through Qt's signal and

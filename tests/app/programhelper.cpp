@@ -8,6 +8,9 @@
 //       once the first file's output is being written. When the program has
 //       ended it prints "statuses: " and the rows' statuses joined by '|',
 //       and "sleep: " and the idle-sleep requests joined by ','.
+//   programhelper batch-under-settings PROGRAM_FOLDER OUTPUT_FOLDER SOURCE...
+//       the same, but the Settings window is opened once the first output is
+//       being written, and "converting" comes once it shows.
 //   programhelper idle
 //       the program with an empty Job list; prints "ready" once it is shown.
 //   programhelper encode PROGRAM_FOLDER SOURCE OUTPUT
@@ -20,6 +23,8 @@
 #include "functions.h"
 #include "testsupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -49,12 +54,15 @@ int encode(const QStringList &args)
     SetProgramFolder(args.value(2));
     RunState state;
     EncoderRun run(state, nullptr);
-    run.RunEncoder({QStringLiteral("-i"), args.value(3), QStringLiteral("-y"), args.value(4)});
-    return 0;
+    if (!run.Start({QStringLiteral("-i"), args.value(3), QStringLiteral("-y"), args.value(4)}))
+        return 0;
+    QObject::connect(&run, &EncoderRun::ended, qApp, &QCoreApplication::quit);
+    return TApplication::exec();
 }
 
-// Starts the batch and says when the first output is being written.
-void convert(const QString &outputFolder, const QString &firstSource)
+// Starts the batch and says when the first output is being written; with
+// underSettings, opens the Settings window then and says it once it shows.
+void convert(const QString &outputFolder, const QString &firstSource, bool underSettings)
 {
     Form1->edOutputDir()->setText(outputFolder);
     FrmSettings->CheckBox1()->setChecked(false); // no end sound
@@ -62,10 +70,17 @@ void convert(const QString &outputFolder, const QString &firstSource)
     const QString firstOutput =
         WithTrailingSlash(outputFolder) + QFileInfo(firstSource).completeBaseName() + QStringLiteral(".mp3");
     auto *watch = new QTimer(qApp);
-    QObject::connect(watch, &QTimer::timeout, qApp, [watch, firstOutput] {
-        if (GetFileSize64(firstOutput) > 0) {
+    QObject::connect(watch, &QTimer::timeout, qApp, [watch, firstOutput, underSettings] {
+        if (GetFileSize64(firstOutput) <= 0)
+            return;
+        if (!underSettings) {
             watch->stop();
             report(QStringLiteral("converting"));
+        } else if (FrmSettings->isVisible()) {
+            watch->stop();
+            report(QStringLiteral("converting"));
+        } else if (!QApplication::activeModalWidget()) {
+            QTimer::singleShot(0, qApp, [] { Form1->findChild<QAction *>(QStringLiteral("Settings1"))->trigger(); });
         }
     });
     watch->start(20);
@@ -82,13 +97,14 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("encode"))
         return encode(args);
 
-    const bool batch = mode == QLatin1String("batch");
+    const bool underSettings = mode == QLatin1String("batch-under-settings");
+    const bool batch = mode == QLatin1String("batch") || underSettings;
     if (batch)
         SetProgramFolder(args.value(2));
     StartApplication(QStringList{args.first()} + (batch ? args.mid(4) : QStringList()));
     EndProgramOnRequest();
     if (batch)
-        convert(args.value(3), args.value(4));
+        convert(args.value(3), args.value(4), underSettings);
     else
         QTimer::singleShot(0, qApp, [] { report(QStringLiteral("ready")); });
 

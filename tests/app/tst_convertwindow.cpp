@@ -13,6 +13,7 @@
 #include "functions.h"
 #include "settingsstore.h"
 #include "testsupport.h"
+#include "windowhelpers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,6 +27,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSessionManager>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -129,6 +133,62 @@ bool encoderStillRunning(const QString &programFolder)
     return false;
 }
 
+// The window of that kind that is open, if any: "settings window", "encoder
+// options window", "row menu" or "warning box".
+QWidget *openWindow(const QString &kind)
+{
+    QWidget *window = nullptr;
+    if (kind == QLatin1String("settings window"))
+        window = FrmSettings;
+    else if (kind == QLatin1String("encoder options window"))
+        window = FrmEncoderOptions;
+    else if (kind == QLatin1String("row menu"))
+        window = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    else
+        for (QWidget *candidate : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox *>(candidate) && candidate->isVisible())
+                window = candidate;
+        }
+    return window && window->isVisible() ? window : nullptr;
+}
+
+// Opens a window of that kind as the user does; returns when it has closed.
+// Once it shows, action runs with it, and then it is closed.
+void underWindow(const QString &kind, std::function<void(QWidget *)> action)
+{
+    auto timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, kind, action] {
+        QWidget *window = openWindow(kind);
+        if (!window)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(window);
+        if (auto dialog = qobject_cast<QDialog *>(window))
+            dialog->reject();
+        else
+            window->close();
+    });
+    timer->start();
+    if (kind == QLatin1String("settings window")) {
+        Form1->findChild<QAction *>(QStringLiteral("Settings1"))->trigger();
+    } else if (kind == QLatin1String("encoder options window")) {
+        QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
+    } else if (kind == QLatin1String("row menu")) {
+        QTreeWidget *list = Form1->Lv();
+        emit list->customContextMenuRequested(list->visualItemRect(list->topLevelItem(0)).center());
+    } else {
+        ShowMessage(QMessageBox::Warning, QStringLiteral("Audiolyth"), QStringLiteral("A warning"));
+    }
+}
+
+bool writeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("go") == 2;
+}
+
 } // namespace
 
 class TestConvertWindow : public QObject
@@ -145,7 +205,16 @@ class TestConvertWindow : public QObject
         return FakeEncoder::MakeSourceIn(m_sources, name, behaviour);
     }
 
-    void convert() { QTest::mouseClick(button("btnConvert"), Qt::LeftButton); }
+    // Presses Convert and waits for the batch to end.
+    void convert()
+    {
+        QSignalSpy ended(Form1, &TForm1::batchEnded);
+        QTest::mouseClick(button("btnConvert"), Qt::LeftButton);
+        if (Form1->isConverting())
+            QVERIFY(ended.wait(120000));
+        // A close held back until the end of the batch follows it.
+        QCoreApplication::sendPostedEvents();
+    }
 
 private slots:
     void initTestCase()
@@ -205,6 +274,7 @@ private slots:
         QList<bool> buttonsWhileShown;
         QStringList statusesWhileShown;
         QStringList statusesAfterMend;
+        bool answered = false;
         TestSupport::WhenIdle(20, [&] {
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 auto box = qobject_cast<QMessageBox *>(window);
@@ -223,10 +293,12 @@ private slots:
                     convert();
                     statusesAfterMend = statuses();
                     box->reject();
+                    answered = true;
                 }
             }
         });
         convert();
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
 
         QCOMPARE(shownText, text);
         QCOMPARE(caption, QStringLiteral("Audiolyth"));
@@ -379,16 +451,159 @@ private slots:
         whenStatus(0, QStringLiteral("Converting..."), [] { Form1->windowHandle()->close(); });
         bool runReturned = false;
         QStringList statusesWhenReturned;
-        QTimer::singleShot(0, qApp, [&] {
-            convert();
+        connect(Form1, &TForm1::batchEnded, this, [&] {
             runReturned = true;
             statusesWhenReturned = statuses();
         });
+        QTimer::singleShot(0, qApp, [] { QTest::mouseClick(button("btnConvert"), Qt::LeftButton); });
         QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(99); }); // never hang the suite
         const int result = QApplication::exec();
         QCOMPARE(result, 0);
         QVERIFY(runReturned);
         QCOMPARE(statusesWhenReturned, (QStringList{"Stopped", "Ready..."}));
+        QVERIFY(!encoderStillRunning(m_programFolder));
+    }
+
+    // No window pauses a batch: while one is open, the first row's encoder
+    // ends, its row settles and the next row starts.
+    void runGoesOnUnderWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("simultaneous");
+        for (const char *window : {"settings window", "encoder options window", "row menu", "warning box"}) {
+            for (const int simultaneous : {1, 2})
+                QTest::addRow("%s, %d at once", window, simultaneous) << QString::fromLatin1(window) << simultaneous;
+        }
+    }
+    void runGoesOnUnderWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, simultaneous);
+        FrmSettings->seSimultaneous()->setValue(simultaneous);
+        const int atOnce = FrmSettings->simultaneousConversions();
+        const QString go = m_sources + QStringLiteral("/go-") + QString::number(qHash(QTest::currentDataTag()));
+        const QString hold = go + QStringLiteral("-hold");
+        // The first row ends when told to; the others hold their slots, so
+        // that the next row can only start in the first row's.
+        QStringList files{fakeSource(QStringLiteral("first.avi"), QStringLiteral("until=") + go)};
+        for (int row = 1; row <= atOnce; ++row)
+            files << fakeSource(QStringLiteral("held%1.avi").arg(row), QStringLiteral("until=") + hold);
+        Form1->AddFiles(files);
+        const int next = atOnce;
+
+        bool settledUnderWindow = false;
+        bool stillOpen = false;
+        whenStatus(0, QStringLiteral("Converting..."), [&] {
+            underWindow(window, [&](QWidget *open) {
+                QVERIFY(writeFile(go));
+                QTRY_VERIFY_WITH_TIMEOUT(status(0) == QLatin1String("Completed!")
+                                             && status(next).startsWith(QLatin1String("Converting...")),
+                                         30000);
+                settledUnderWindow = true;
+                stillOpen = open->isVisible();
+                QVERIFY(writeFile(hold));
+            });
+        });
+        convert();
+        FrmSettings->seSimultaneous()->setValue(1);
+        QVERIFY(settledUnderWindow);
+        QVERIFY(stillOpen);
+        QCOMPARE(statuses(), QStringList(atOnce + 1, QStringLiteral("Completed!")));
+    }
+
+    // One at a time the bar follows the current file and the row says
+    // "Converting..."; several at once, the bar shows the batch and each row
+    // its percent.
+    void progressBarFollows_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("two at once") << 2;
+    }
+    void progressBarFollows()
+    {
+        QFETCH(int, simultaneous);
+        FrmSettings->seSimultaneous()->setValue(simultaneous);
+        const int atOnce = FrmSettings->simultaneousConversions();
+        Form1->AddFiles(
+            {fakeSource(QStringLiteral("seven.avi"), QStringLiteral("duration=00:00:07.00\nsteps=5\npace=400")),
+             fakeSource(QStringLiteral("eleven.avi"), QStringLiteral("duration=00:00:11.00\nsteps=5\npace=400"))});
+        QList<int> maximums;
+        QTimer rangeWatch;
+        connect(&rangeWatch, &QTimer::timeout, this, [&] {
+            // An empty bar has the range 0 to 1.
+            const int maximum = Form1->ProgressBar1()->maximum();
+            if (maximum > 1 && (maximums.isEmpty() || maximums.last() != maximum))
+                maximums << maximum;
+        });
+        rangeWatch.start(10);
+        QStringList converting;
+        const auto textWatch = connect(Form1->Lv(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
+            if (item->text(2).startsWith(QLatin1String("Converting...")))
+                converting << item->text(2);
+        });
+        convert();
+        rangeWatch.stop();
+        disconnect(textWatch);
+        FrmSettings->seSimultaneous()->setValue(1);
+        QCOMPARE(statuses(), QStringList(2, QStringLiteral("Completed!")));
+        if (atOnce == 1) {
+            QCOMPARE(maximums, (QList<int>{7, 11}));
+            converting.removeDuplicates();
+            QCOMPARE(converting, QStringList{QStringLiteral("Converting...")});
+        } else {
+            QCOMPARE(Form1->ProgressBar1()->maximum(), 18);
+            QVERIFY(!maximums.contains(7));
+            QVERIFY(!converting.filter(QStringLiteral("%")).isEmpty());
+        }
+        QCOMPARE(Form1->ProgressBar1()->value(), 0);
+    }
+
+    // A session save (the desktop's "save session", or a logout that is
+    // cancelled later) is no end: the batch goes on.
+    void sessionSaveLeavesTheBatchRunning()
+    {
+        EndProgramOnRequest();
+        auto manager = qApp->findChild<QSessionManager *>();
+        if (!manager)
+            QSKIP("no session manager here");
+        Form1->AddFiles({fakeSource(QStringLiteral("saved.avi"), QStringLiteral("steps=4\npace=300")),
+                         fakeSource(QStringLiteral("after.avi"))});
+        bool goesOn = false;
+        whenStatus(0, QStringLiteral("Converting..."), [&] {
+            emit qApp->commitDataRequest(*manager);
+            emit qApp->saveStateRequest(*manager);
+            QCoreApplication::processEvents();
+            goesOn = Form1->isConverting() && Form1->isVisible();
+        });
+        convert();
+        QVERIFY(goesOn);
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(statuses(), QStringList(2, QStringLiteral("Completed!")));
+    }
+
+    // The end of the session quits the application: with the Settings window
+    // open, the batch ends at once, the window closes and the program ends.
+    void quitWithSettingsOpen()
+    {
+        Form1->AddFiles(
+            {fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")), fakeSource(QStringLiteral("next.avi"))});
+        bool settingsWasOpen = false;
+        whenStatus(0, QStringLiteral("Converting..."), [&] {
+            underWindow(QStringLiteral("settings window"), [&](QWidget *) {
+                settingsWasOpen = true;
+                QCoreApplication::quit();
+            });
+        });
+        QTimer::singleShot(0, qApp, [] { QTest::mouseClick(button("btnConvert"), Qt::LeftButton); });
+        QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(99); }); // never hang the suite
+        const int result = QApplication::exec();
+        QCOMPARE(result, 0);
+        QVERIFY(settingsWasOpen);
+        QVERIFY(!FrmSettings->isVisible());
+        QVERIFY(!Form1->isVisible());
+        QCOMPARE(statuses(), (QStringList{"Stopped", "Ready..."}));
+        QVERIFY(!QFileInfo::exists(m_output + QStringLiteral("long.mp3")));
         QVERIFY(!encoderStillRunning(m_programFolder));
     }
 

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -34,6 +35,15 @@ QStringList encoderOptions(const QStringList &args)
 }
 
 // Runs action once the encoder options window is the modal window.
+// Presses Convert and waits for the batch to end.
+void convert()
+{
+    QSignalSpy ended(Form1, &TForm1::batchEnded);
+    QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert")), Qt::LeftButton);
+    if (Form1->isConverting())
+        QVERIFY(ended.wait(120000));
+}
+
 void whenOptionsWindowShows(std::function<void()> action)
 {
     QTimer::singleShot(10, qApp, [action] {
@@ -74,7 +84,8 @@ private slots:
     void choiceDuringARunAppliesFromTheNextFile()
     {
         const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
-        QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/first.avi")));
+        // The first file lasts long enough for the choice to be made during it.
+        QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/first.avi"), QStringLiteral("steps=4\npace=300")));
         QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/second.avi")));
         Form1->AddFiles({sources + QStringLiteral("/first.avi"), sources + QStringLiteral("/second.avi")});
         FakeEncoder::ClearInvocations(m_programFolder);
@@ -82,7 +93,8 @@ private slots:
         // From the first row's "Converting..." to the start of its encoder the
         // run lets no event through, so the queued call comes once the first
         // file's arguments are fixed and while the run is still on that file:
-        // the user opens the options window, chooses, and presses OK.
+        // the user opens the options window, chooses, and presses OK. The
+        // batch goes on behind the window.
         bool choseDuringFirstFile = false;
         auto choose = [&] {
             choseDuringFirstFile =
@@ -107,7 +119,7 @@ private slots:
                 }
             });
 
-        QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert")), Qt::LeftButton);
+        convert();
         disconnect(watch);
 
         QVERIFY(choseDuringFirstFile);
@@ -153,7 +165,7 @@ private slots:
         QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/clip.avi")));
         Form1->AddFiles({sources + QStringLiteral("/clip.avi")});
         FakeEncoder::ClearInvocations(m_programFolder);
-        QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert")), Qt::LeftButton);
+        convert();
         const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
         QCOMPARE(runs.size(), 1);
         QCOMPARE(valueOf(runs.first(), QStringLiteral("-af")), filter);

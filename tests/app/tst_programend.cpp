@@ -84,19 +84,24 @@ private slots:
     {
         QTest::addColumn<int>("signalNumber");
         QTest::addColumn<bool>("batch");
+        QTest::addColumn<bool>("settingsOpen"); // the Settings window is open during the batch
         for (const auto &[number, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
-            QTest::addRow("%s during a batch", name) << number << true;
-            QTest::addRow("%s, no batch", name) << number << false;
+            QTest::addRow("%s during a batch", name) << number << true << false;
+            QTest::addRow("%s during a batch, Settings open", name) << number << true << true;
+            QTest::addRow("%s, no batch", name) << number << false << false;
         }
     }
     void endSignals()
     {
         QFETCH(int, signalNumber);
         QFETCH(bool, batch);
+        QFETCH(bool, settingsOpen);
         const QString program = TestSupport::MakeProgramFolderWithFakeEncoder(QStringLiteral("program"));
         const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
         const QString output = TestSupport::NewFolder(QStringLiteral("output"));
-        QStringList args{batch ? QStringLiteral("batch") : QStringLiteral("idle")};
+        QStringList args{!batch             ? QStringLiteral("idle")
+                             : settingsOpen ? QStringLiteral("batch-under-settings")
+                                            : QStringLiteral("batch")};
         if (batch)
             args << program << output
                  << FakeEncoder::MakeSourceIn(sources, QStringLiteral("slow.avi"),

@@ -4,10 +4,12 @@
 // of paths and statuses, and everything the run does to the window is noted
 // in order in events.
 
+#include "conversionrun.h"
 #include "runhost.h"
 #include "testsupport.h"
 
 #include <QMap>
+#include <QSignalSpy>
 #include <QStringList>
 
 #include <functional>
@@ -88,3 +90,12 @@ struct PlainHost : RunHost
         return found;
     }
 };
+
+// Starts the batch and waits for its end; false when it did not end in time.
+// A batch that does not start, or ends at its start, has ended too.
+inline bool RunBatch(ConversionRun &run)
+{
+    QSignalSpy ended(&run, &ConversionRun::finished);
+    run.start();
+    return !run.isRunning() || ended.wait(300000);
+}

@@ -2,8 +2,11 @@
 #include "encodercommand.h"
 #include "encoderprocess.h"
 #include "fakeencoder.h"
+#include "fatimage.h"
 #include "functions.h"
+#include "outputfile.h"
 #include "plainhost.h"
+#include "platform.h"
 #include "sound.h"
 #include "testsupport.h"
 
@@ -26,6 +29,38 @@ bool writeText(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// The temporary files in folder that the encoders write outputs into.
+QStringList temporariesIn(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (IsTemporaryName(name))
+            found << name;
+    }
+    return found;
+}
+
+// Whether a temporary file for the output finalName is in folder.
+bool writingTo(const QString &folder, const QString &finalName)
+{
+    for (const QString &name : temporariesIn(folder)) {
+        if (name.startsWith(QLatin1Char('.') + finalName + QLatin1String(".part-")))
+            return true;
+    }
+    return false;
+}
+
+// The output an encoder was told to write, by the name of its temporary file;
+// empty when it was told to write something else.
+QString finalPathOf(const QString &encoderOutput)
+{
+    const QFileInfo temporary(encoderOutput);
+    const QString name = temporary.fileName();
+    if (!IsTemporaryName(name))
+        return {};
+    return temporary.path() + QLatin1Char('/') + name.mid(1, name.lastIndexOf(QLatin1String(".part-")) - 1);
 }
 
 QString readText(const QString &path)
@@ -54,6 +89,40 @@ class TestConversionRun : public QObject
     {
         return QDir(GetTempDir()).entryList({QStringLiteral("conversion_output_*")}, QDir::Files);
     }
+    // A stand-in for ffprobe beside the fake encoder: it answers the look at
+    // a file's duration with the seconds durations gives for its path ("hang":
+    // never answers), and with none for other paths.
+    bool fakeDurations(const QMap<QString, QString> &durations)
+    {
+        const QString probe = m_program + QStringLiteral("/ffmpeg/ffprobe");
+        QByteArray table;
+        for (auto it = durations.cbegin(); it != durations.cend(); ++it)
+            table += it.key().toUtf8() + '\t' + it.value().toUtf8() + '\n';
+        const bool written = writeText(probe + QStringLiteral(".durations"), table)
+            && writeText(probe,
+                         "#!/bin/sh\n"
+                         "for last; do :; done\n"
+                         "seconds=$(awk -F '\t' -v p=\"$last\" '$1 == p { print $2 }' \"$0.durations\")\n"
+                         "case \"$seconds\" in\n"
+                         "hang) exec sleep 60 ;;\n"
+                         "'') echo '{\"streams\":[],\"format\":{}}' ;;\n"
+                         "*) echo \"{\\\"streams\\\":[{\\\"duration\\\":\\\"$seconds\\\"}],\\\"format\\\":{}}\" ;;\n"
+                         "esac\n");
+        return written && QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner);
+    }
+    // The names of the outputs the encoders were told to write, in row order.
+    QStringList outputNames(const PlainHost &host) const
+    {
+        QStringList names;
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        for (const QString &path : host.paths) {
+            for (const QStringList &args : runs) {
+                if (args.value(args.indexOf(QStringLiteral("-i")) + 1) == path)
+                    names << QFileInfo(finalPathOf(args.last())).fileName();
+            }
+        }
+        return names;
+    }
     void prepare(PlainHost &host)
     {
         host.folder = m_output;
@@ -72,6 +141,7 @@ private slots:
     }
     void cleanup()
     {
+        SetFolderCaseRule({});
         SetProgramFolder(QString());
         SetSoundPlayer({});
     }
@@ -104,7 +174,7 @@ private slots:
         ConversionRun run(host);
         run.state().StopRequested = true;
         run.state().AppClosing = true;
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.events, QStringList{QStringLiteral("warning ") + warning});
         QVERIFY(run.state().StopRequested && run.state().AppClosing);
         QVERIFY(TestSupport::IdleSleepRequests().isEmpty());
@@ -152,6 +222,15 @@ private slots:
         QTest::newRow("an untouched earlier output survives a known error")
             << "error=x.avi: Invalid data found when processing input\nhang=1" << qint64(30000)
             << "Error: Invalid data found when processing input" << qint64(30000);
+        // The encoder writes beside the output: what it wrote in vain never
+        // takes the place of the earlier file.
+        QTest::newRow("an earlier output survives a written failure")
+            << "exit=1\nlast=Conversion failed!" << qint64(30000) << "Error: Conversion failed!" << qint64(30000);
+        QTest::newRow("an earlier output survives a known error in the final log")
+            << "last=[mp3 @ 0x1] : audio conversion failed" << qint64(30000) << "Error: Audio conversion failed"
+            << qint64(30000);
+        QTest::newRow("an earlier output survives too few bytes")
+            << "output=3000" << qint64(30000) << cannot << qint64(30000);
     }
     void outcomes()
     {
@@ -167,9 +246,13 @@ private slots:
             QVERIFY(writeFile(output, before));
 
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{status});
         QCOMPARE(GetFileSize64(output), after);
+        // The earlier file untouched, or the whole new one; nothing else.
+        if (after >= 0)
+            QCOMPARE(ReadFileBytes(output), QByteArray(int(after), status == QLatin1String("Completed!") ? 'a' : 'o'));
+        QCOMPARE(temporariesIn(m_output), QStringList());
         QCOMPARE(host.positions.last(), 0);
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
         QVERIFY(!QFile::exists(GetLogFilePath()));
@@ -217,7 +300,7 @@ private slots:
         prepare(host);
         host.addRow(source(QStringLiteral("clip.avi"), behaviour));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{status});
         QCOMPARE(host.maximum, maximum);
         QVERIFY(!QFile::exists(GetLogFilePath()));
@@ -238,7 +321,7 @@ private slots:
         // Even an output that happens to be there does not make it a success.
         QVERIFY(writeFile(m_output + QStringLiteral("/b.mp3"), 30000));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Error: Cannot start FFMPEG")));
         // Every file failed: the machine may sleep again.
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
@@ -272,7 +355,7 @@ private slots:
         ConversionRun run(host);
         run.setSimultaneous(simultaneous);
         for (int round = 1; round <= 2; ++round) {
-            run.execute();
+            QVERIFY(RunBatch(run));
             const QString done = QStringLiteral("Completed!");
             QCOMPARE(host.statuses,
                      (QStringList{done, done, QStringLiteral("Error: cannot find the file"), done, done,
@@ -287,12 +370,13 @@ private slots:
             for (const QString &path : std::as_const(host.paths)) {
                 for (int i = 4 * (round - 1); i < runs.size(); ++i) {
                     if (runs.at(i).at(runs.at(i).indexOf(QStringLiteral("-i")) + 1) == path)
-                        outputs << QFileInfo(runs.at(i).last()).fileName();
+                        outputs << QFileInfo(finalPathOf(runs.at(i).last())).fileName();
                 }
             }
             QCOMPARE(outputs, (QStringList{"clip.flac", "clip (2).flac", "clip.part1.flac", "clip (3).flac"}));
             QCOMPARE(GetFileSize64(m_output + QStringLiteral("/self.flac")), qint64(9000));
             QCOMPARE(QDir(m_output).entryList(QDir::Files).size(), 5);
+            QCOMPARE(temporariesIn(m_output), QStringList());
         }
         QCOMPARE(host.eventsStartingWith(QStringLiteral("status 2")),
                  QStringList(2, QStringLiteral("status 2 Error: cannot find the file (shutdowns 0)")));
@@ -333,7 +417,7 @@ private slots:
         }
         ConversionRun run(host);
         run.setSimultaneous(2);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, statuses);
         QCOMPARE(FakeEncoder::Runs(m_program).size(), sources);
         for (int row = 0; row < statuses.size(); ++row) {
@@ -366,7 +450,7 @@ private slots:
             firstRowWhenTheThirdStarted = host.statuses.at(0);
             QVERIFY(writeFile(go, 1));
         };
-        run.execute();
+        QVERIFY(RunBatch(run));
         // The third row took the quick row's slot while the first still waited.
         QVERIFY2(firstRowWhenTheThirdStarted.startsWith(QLatin1String("Converting...")),
                  qPrintable(firstRowWhenTheThirdStarted));
@@ -394,19 +478,20 @@ private slots:
         host.onStatus = [&](int row, const QString &status) {
             if (row == 1 && status == QLatin1String("Converting..."))
                 QTimer::singleShot(1500, this, [&] {
-                    QVERIFY(QFile::exists(m_output + QStringLiteral("/one.mp3")));
-                    QVERIFY(QFile::exists(m_output + QStringLiteral("/two.mp3")));
+                    QVERIFY(writingTo(m_output, QStringLiteral("one.mp3")));
+                    QVERIFY(writingTo(m_output, QStringLiteral("two.mp3")));
                     if (closing)
                         run.requestClose();
                     else
                         run.requestStop();
                 });
         };
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses,
                  (QStringList{QStringLiteral("Stopped"), QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/one.mp3")));
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/two.mp3")));
+        QCOMPARE(temporariesIn(m_output), QStringList());
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/three.mp3")), qint64(7000));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
         QVERIFY(slotLogsLeft().isEmpty());
@@ -428,10 +513,11 @@ private slots:
         host.folder = QStringLiteral("out");
         host.addRow(source(QStringLiteral("clip.avi")));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QDir::setCurrent(previous);
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
-        QCOMPARE(FakeEncoder::Invocations(m_program).first().last(), work + QStringLiteral("/out/clip.mp3"));
+        QCOMPARE(finalPathOf(FakeEncoder::Invocations(m_program).first().last()),
+                 work + QStringLiteral("/out/clip.mp3"));
         QCOMPARE(GetFileSize64(work + QStringLiteral("/out/clip.mp3")), qint64(20000));
     }
 
@@ -498,7 +584,7 @@ private slots:
         ConversionRun run(host);
         if (answer == QLatin1String("hang"))
             QTimer::singleShot(300, this, [&run] { run.requestStop(); });
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{status});
 
         QTRY_VERIFY(QFile::exists(probe + QStringLiteral(".args")));
@@ -512,7 +598,7 @@ private slots:
             return;
         }
         QCOMPARE(runs.size(), 1);
-        QCOMPARE(runs.first().last(), m_output + QLatin1Char('/') + output);
+        QCOMPARE(finalPathOf(runs.first().last()), m_output + QLatin1Char('/') + output);
         QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec ") + encoder));
     }
 
@@ -543,7 +629,7 @@ private slots:
                 return;
             sleepRequestsDuringTheRun = TestSupport::IdleSleepRequests();
             QTimer::singleShot(1500, this, [&] {
-                QVERIFY(QFile::exists(m_output + QStringLiteral("/slow.mp3")));
+                QVERIFY(writingTo(m_output, QStringLiteral("slow.mp3")));
                 if (how == QLatin1String("stop")) {
                     run.requestStop();
                 } else {
@@ -554,16 +640,17 @@ private slots:
             });
         };
         if (how == QLatin1String("quit")) {
-            QTimer::singleShot(0, this, [&run] { run.execute(); });
+            QTimer::singleShot(0, this, [&run] { run.start(); });
             QCoreApplication::exec();
         } else {
-            run.execute();
+            QVERIFY(RunBatch(run));
         }
         QVERIFY(!run.isRunning());
 
         QCOMPARE(host.statuses,
                  (QStringList{QStringLiteral("Completed!"), QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/slow.mp3")));
+        QCOMPARE(temporariesIn(m_output), QStringList());
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/one.mp3")), qint64(20000));
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/three.mp3")), qint64(7000));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
@@ -620,7 +707,7 @@ private slots:
         host.addRow(source(QStringLiteral("one.avi")));
         host.addRow(source(QStringLiteral("two.avi")));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
         QCOMPARE(TestSupport::ShutdownRequests(), shutdown ? 1 : 0);
         // The sound once, after the power-off request, before the buttons come back.
@@ -647,7 +734,7 @@ private slots:
         host.addRow(source(QStringLiteral("b/clip.avi")));
         host.addRow(source(QStringLiteral("a/clip.mkv")));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QVERIFY(host.eventsStartingWith(QStringLiteral("warning")).isEmpty());
         QCOMPARE(host.statuses, QStringList(3, QStringLiteral("Completed!")));
         QCOMPARE(QDir(m_sources + QStringLiteral("/a")).entryList({QStringLiteral("*.mp3")}, QDir::Files),
@@ -677,7 +764,7 @@ private slots:
         host.addRow(audioFirst ? audio : video);
         host.addRow(audioFirst ? video : audio);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         const QString refused = QStringLiteral("Error: Cannot convert this file");
         const QString completed = QStringLiteral("Completed!");
         QCOMPARE(host.statuses, audioFirst ? (QStringList{refused, completed}) : (QStringList{completed, refused}));
@@ -709,7 +796,7 @@ private slots:
             QSKIP("no way to make a folder unwritable here");
         }
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         lock(false);
         QCOMPARE(
             host.statuses,
@@ -721,25 +808,40 @@ private slots:
     void skipConverted_data()
     {
         QTest::addColumn<bool>("skip");
-        QTest::addColumn<qint64>("before"); // size of the output already there
+        QTest::addColumn<qint64>("before");   // size of the output already there
+        QTest::addColumn<QString>("seconds"); // its duration as ffprobe gives it; empty: not known
         QTest::addColumn<QString>("status");
-        QTest::newRow("a good output is skipped") << true << qint64(6000) << "Skipped: already converted";
-        QTest::newRow("5001 bytes are a good output") << true << qint64(5001) << "Skipped: already converted";
-        QTest::newRow("5000 bytes are converted again") << true << qint64(5000) << "Completed!";
-        QTest::newRow("100 bytes are converted again") << true << qint64(100) << "Completed!";
-        QTest::newRow("option off: converted again") << false << qint64(6000) << "Completed!";
+        const QString skipped = QStringLiteral("Skipped: already converted");
+        const QString done = QStringLiteral("Completed!");
+        QTest::newRow("a finished conversion is skipped") << true << qint64(6000) << "2.0" << skipped;
+        QTest::newRow("5001 bytes are a good output") << true << qint64(5001) << "2.0" << skipped;
+        QTest::newRow("a second apart is the same") << true << qint64(6000) << "1.0" << skipped;
+        QTest::newRow("5000 bytes are converted again") << true << qint64(5000) << "2.0" << done;
+        QTest::newRow("100 bytes are converted again") << true << qint64(100) << "2.0" << done;
+        QTest::newRow("option off: converted again") << false << qint64(6000) << "2.0" << done;
+        // A file cut off by a crash of an earlier version, or another video's
+        // of the same name, is no conversion of this video.
+        QTest::newRow("a shorter file is converted again") << true << qint64(6000) << "0.9" << done;
+        QTest::newRow("another video's file is converted again") << true << qint64(6000) << "95.3" << done;
+        QTest::newRow("a file of unknown duration is converted again") << true << qint64(6000) << "" << done;
     }
     void skipConverted()
     {
         QFETCH(bool, skip);
         QFETCH(qint64, before);
+        QFETCH(QString, seconds);
         QFETCH(QString, status);
         PlainHost host;
         prepare(host);
         host.skip = skip;
-        host.addRow(source(QStringLiteral("clip.avi")));
+        const QString clip = source(QStringLiteral("clip.avi"));
+        host.addRow(clip);
         const QString output = m_output + QStringLiteral("/clip.mp3");
         QVERIFY(writeFile(output, before));
+        QMap<QString, QString> durations{{clip, QStringLiteral("2.0")}};
+        if (!seconds.isEmpty())
+            durations.insert(output, seconds);
+        QVERIFY(fakeDurations(durations));
         const QDateTime stamp(QDate(2020, 1, 1), QTime(12, 0));
         {
             QFile file(output);
@@ -747,7 +849,7 @@ private slots:
         }
         const QByteArray content = ReadFileBytes(output);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{status});
         const bool skipped = status.startsWith(QLatin1String("Skipped"));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), skipped ? 0 : 1);
@@ -772,12 +874,222 @@ private slots:
         host.addRow(source(QStringLiteral("c/clip.avi")));
         QVERIFY(writeFile(m_output + QStringLiteral("/clip.mp3"), 6000));
         QVERIFY(writeFile(m_output + QStringLiteral("/clip (2).mp3"), 6000));
+        QMap<QString, QString> durations;
+        for (const QString &path : std::as_const(host.paths))
+            durations.insert(path, QStringLiteral("2.0"));
+        durations.insert(m_output + QStringLiteral("/clip.mp3"), QStringLiteral("2.0"));
+        durations.insert(m_output + QStringLiteral("/clip (2).mp3"), QStringLiteral("2.0"));
+        QVERIFY(fakeDurations(durations));
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         const QString skipped = QStringLiteral("Skipped: already converted");
         QCOMPARE(host.statuses, (QStringList{skipped, skipped, QStringLiteral("Completed!")}));
-        QCOMPARE(FakeEncoder::Invocations(m_program).first().last(), m_output + QStringLiteral("/clip (3).mp3"));
+        QCOMPARE(finalPathOf(FakeEncoder::Invocations(m_program).first().last()),
+                 m_output + QStringLiteral("/clip (3).mp3"));
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/clip.mp3")), qint64(6000));
+    }
+
+    // While ffprobe looks at rows' outputs, the other slots go on; Stop ends
+    // the looks.
+    void skipWithSeveralAtOnce_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("one at a time") << 1 << false;
+        QTest::newRow("two at once") << 2 << false;
+        QTest::newRow("one at a time, Stop while ffprobe looks") << 1 << true;
+        QTest::newRow("two at once, Stop while ffprobe looks") << 2 << true;
+    }
+    void skipWithSeveralAtOnce()
+    {
+        QFETCH(int, simultaneous);
+        QFETCH(bool, stop);
+        PlainHost host;
+        prepare(host);
+        host.skip = true;
+        const QString talk = source(QStringLiteral("talk.avi"));
+        const QString cut = source(QStringLiteral("cut.avi"));
+        const QString fresh = source(QStringLiteral("fresh.avi"), QStringLiteral("steps=20\npace=100"));
+        host.addRow(talk);
+        host.addRow(cut);
+        host.addRow(fresh);
+        QVERIFY(writeFile(m_output + QStringLiteral("/talk.mp3"), 6000));
+        QVERIFY(writeFile(m_output + QStringLiteral("/cut.mp3"), 6000));
+        QVERIFY(fakeDurations(
+            {{talk, QStringLiteral("2.0")},
+             {cut, QStringLiteral("2.0")},
+             {fresh, QStringLiteral("2.0")},
+             {m_output + QStringLiteral("/talk.mp3"), stop ? QStringLiteral("hang") : QStringLiteral("2.0")},
+             {m_output + QStringLiteral("/cut.mp3"), QStringLiteral("0.5")}}));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        if (stop)
+            QTimer::singleShot(1000, this, [&run] { run.requestStop(); });
+        QVERIFY(RunBatch(run));
+        const QString done = QStringLiteral("Completed!");
+        if (stop) {
+            QCOMPARE(host.statuses.first(), QStringLiteral("Stopped"));
+            QCOMPARE(ReadFileBytes(m_output + QStringLiteral("/talk.mp3")), QByteArray(6000, 'o'));
+        } else {
+            QCOMPARE(host.statuses, (QStringList{QStringLiteral("Skipped: already converted"), done, done}));
+            QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
+            QCOMPARE(GetFileSize64(m_output + QStringLiteral("/cut.mp3")), qint64(20000));
+            QCOMPARE(ReadFileBytes(m_output + QStringLiteral("/talk.mp3")), QByteArray(6000, 'o'));
+        }
+        QCOMPARE(temporariesIn(m_output), QStringList());
+    }
+
+    // A link under the output's name, beside the video or in the output
+    // folder, is replaced by the output; what it points to stays as it was.
+    void linkUnderTheOutputName_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("output folder, one at a time") << false << 1;
+        QTest::newRow("output folder, two at once") << false << 2;
+        QTest::newRow("beside the video, one at a time") << true << 1;
+        QTest::newRow("beside the video, two at once") << true << 2;
+    }
+    void linkUnderTheOutputName()
+    {
+        QFETCH(bool, beside);
+        QFETCH(int, simultaneous);
+        PlainHost host;
+        prepare(host);
+        host.besideSource = beside;
+        host.addRow(source(QStringLiteral("clip.avi")));
+        host.addRow(source(QStringLiteral("other.avi")));
+        const QString folder = beside ? m_sources : m_output;
+        const QString target = TestSupport::NewFolder(QStringLiteral("home")) + QStringLiteral("/.bashrc");
+        QVERIFY(writeText(target, "alias ll='ls -l'\n"));
+        QVERIFY(QFile::link(target, folder + QStringLiteral("/clip.mp3")));
+        QVERIFY(QFile::link(target, folder + QStringLiteral("/other.mp3")));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
+        QCOMPARE(readText(target), QStringLiteral("alias ll='ls -l'\n"));
+        for (const char *name : {"/clip.mp3", "/other.mp3"}) {
+            QVERIFY(!QFileInfo(folder + QLatin1String(name)).isSymLink());
+            QCOMPARE(GetFileSize64(folder + QLatin1String(name)), qint64(20000));
+        }
+        QCOMPARE(temporariesIn(folder), QStringList());
+    }
+
+    // Two videos whose names differ only in letter case get one output name
+    // in a folder that ignores case; the folder's rule is put in place here.
+    void letterCaseOfTheOutputFolder_data()
+    {
+        QTest::addColumn<bool>("caseApart");
+        QTest::addColumn<int>("simultaneous");
+        QTest::addColumn<QStringList>("outputs");
+        const QStringList apart{QStringLiteral("Talk.mp3"), QStringLiteral("talk.mp3")};
+        const QStringList ignored{QStringLiteral("Talk.mp3"), QStringLiteral("talk (2).mp3")};
+        QTest::newRow("case told apart, one at a time") << true << 1 << apart;
+        QTest::newRow("case told apart, two at once") << true << 2 << apart;
+        QTest::newRow("case ignored, one at a time") << false << 1 << ignored;
+        QTest::newRow("case ignored, two at once") << false << 2 << ignored;
+    }
+    void letterCaseOfTheOutputFolder()
+    {
+        QFETCH(bool, caseApart);
+        QFETCH(int, simultaneous);
+        QFETCH(QStringList, outputs);
+        QStringList asked;
+        SetFolderCaseRule([&](const QString &folder) {
+            asked << folder;
+            return caseApart;
+        });
+        PlainHost host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("a/Talk.avi")));
+        host.addRow(source(QStringLiteral("b/talk.avi")));
+        host.addRow(source(QStringLiteral("c/TALK.MP3.avi")));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList(3, QStringLiteral("Completed!")));
+        QCOMPARE(outputNames(host), outputs + QStringList{QStringLiteral("TALK.MP3.mp3")});
+        // Asked once for the batch's one folder.
+        QCOMPARE(asked, QStringList{m_output});
+    }
+
+    // On a real FAT file system, as on a memory stick: the folder's rule is
+    // asked of the file system itself.
+    void letterCaseOnAFatStick_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("two at once") << 2;
+    }
+    void letterCaseOnAFatStick()
+    {
+        QFETCH(int, simultaneous);
+        FatImage stick;
+        QString why;
+        if (!stick.mount(TestSupport::NewFolder(QStringLiteral("stick")), &why))
+            QSKIP(qPrintable(why));
+        PlainHost host;
+        prepare(host);
+        host.folder = stick.mountPoint();
+        host.addRow(source(QStringLiteral("a/Talk.avi")));
+        host.addRow(source(QStringLiteral("b/talk.avi")));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
+        const QStringList names{QStringLiteral("Talk.mp3"), QStringLiteral("talk (2).mp3")};
+        QCOMPARE(outputNames(host), names);
+        QCOMPARE(QDir(stick.mountPoint()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+        for (const QString &name : names)
+            QCOMPARE(GetFileSize64(stick.mountPoint() + QLatin1Char('/') + name), qint64(20000));
+    }
+
+    // An encoder killed mid-way (by the user, the system, a crash) leaves
+    // nothing under the output's name: no file, or the earlier one as it was.
+    void killedEncoderLeavesNoOutput_data()
+    {
+        QTest::addColumn<qint64>("before");
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("no earlier output, one at a time") << qint64(-1) << 1;
+        QTest::newRow("no earlier output, two at once") << qint64(-1) << 2;
+        QTest::newRow("earlier output, one at a time") << qint64(30000) << 1;
+        QTest::newRow("earlier output, two at once") << qint64(30000) << 2;
+    }
+    void killedEncoderLeavesNoOutput()
+    {
+        QFETCH(qint64, before);
+        QFETCH(int, simultaneous);
+        PlainHost host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("clip.avi"), QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100")));
+        host.addRow(source(QStringLiteral("other.avi")));
+        const QString output = m_output + QStringLiteral("/clip.mp3");
+        if (before >= 0)
+            QVERIFY(writeFile(output, before));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        // Killed once it has written more than an output needs.
+        QTimer killer;
+        connect(&killer, &QTimer::timeout, this, [&] {
+            for (const QJsonObject &encoder : FakeEncoder::Runs(m_program)) {
+                const QString args = encoder.value(QStringLiteral("args")).toVariant().toStringList().join(' ');
+                const QStringList written = temporariesIn(m_output).filter(QStringLiteral(".clip.mp3.part-"));
+                if (args.contains(QLatin1String("clip.avi")) && !written.isEmpty()
+                    && GetFileSize64(m_output + QLatin1Char('/') + written.first()) > 6000) {
+                    Platform::KillProcess(encoder.value(QStringLiteral("pid")).toInteger());
+                    killer.stop();
+                }
+            }
+        });
+        killer.start(100);
+        QVERIFY(RunBatch(run));
+        QVERIFY2(host.statuses.first().startsWith(QLatin1String("Error:")), qPrintable(host.statuses.first()));
+        QCOMPARE(host.statuses.last(), QStringLiteral("Completed!"));
+        QCOMPARE(GetFileSize64(output), before);
+        if (before >= 0)
+            QCOMPARE(ReadFileBytes(output), QByteArray(int(before), 'o'));
+        QCOMPARE(temporariesIn(m_output), QStringList());
     }
 
     // Converting a row again replaces its kept log: by the new one when it
@@ -789,15 +1101,15 @@ private slots:
         const QString clip = source(QStringLiteral("clip.avi"), QStringLiteral("output=0\nexit=1\nlast=first failure"));
         host.addRow(clip);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         const QString first = host.failedLogs.value(0);
         QVERIFY(ReadFileBytes(first).contains("first failure"));
         QVERIFY(FakeEncoder::MakeSource(clip, QStringLiteral("output=0\nexit=1\nlast=second failure")));
-        run.execute();
+        QVERIFY(RunBatch(run));
         QVERIFY(host.failedLogs.value(0) != first);
         QVERIFY(ReadFileBytes(host.failedLogs.value(0)).contains("second failure"));
         QVERIFY(FakeEncoder::MakeSource(clip));
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QVERIFY(host.failedLogs.isEmpty());
     }
@@ -811,9 +1123,9 @@ private slots:
         int nestedCalls = 0;
         host.onStatus = [&](int, const QString &status) {
             if (status == QLatin1String("Converting...") && nestedCalls++ == 0)
-                run.execute();
+                run.start();
         };
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
         QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")).size(), 2);
     }

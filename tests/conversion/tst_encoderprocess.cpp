@@ -3,6 +3,7 @@
 #include "functions.h"
 #include "testsupport.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
@@ -38,6 +39,26 @@ struct OwnProcess
     }
     bool running() { return process.state() == QProcess::Running; }
 };
+
+// Drives the encoder as the run does: a look a second, and one more once it
+// has ended; gives its exit.
+EncoderExit runToEnd(EncoderRun &run, const QStringList &args)
+{
+    if (run.Start(args)) {
+        QEventLoop loop;
+        const auto look = [&] {
+            if (run.Step() && !run.isRunning())
+                loop.quit();
+        };
+        QTimer looks;
+        QObject::connect(&looks, &QTimer::timeout, &loop, look);
+        QObject::connect(&run, &EncoderRun::ended, &loop, look, Qt::QueuedConnection);
+        looks.start(1000);
+        QTimer::singleShot(300000, &loop, &QEventLoop::quit); // never hang the suite
+        loop.exec();
+    }
+    return run.Finish();
+}
 } // namespace
 
 class TestEncoderProcess : public QObject
@@ -90,7 +111,7 @@ private slots:
         RunState state;
         RecordingSink sink;
         EncoderRun run(state, &sink);
-        const EncoderExit exit = run.RunEncoder(args);
+        const EncoderExit exit = runToEnd(run, args);
         QVERIFY(exit.succeeded());
 
         const auto runs = FakeEncoder::Runs(m_folder);
@@ -147,7 +168,7 @@ private slots:
         RunState state;
         RecordingSink sink;
         EncoderRun run(state, &sink);
-        const EncoderExit exit = run.RunEncoder(argsFor(fakeSource(behaviour)));
+        const EncoderExit exit = runToEnd(run, argsFor(fakeSource(behaviour)));
         QVERIFY(exit.started);
         QCOMPARE(state.EncoderError, error);
         QCOMPARE(sink.maximum, maximum);
@@ -186,7 +207,7 @@ private slots:
         });
         RecordingSink sink;
         EncoderRun run(state, &sink);
-        const EncoderExit exit = run.RunEncoder(argsFor(fakeSource(behaviour)));
+        const EncoderExit exit = runToEnd(run, argsFor(fakeSource(behaviour)));
         QVERIFY(exit.started);
         QVERIFY(!exit.endedByItself);
         QVERIFY(state.EncoderError.isEmpty());
@@ -213,7 +234,7 @@ private slots:
         RunState state;
         RecordingSink sink;
         EncoderRun run(state, &sink);
-        const EncoderExit exit = run.RunEncoder(argsFor(fakeSource(QString())));
+        const EncoderExit exit = runToEnd(run, argsFor(fakeSource(QString())));
         qputenv("PATH", path);
         QVERIFY(!exit.started);
         QCOMPARE(state.EncoderError, QStringLiteral("Cannot start FFMPEG"));
@@ -226,7 +247,7 @@ private slots:
         state.EncoderError = QStringLiteral("x");
         RecordingSink sink;
         EncoderRun run(state, &sink);
-        QVERIFY(!run.RunEncoder(argsFor(fakeSource(QString()))).started);
+        QVERIFY(!runToEnd(run, argsFor(fakeSource(QString()))).started);
         QCOMPARE(FakeEncoder::Runs(m_folder).size(), 0);
         QCOMPARE(state.EncoderError, QStringLiteral("x"));
     }

@@ -151,7 +151,7 @@ private slots:
         host.settings.channelIndex = channels;
         host.addRow(m_clip);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
 
         const QStringList files = QDir(out).entryList(QDir::Files);
@@ -228,7 +228,7 @@ private slots:
         host.settings.codecIndex = kOriginalSoundCodec;
         host.addRow(source);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
 
         const QString output = out + QStringLiteral("/clip.") + extension;
@@ -314,7 +314,7 @@ private slots:
         host.settings.codecIndex = kOriginalSoundCodec;
         host.addRow(source);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
 
         const QString output = out + QStringLiteral("/clip.wav");
@@ -338,7 +338,7 @@ private slots:
             host.settings.codecIndex = codec;
             host.addRow(m_silent);
             ConversionRun run(host);
-            run.execute();
+            QVERIFY(RunBatch(run));
             QCOMPARE(host.statuses.size(), 1);
             statuses.append(host.statuses.first());
             QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
@@ -368,7 +368,7 @@ private slots:
         host.settings.volumeBoost = 20;
         host.addRow(source);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         const double after = integratedLoudnessOf(out + QStringLiteral("/clip.mp3"));
         QVERIFY2(qAbs(after + 16) <= 1, qPrintable(QString::number(after)));
@@ -382,7 +382,7 @@ private slots:
         host.addRow(m_silent);
         host.addRow(m_clip);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses.at(0), QStringLiteral("Error: Invalid data found when processing input"));
         // No known pattern: the encoder's own last words.
         QVERIFY2(host.statuses.at(1).startsWith(QLatin1String("Error: "))
@@ -411,7 +411,7 @@ private slots:
             host.addRow(sources + QLatin1Char('/') + name);
         }
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList(names.size(), QStringLiteral("Completed!")));
         for (const QString &name : names) {
             const QString output = out + QLatin1Char('/') + FileNameWithoutExt(name) + QStringLiteral(".ogg");
@@ -451,7 +451,7 @@ private slots:
         PlainHost host = hostFor(out);
         host.addRow(source);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QCOMPARE(host.maximum, 2);
     }
@@ -480,7 +480,7 @@ private slots:
         PlainHost host = hostFor(folder);
         host.addRow(source);
         ConversionRun run(host);
-        run.execute();
+        QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses,
                  QStringList{
                      status.replace(QLatin1String("<output>"), folder + QStringLiteral("/x: Invalid argument.mp3"))});
