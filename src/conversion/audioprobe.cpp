@@ -192,6 +192,15 @@ void DurationProbe::Start(const QString &path)
     m_probe.Start(DurationProbeArguments(path));
 }
 
+void DurationProbe::StartCountingPackets(const QString &path)
+{
+    m_path = path;
+    m_countingPackets = true;
+    m_answered = false;
+    m_seconds = -1;
+    m_probe.Start(PacketProbeArguments(path));
+}
+
 void DurationProbe::Stop()
 {
     m_answered = true;

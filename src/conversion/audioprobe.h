@@ -77,16 +77,21 @@ private:
     qint64 m_startedAt = 0; // QDateTime msecs
 };
 
-// How many seconds of sound a file holds, asked of ffprobe without waiting:
-// first the file's own word, then, where that is only estimated from the
-// bitrate, its packets. answered() follows; below 0 when it is not known.
+// How many seconds of sound a file holds, asked of ffprobe without waiting.
+// answered() follows; below 0 when it is not known.
 class DurationProbe : public QObject
 {
     Q_OBJECT
 public:
     explicit DurationProbe(QObject *parent = nullptr);
 
+    // The file's own word, quick for any size; where it is only estimated
+    // from the bitrate, its packets are counted instead.
     void Start(const QString &path);
+    // Its packets counted, which reads the whole file: the one answer that a
+    // file cut off mid-way cannot get wrong (its header may still promise
+    // the whole length).
+    void StartCountingPackets(const QString &path);
     // Ends a probe that still runs; no answer follows.
     void Stop();
     // Each look that has not answered within timeoutMs of its start is ended

@@ -517,7 +517,7 @@ bool ConversionRun::startEncoder(Slot &slot)
         // name, is converted again.
         slot.job.checking = true;
         slot.sourceLength.Start(source);
-        slot.outputLength.Start(output);
+        slot.outputLength.StartCountingPackets(output);
         return true;
     }
     return startConversion(slot);

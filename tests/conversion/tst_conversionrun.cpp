@@ -45,11 +45,7 @@ QStringList temporariesIn(const QString &folder)
 // Whether a temporary file for the output finalName is in folder.
 bool writingTo(const QString &folder, const QString &finalName)
 {
-    for (const QString &name : temporariesIn(folder)) {
-        if (name.startsWith(QLatin1Char('.') + finalName + QLatin1String(".part-")))
-            return true;
-    }
-    return false;
+    return !FakeEncoder::TemporaryOutputOf(folder + QLatin1Char('/') + finalName).isEmpty();
 }
 
 // The output an encoder was told to write, by the name of its temporary file;
@@ -89,26 +85,9 @@ class TestConversionRun : public QObject
     {
         return QDir(GetTempDir()).entryList({QStringLiteral("conversion_output_*")}, QDir::Files);
     }
-    // A stand-in for ffprobe beside the fake encoder: it answers the look at
-    // a file's duration with the seconds durations gives for its path ("hang":
-    // never answers), and with none for other paths.
     bool fakeDurations(const QMap<QString, QString> &durations)
     {
-        const QString probe = m_program + QStringLiteral("/ffmpeg/ffprobe");
-        QByteArray table;
-        for (auto it = durations.cbegin(); it != durations.cend(); ++it)
-            table += it.key().toUtf8() + '\t' + it.value().toUtf8() + '\n';
-        const bool written = writeText(probe + QStringLiteral(".durations"), table)
-            && writeText(probe,
-                         "#!/bin/sh\n"
-                         "for last; do :; done\n"
-                         "seconds=$(awk -F '\t' -v p=\"$last\" '$1 == p { print $2 }' \"$0.durations\")\n"
-                         "case \"$seconds\" in\n"
-                         "hang) exec sleep 60 ;;\n"
-                         "'') echo '{\"streams\":[],\"format\":{}}' ;;\n"
-                         "*) echo \"{\\\"streams\\\":[{\\\"duration\\\":\\\"$seconds\\\"}],\\\"format\\\":{}}\" ;;\n"
-                         "esac\n");
-        return written && QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner);
+        return FakeEncoder::SetProbeDurations(m_program, durations);
     }
     // The names of the outputs the encoders were told to write, in row order.
     QStringList outputNames(const PlainHost &host) const

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
 
-        const QStringList files = QDir(out).entryList(QDir::Files);
+        const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(files, QStringList{QStringLiteral("clip.") + GetOutputExtension(host.settings)});
         const auto audio = TestSupport::ProbeAudio(out + QLatin1Char('/') + files.first());
         QCOMPARE(audio.value(QStringLiteral("codec_name")), codecName);
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
 
         const QString output = out + QStringLiteral("/clip.") + extension;
-        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("clip.") + extension});
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.") + extension});
         const auto original = TestSupport::ProbeAudio(source);
         const auto copied = TestSupport::ProbeAudio(output);
         QCOMPARE(copied.value(QStringLiteral("codec_name")), codecName);
@@ -328,6 +328,62 @@ private slots:
         QVERIFY2(qAbs(duration - durationOf(source)) < 0.1, qPrintable(QString::number(duration)));
     }
 
+    // "Skip videos already converted" with the real ffprobe: a finished
+    // conversion is skipped, in every format, also the raw AAC whose length
+    // ffprobe can only estimate from its bitrate; a file cut short, or
+    // another video's of the same name, is converted again.
+    void skipConverted_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("extension");
+        for (int codec = 0; codec < 8; ++codec) {
+            EncoderSettings settings;
+            settings.codecIndex = codec;
+            QTest::addRow("%s", qPrintable(GetOutputExtension(settings))) << codec << GetOutputExtension(settings);
+        }
+    }
+    void skipConverted()
+    {
+        QFETCH(int, codec);
+        QFETCH(QString, extension);
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        const QString talk = sources + QStringLiteral("/talk.mkv");
+        QVERIFY(makeClipWithSound(talk, QStringLiteral("libvorbis"), 25));
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        const QString output = out + QStringLiteral("/talk.") + extension;
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = codec;
+        host.addRow(talk);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        const QByteArray converted = ReadFileBytes(output);
+
+        host.skip = true;
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Skipped: already converted")});
+        QCOMPARE(ReadFileBytes(output), converted);
+
+        // Cut to two thirds, as a crash would have cut it.
+        QFile cut(output);
+        QVERIFY(cut.resize(converted.size() * 2 / 3));
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QVERIFY2(qAbs(durationOf(output) - 25) < 1, qPrintable(QString::number(durationOf(output))));
+
+        // A shorter video of the same name converted into the folder before.
+        const QString other = TestSupport::NewFolder(QStringLiteral("other")) + QStringLiteral("/talk.mkv");
+        QVERIFY(makeClipWithSound(other, QStringLiteral("libvorbis"), 10));
+        PlainHost otherHost = hostFor(out);
+        otherHost.settings.codecIndex = codec;
+        otherHost.addRow(other);
+        ConversionRun otherRun(otherHost);
+        QVERIFY(RunBatch(otherRun));
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("talk.") + extension});
+    }
+
     // A source without sound ends as it does with any other codec.
     void originalSoundOfASilentVideo()
     {
@@ -341,7 +397,7 @@ private slots:
             QVERIFY(RunBatch(run));
             QCOMPARE(host.statuses.size(), 1);
             statuses.append(host.statuses.first());
-            QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+            QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
         }
         QVERIFY2(statuses.first().contains(QLatin1String("does not contain any stream")), qPrintable(statuses.first()));
         QCOMPARE(statuses.last(), statuses.first());
@@ -389,7 +445,7 @@ private slots:
                      && host.statuses.at(1).contains(QLatin1String("does not contain any stream")),
                  qPrintable(host.statuses.at(1)));
         QCOMPARE(host.statuses.at(2), QStringLiteral("Completed!"));
-        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("clip.mp3")});
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.mp3")});
         // The failed rows keep what the encoder said; the completed one keeps nothing.
         QCOMPARE(host.failedLogs.keys(), (QList<int>{0, 1}));
         QVERIFY(ReadFileBytes(host.failedLogs.value(0)).contains("Invalid data found when processing input"));
