@@ -512,17 +512,16 @@ private slots:
         QCOMPARE(host.maximum, 2);
     }
 
-    // The encoder's own report about the output path still counts, whatever
-    // the file's name says: a folder the encoder may not write into, and one
-    // where no file can be made.
+    // A folder where no file may be made, whatever the file's name says:
+    // the output's temporary file cannot be made there, so no encoder starts.
     void errorsAboutTheOutputAreFound_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("status"); // "<output>" stands for the output's path
         QTest::newRow("permission denied") << "/sys"
-                                           << "Error: <output>: Permission denied";
+                                           << "Error: cannot write to the output folder";
         QTest::newRow("no such file or directory") << "/proc"
-                                                   << "Error: No such file or directory";
+                                                   << "Error: cannot write to the output folder";
     }
     void errorsAboutTheOutputAreFound()
     {
