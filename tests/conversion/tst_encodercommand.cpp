@@ -347,11 +347,11 @@ private slots:
         }
     }
 
-    // Logs that the encoders of Debian 12 (FFmpeg 5.1) and Debian 13 (FFmpeg
-    // 7.1) wrote (data/capture-logs), read as the watch and the progress poll
-    // read them. A fault reads alike in both: FFmpeg 7 closes a failed start
-    // with recap lines whose reason ("Invalid argument" for a video without
-    // sound) is not the fault's.
+    // Logs that the encoders of Debian 12 (FFmpeg 5.1), Debian 13 (FFmpeg
+    // 7.1) and Debian's unstable branch (FFmpeg 9.0) wrote (data/capture-logs),
+    // read as the watch and the progress poll read them. A fault reads alike
+    // in all: FFmpeg 7 and 9 close a failed start with recap lines whose
+    // reason ("Invalid argument" for a video without sound) is not the fault's.
     void capturedLogs_data()
     {
         QTest::addColumn<QString>("file");
@@ -371,12 +371,23 @@ private slots:
                                      << ""
                                      << "video:0KiB audio:33KiB subtitle:0KiB other streams:0KiB global headers:0KiB "
                                         "muxing overhead: 1.379909%";
+        QTest::newRow("9.0 success") << "ffmpeg9.0/log_success.txt"
+                                     << "00:00:02.10"
+                                     << "00:00:02.04"
+                                     << ""
+                                     << "video:0KiB audio:33KiB subtitle:0KiB other streams:0KiB global headers:0KiB "
+                                        "muxing overhead: 1.379909%";
         QTest::newRow("5.1 corrupt source") << "ffmpeg5.1/log_corrupt.txt"
                                             << ""
                                             << ""
                                             << "Invalid data found when processing input"
                                             << "corrupt.avi: Invalid data found when processing input";
         QTest::newRow("7.1 corrupt source") << "ffmpeg7.1/log_corrupt.txt"
+                                            << ""
+                                            << ""
+                                            << "Invalid data found when processing input"
+                                            << "Error opening input: Invalid data found when processing input";
+        QTest::newRow("9.0 corrupt source") << "ffmpeg9.0/log_corrupt.txt"
                                             << ""
                                             << ""
                                             << "Invalid data found when processing input"
@@ -391,12 +402,22 @@ private slots:
                                             << ""
                                             << "No such file or directory"
                                             << "Error opening input: No such file or directory";
+        QTest::newRow("9.0 missing source") << "ffmpeg9.0/log_missing_source.txt"
+                                            << ""
+                                            << ""
+                                            << "No such file or directory"
+                                            << "Error opening input: No such file or directory";
         QTest::newRow("5.1 no sound") << "ffmpeg5.1/log_nosound.txt"
                                       << "00:00:02.00"
                                       << ""
                                       << ""
                                       << "Output file #0 does not contain any stream";
         QTest::newRow("7.1 no sound") << "ffmpeg7.1/log_nosound.txt"
+                                      << "00:00:02.00"
+                                      << ""
+                                      << ""
+                                      << "Output file does not contain any stream";
+        QTest::newRow("9.0 no sound") << "ffmpeg9.0/log_nosound.txt"
                                       << "00:00:02.00"
                                       << ""
                                       << ""
@@ -411,6 +432,11 @@ private slots:
                                           << ""
                                           << ""
                                           << "Output file does not contain any stream";
+        QTest::newRow("9.0 duration N/A") << "ffmpeg9.0/log_duration_na.txt"
+                                          << "N/A"
+                                          << ""
+                                          << ""
+                                          << "Output file does not contain any stream";
         QTest::newRow("5.1 unknown encoder") << "ffmpeg5.1/log_unknown_encoder.txt"
                                              << "00:00:02.10"
                                              << ""
@@ -421,12 +447,22 @@ private slots:
                                              << ""
                                              << "Unknown encoder"
                                              << "Error selecting an encoder";
+        QTest::newRow("9.0 unknown encoder") << "ffmpeg9.0/log_unknown_encoder.txt"
+                                             << "00:00:02.10"
+                                             << ""
+                                             << "Unknown encoder"
+                                             << "Error selecting an encoder";
         QTest::newRow("5.1 output denied") << "ffmpeg5.1/log_output_denied.txt"
                                            << "00:00:02.10"
                                            << ""
                                            << ""
                                            << "/sys/out.mp3: Permission denied";
         QTest::newRow("7.1 output denied") << "ffmpeg7.1/log_output_denied.txt"
+                                           << "00:00:02.10"
+                                           << ""
+                                           << ""
+                                           << "/sys/out.mp3: Permission denied";
+        QTest::newRow("9.0 output denied") << "ffmpeg9.0/log_output_denied.txt"
                                            << "00:00:02.10"
                                            << ""
                                            << ""
