@@ -561,8 +561,13 @@ bool ConversionRun::startConversion(Slot &slot)
 
     const QStringList args =
         BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings, m_probedSound.value(source));
-    if (slot.encoder.Start(args, {source, temporary->temporaryPath()}))
+    if (slot.encoder.Start(args, {source, temporary->temporaryPath()})) {
+        // One at a time, the looks keep time with the file: the first comes
+        // a second after its encoder started.
+        if (oneAtATime())
+            m_looks.start();
         return true;
+    }
     settleRow(slot);
     return false;
 }
