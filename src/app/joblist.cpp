@@ -109,6 +109,20 @@ QString FileSystemPathKey(const QString &path)
 #endif
 }
 
+QStringList UniquePaths(const QStringList &paths)
+{
+    QStringList unique;
+    QSet<QString> seen;
+    for (const QString &path : paths) {
+        const QString key = FileSystemPathKey(QDir::cleanPath(path));
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        unique << path;
+    }
+    return unique;
+}
+
 ListedPaths::ListedPaths(QTreeWidget *list)
     : m_list(list)
 {

@@ -18,6 +18,7 @@
 
 #include "application.h"
 #include "encoderprocess.h"
+#include "fakeencoder.h"
 #include "form1.h"
 #include "frmsettings.h"
 #include "functions.h"
@@ -71,7 +72,7 @@ void convert(const QString &outputFolder, const QString &firstSource, bool under
         WithTrailingSlash(outputFolder) + QFileInfo(firstSource).completeBaseName() + QStringLiteral(".mp3");
     auto *watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, qApp, [watch, firstOutput, underSettings] {
-        if (GetFileSize64(firstOutput) <= 0)
+        if (GetFileSize64(FakeEncoder::TemporaryOutputOf(firstOutput)) <= 0)
             return;
         if (!underSettings) {
             watch->stop();
