@@ -266,8 +266,11 @@ private slots:
             << "Error: Invalid data found when processing input" << 0;
         QTest::newRow("duration unknown behind 100 MB") << "noise=100\nduration=N/A\nhang=1"
                                                         << "Error: DURATION_UNKNOWN" << 0;
+        // The reports come seconds apart, so that the first look has read
+        // the 100 MB and found the duration before the error is written, even
+        // in a slow (sanitized) build on a busy machine.
         QTest::newRow("known error at the end, behind 100 MB")
-            << "noise=100\nsteps=2\npace=1000\nlast=[mp3 @ 0x1] : audio conversion failed"
+            << "noise=100\nsteps=2\npace=4000\nlast=[mp3 @ 0x1] : audio conversion failed"
             << "Error: Audio conversion failed" << 2;
     }
     void settlesBehindANoisyLog()
