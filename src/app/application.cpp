@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "buildconfig.h"
 #include "commandline.h"
 #include "form1.h"
 #include "frmencoderoptions.h"
@@ -142,7 +143,7 @@ int RunApplication(int &argc, char **argv)
 
     TApplication app(argc, argv);
     TApplication::setApplicationName(ApplicationTitle());
-    TApplication::setDesktopFileName(QStringLiteral("com.corvanel.Audiolyth"));
+    TApplication::setDesktopFileName(QStringLiteral(AUDIOLYTH_APP_ID));
     // Qt's own options (-platform, -style, ...) are gone from arguments() now.
     const CommandLine line = ParseCommandLine(TApplication::arguments());
     if (printedInformation(line))
