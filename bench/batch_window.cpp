@@ -19,7 +19,7 @@
 #include "application.h"
 #include "form1.h"
 #include "frmsettings.h"
-#include "settingsstore.h"
+#include "preferences.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -109,11 +109,12 @@ bool isolate(const QString &home)
 // What the user chose in earlier sessions; the windows load it when they are created.
 void storeChoices(const QString &outputFolder, int simultaneous)
 {
-    RegWriteString(QStringLiteral("edOutputDir"), outputFolder);
-    RegWriteInteger(QStringLiteral("seSimultaneous"), simultaneous);
-    RegWriteBool(QStringLiteral("CheckBox1"), false);             // Play a sound when done
-    RegWriteBool(QStringLiteral("CheckBox2"), false);             // Shutdown computer when done
-    RegWriteBool(QStringLiteral("cbxNotifyOnNewVersion"), false); // no version query during the batch
+    Preferences preferences;
+    preferences.setOutputFolder(outputFolder);
+    preferences.setSimultaneousConversions(simultaneous);
+    preferences.setPlaySoundWhenDone(false);
+    preferences.setShutdownWhenDone(false);
+    preferences.setNotifyOnNewVersion(false); // no version query during the batch
 }
 
 void batchOver(const QElapsedTimer &clock, double cpuBefore);

@@ -14,7 +14,7 @@
 #include "joblist.h"
 #include "language.h"
 #include "outputfolder.h"
-#include "settingsstore.h"
+#include "preferences.h"
 #include "windowhelpers.h"
 
 #include <QCloseEvent>
@@ -44,9 +44,6 @@ static void initArtwork()
 }
 
 namespace {
-
-const char *const kOutputDirValue = "edOutputDir";
-const char *const kBesideVideoValue = "cbxBesideVideo";
 
 // Where a row keeps the path of its failed conversion's log.
 const int kFailedLogRole = Qt::UserRole + 1;
@@ -203,14 +200,12 @@ QLabel *TForm1::lblBatch() const
 
 void TForm1::FormCreate()
 {
-    if (RegValueExists(QLatin1String(kBesideVideoValue)))
-        ui->cbxBesideVideo->setChecked(RegReadBool(QLatin1String(kBesideVideoValue)));
+    const Preferences preferences;
+    ui->cbxBesideVideo->setChecked(preferences.saveBesideVideo());
     QString folder;
-    if (RegValueExists(QLatin1String(kOutputDirValue))) {
-        const QString stored = RegReadString(QLatin1String(kOutputDirValue));
-        if (!stored.isEmpty() && QFileInfo(stored).isDir())
-            folder = stored;
-    }
+    const QString stored = preferences.outputFolder();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        folder = stored;
     if (folder.isEmpty())
         folder = GetSpecialFolder() + QStringLiteral("Audiolyth/");
     ui->edOutputDir->setText(folder);
@@ -225,7 +220,7 @@ void TForm1::btnBrowseClick()
     if (!BrowseForFolder(title, this, &folder))
         return;
     ui->edOutputDir->setText(WithTrailingSlash(folder));
-    RegWriteString(QLatin1String(kOutputDirValue), ui->edOutputDir->text());
+    Preferences().setOutputFolder(ui->edOutputDir->text());
 }
 
 void TForm1::btnOpenFolderClick()
@@ -239,7 +234,7 @@ void TForm1::cbxBesideVideoClick()
     ui->edOutputDir->setEnabled(!beside);
     ui->btnBrowse->setEnabled(!beside);
     ui->btnOpenFolder->setEnabled(!beside);
-    RegWriteBool(QLatin1String(kBesideVideoValue), beside);
+    Preferences().setSaveBesideVideo(beside);
 }
 
 // ---------------------------------------------------------------- Job list

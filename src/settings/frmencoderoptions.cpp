@@ -1,7 +1,7 @@
 #include "frmencoderoptions.h"
 
 #include "handlererror.h"
-#include "settingsstore.h"
+#include "preferences.h"
 #include "spinedit.h"
 #include "ui_frmencoderoptions.h"
 #include "windowhelpers.h"
@@ -89,18 +89,14 @@ TFrmEncoderOptions::~TFrmEncoderOptions()
 
 void TFrmEncoderOptions::FormCreate()
 {
-    if (RegValueExists(QStringLiteral("cbBitrate")))
-        selectStoredIndex(d->ui.cbBitrate, RegReadInteger(QStringLiteral("cbBitrate")));
-    if (RegValueExists(QStringLiteral("cbFrequency")))
-        selectStoredIndex(d->ui.cbFrequency, RegReadInteger(QStringLiteral("cbFrequency")));
-    if (RegValueExists(QStringLiteral("cbChannels")))
-        selectStoredIndex(d->ui.cbChannels, RegReadInteger(QStringLiteral("cbChannels")));
+    const Preferences preferences;
+    selectStoredIndex(d->ui.cbBitrate, preferences.bitrateIndex());
+    selectStoredIndex(d->ui.cbFrequency, preferences.samplingRateIndex());
+    selectStoredIndex(d->ui.cbChannels, preferences.channelIndex());
     // Brought into the range 0 to 50; when that changes the text, the change
     // handler stores the value in range.
-    if (RegValueExists(QStringLiteral("spDecibels")))
-        d->ui.spDecibels->setValue(RegReadInteger(QStringLiteral("spDecibels")));
-    if (RegValueExists(QStringLiteral("cbxLoudness")))
-        d->ui.cbxLoudness->setChecked(RegReadBool(QStringLiteral("cbxLoudness")));
+    d->ui.spDecibels->setValue(preferences.volumeBoost());
+    d->ui.cbxLoudness->setChecked(preferences.evenLoudness());
     updateEnabled();
 }
 
@@ -183,27 +179,27 @@ QCheckBox *TFrmEncoderOptions::cbxLoudness() const
 
 void TFrmEncoderOptions::cbBitrateChange()
 {
-    RegWriteInteger(QStringLiteral("cbBitrate"), d->ui.cbBitrate->currentIndex());
+    Preferences().setBitrateIndex(d->ui.cbBitrate->currentIndex());
 }
 
 void TFrmEncoderOptions::cbFrequencyChange()
 {
-    RegWriteInteger(QStringLiteral("cbFrequency"), d->ui.cbFrequency->currentIndex());
+    Preferences().setSamplingRateIndex(d->ui.cbFrequency->currentIndex());
 }
 
 void TFrmEncoderOptions::cbChannelsChange()
 {
-    RegWriteInteger(QStringLiteral("cbChannels"), d->ui.cbChannels->currentIndex());
+    Preferences().setChannelIndex(d->ui.cbChannels->currentIndex());
 }
 
 void TFrmEncoderOptions::spDecibelsChange()
 {
-    RegWriteInteger(QStringLiteral("spDecibels"), d->ui.spDecibels->value());
+    Preferences().setVolumeBoost(d->ui.spDecibels->value());
 }
 
 void TFrmEncoderOptions::cbxLoudnessClick()
 {
-    RegWriteBool(QStringLiteral("cbxLoudness"), d->ui.cbxLoudness->isChecked());
+    Preferences().setEvenLoudness(d->ui.cbxLoudness->isChecked());
 }
 
 void TFrmEncoderOptions::btnOKClick()

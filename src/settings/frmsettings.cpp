@@ -2,8 +2,8 @@
 
 #include "functions.h"
 #include "language.h"
+#include "preferences.h"
 #include "relabel.h"
-#include "settingsstore.h"
 #include "ui_frmsettings.h"
 #include "windowhelpers.h"
 
@@ -71,18 +71,13 @@ void TFrmSettings::FormCreate()
     d->ui.cbLang->addItems(ListLanguages(LanguageFolder()));
     d->setLanguageText(shown);
 
-    if (RegValueExists(QStringLiteral("CheckBox1")))
-        d->ui.CheckBox1->setChecked(RegReadBool(QStringLiteral("CheckBox1")));
-    if (RegValueExists(QStringLiteral("CheckBox2")))
-        d->ui.CheckBox2->setChecked(RegReadBool(QStringLiteral("CheckBox2")));
-    if (RegValueExists(QStringLiteral("cbxNotifyOnNewVersion")))
-        d->ui.cbxNotifyOnNewVersion->setChecked(RegReadBool(QStringLiteral("cbxNotifyOnNewVersion")));
-    if (RegValueExists(QStringLiteral("cbxSkipConverted")))
-        d->ui.cbxSkipConverted->setChecked(RegReadBool(QStringLiteral("cbxSkipConverted")));
-    if (RegValueExists(QStringLiteral("seSimultaneous")))
-        d->ui.seSimultaneous->setValue(RegReadInteger(QStringLiteral("seSimultaneous")));
-    if (RegValueExists(QStringLiteral("cbLang")))
-        d->setLanguageText(RegReadString(QStringLiteral("cbLang")));
+    const Preferences preferences;
+    d->ui.CheckBox1->setChecked(preferences.playSoundWhenDone());
+    d->ui.CheckBox2->setChecked(preferences.shutdownWhenDone());
+    d->ui.cbxNotifyOnNewVersion->setChecked(preferences.notifyOnNewVersion());
+    d->ui.cbxSkipConverted->setChecked(preferences.skipConverted());
+    d->ui.seSimultaneous->setValue(preferences.simultaneousConversions());
+    d->setLanguageText(preferences.language());
     if (d->ui.cbLang->currentText().isEmpty())
         d->setLanguageText(QStringLiteral("English"));
     cbLangChange();
@@ -157,33 +152,33 @@ QTabWidget *TFrmSettings::PageControl1() const
 
 void TFrmSettings::CheckBox1Click()
 {
-    RegWriteBool(QStringLiteral("CheckBox1"), d->ui.CheckBox1->isChecked());
+    Preferences().setPlaySoundWhenDone(d->ui.CheckBox1->isChecked());
 }
 
 void TFrmSettings::CheckBox2Click()
 {
-    RegWriteBool(QStringLiteral("CheckBox2"), d->ui.CheckBox2->isChecked());
+    Preferences().setShutdownWhenDone(d->ui.CheckBox2->isChecked());
 }
 
 void TFrmSettings::cbxNotifyOnNewVersionClick()
 {
-    RegWriteBool(QStringLiteral("cbxNotifyOnNewVersion"), d->ui.cbxNotifyOnNewVersion->isChecked());
+    Preferences().setNotifyOnNewVersion(d->ui.cbxNotifyOnNewVersion->isChecked());
 }
 
 void TFrmSettings::cbxSkipConvertedClick()
 {
-    RegWriteBool(QStringLiteral("cbxSkipConverted"), d->ui.cbxSkipConverted->isChecked());
+    Preferences().setSkipConverted(d->ui.cbxSkipConverted->isChecked());
 }
 
 void TFrmSettings::seSimultaneousChange()
 {
-    RegWriteInteger(QStringLiteral("seSimultaneous"), d->ui.seSimultaneous->value());
+    Preferences().setSimultaneousConversions(d->ui.seSimultaneous->value());
 }
 
 void TFrmSettings::cbLangChange()
 {
     const QString name = d->ui.cbLang->currentText();
-    RegWriteString(QStringLiteral("cbLang"), name);
+    Preferences().setLanguage(name);
     SetActiveLanguageFile(ProgramFolder() + QStringLiteral("Langs/") + name + QStringLiteral(".ini"));
     SetLanguage();
     d->ui.lblSimultaneous->setText(

@@ -4,7 +4,7 @@
 #include "functions.h"
 #include "language.h"
 #include "lastupdatecheck.h"
-#include "settingsstore.h"
+#include "preferences.h"
 #include "versionquery.h"
 #include "windowhelpers.h"
 
@@ -64,29 +64,27 @@ void TFrmUpdate2::Timer1Timer()
     if (!FrmSettings || !FrmSettings->notifyOnNewVersion())
         return;
 
-    const QString valueName = QLatin1String(LastUpdateCheckValue);
-    if (RegValueExists(valueName)) {
-        const QString stored = RegReadString(valueName);
-        if (!stored.isEmpty()) {
-            const std::optional<QDateTime> last = ParseCheckTime(stored);
-            if (!last) {
-                // Replaced so that the next start can compare again; no query now.
-                RegWriteString(valueName, FormatCheckTime(CheckTimeNow()));
-                return;
-            }
-            if (!MoreThanOneDayApart(*last, CheckTimeNow()))
-                return;
+    Preferences preferences;
+    const QString stored = preferences.lastUpdateCheck();
+    if (!stored.isEmpty()) {
+        const std::optional<QDateTime> last = ParseCheckTime(stored);
+        if (!last) {
+            // Replaced so that the next start can compare again; no query now.
+            preferences.setLastUpdateCheck(FormatCheckTime(CheckTimeNow()));
+            return;
         }
+        if (!MoreThanOneDayApart(*last, CheckTimeNow()))
+            return;
     }
 
     const QString result = CheckForUpdates();
     if (result.contains(QLatin1Char('.'))) {
-        RegWriteString(valueName, FormatCheckTime(CheckTimeNow()));
+        preferences.setLastUpdateCheck(FormatCheckTime(CheckTimeNow()));
         SetNewVersionText(result);
         if (!isVisible())
             ShowCentred();
     } else if (result.isEmpty()) {
-        RegWriteString(valueName, FormatCheckTime(CheckTimeNow()));
+        preferences.setLastUpdateCheck(FormatCheckTime(CheckTimeNow()));
     }
     // A failure records nothing, so the next start asks again.
 }
