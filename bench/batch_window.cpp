@@ -22,8 +22,8 @@
 #include "preferences.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -119,19 +119,32 @@ void storeChoices(const QString &outputFolder, int simultaneous)
 
 void batchOver(const QElapsedTimer &clock, double cpuBefore);
 
+// The program's main window, found among its windows.
+TForm1 *mainWindow()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (auto main = qobject_cast<TForm1 *>(window))
+            return main;
+    }
+    return nullptr;
+}
+
 void pressConvert()
 {
     // Posted before the program's start; Convert is pressed on a window that
     // is up and drawn, as a user would find it.
+    TForm1 *Form1 = mainWindow();
     if (!Form1 || !Form1->isVisible() || !Form1->windowHandle() || !Form1->windowHandle()->isExposed()) {
         QTimer::singleShot(10, qApp, pressConvert);
         return;
     }
     Batch &b = batch();
     auto convert = Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert"));
+    const TFrmSettings *settings = Form1->settingsWindow();
     // Anything that would open a message box (and so wait for a user who is
     // not there), play the end sound or power off is refused before the batch.
-    if (!convert || !FrmSettings || FrmSettings->CheckBox1()->isChecked() || FrmSettings->CheckBox2()->isChecked()
+    if (!convert || !settings || settings->CheckBox1()->isChecked() || settings->CheckBox2()->isChecked()
         || Form1->edOutputDir()->text() != b.outputFolder || Form1->Lv()->topLevelItemCount() != b.files) {
         b.failures << QStringLiteral("the main window is not as the batch needs it");
         Form1->close();
@@ -153,6 +166,7 @@ void batchOver(const QElapsedTimer &clock, double cpuBefore)
     b.cpu = cpuSeconds() - cpuBefore;
     b.measured = true;
 
+    TForm1 *Form1 = mainWindow();
     QTreeWidget *list = Form1->Lv();
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = list->topLevelItem(i);

@@ -12,6 +12,7 @@
 #include "windowhelpers.h"
 
 #include <QIcon>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -39,34 +40,33 @@ void ShowHandlerError(const QString &message)
     ShowMessage(QMessageBox::Critical, ApplicationTitle(), message);
 }
 
-void CreateWindows()
+void CreateWindows(TForm1 &mainWindow)
 {
-    Form1 = new TForm1;
-    GuardedCall([] { Form1->FormCreate(); });
-    FrmUpdate2 = new TFrmUpdate2(Form1);
-    GuardedCall([] { FrmUpdate2->FormCreate(); });
-    FrmEncoderOptions = new TFrmEncoderOptions(Form1);
-    GuardedCall([] { FrmEncoderOptions->FormCreate(); });
-    FrmSettings = new TFrmSettings(Form1);
-    GuardedCall([] { FrmSettings->FormCreate(); });
+    GuardedCall([&mainWindow] { mainWindow.FormCreate(); });
+    auto update = new TFrmUpdate2(&mainWindow);
+    GuardedCall([update] { update->FormCreate(); });
+    auto encoderOptions = new TFrmEncoderOptions(&mainWindow);
+    GuardedCall([encoderOptions] { encoderOptions->FormCreate(); });
+    auto settings = new TFrmSettings(&mainWindow);
+    GuardedCall([settings] { settings->FormCreate(); });
+    update->setNotifyChoice([settings] { return settings->notifyOnNewVersion(); });
+    mainWindow.setWindows(update, encoderOptions, settings);
 }
 
-void DestroyWindows()
+std::unique_ptr<TForm1> CreateWindows()
 {
-    delete Form1; // owns the other three
-    Form1 = nullptr;
-    FrmUpdate2 = nullptr;
-    FrmEncoderOptions = nullptr;
-    FrmSettings = nullptr;
+    auto mainWindow = std::make_unique<TForm1>();
+    CreateWindows(*mainWindow);
+    return mainWindow;
 }
 
-void StartApplication(const QStringList &arguments)
+void StartApplication(TForm1 &mainWindow, const QStringList &arguments)
 {
-    CreateWindows(); // registers the artwork
+    CreateWindows(mainWindow);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
     const QStringList files = arguments.mid(1);
-    GuardedCall([&files] { Form1->AddPaths(files); });
-    Form1->show();
+    GuardedCall([&mainWindow, &files] { mainWindow.AddPaths(files); });
+    mainWindow.show();
 }
 
 namespace {
@@ -81,14 +81,12 @@ void bringToFront(QWidget *window)
 }
 } // namespace
 
-void ReceiveForwardedPaths(const QStringList &paths)
+void ReceiveForwardedPaths(TForm1 &mainWindow, const QStringList &paths)
 {
-    if (!Form1)
-        return;
     // Added as a drop adds them, but also while a batch runs: they wait as
     // "Ready..." rows for the next Convert.
-    GuardedCall([&paths] { Form1->AddPaths(paths); });
-    bringToFront(Form1);
+    GuardedCall([&mainWindow, &paths] { mainWindow.AddPaths(paths); });
+    bringToFront(&mainWindow);
 }
 
 namespace {
@@ -110,20 +108,20 @@ bool printedInformation(const CommandLine &line)
 }
 } // namespace
 
-void EndProgram()
+void EndProgram(TForm1 *mainWindow)
 {
-    if (Form1)
-        Form1->EndProgram();
+    if (mainWindow)
+        mainWindow->EndProgram();
     else
         QCoreApplication::exit(0);
 }
 
-void EndProgramOnRequest()
+void EndProgramOnRequest(TForm1 &mainWindow)
 {
     // The end of the desktop session comes as the application's quit, which
     // closes the main window, or as one of these signals. A session save
     // (commitDataRequest) is no end: the batch goes on.
-    Platform::WatchEndRequests(EndProgram);
+    Platform::WatchEndRequests([window = QPointer<TForm1>(&mainWindow)] { EndProgram(window); });
 }
 
 int RunApplication(int &argc, char **argv)
@@ -156,13 +154,15 @@ int RunApplication(int &argc, char **argv)
     SingleInstance instance;
     if (!instance.claim(line.paths))
         return 0;
-    QObject::connect(&instance, &SingleInstance::pathsArrived, ReceiveForwardedPaths);
+    auto mainWindow = std::make_unique<TForm1>();
+    QObject::connect(&instance, &SingleInstance::pathsArrived, mainWindow.get(),
+                     [window = mainWindow.get()](const QStringList &paths) { ReceiveForwardedPaths(*window, paths); });
     SetHandlerErrorReporter(ShowHandlerError);
 
-    StartApplication(QStringList{TApplication::arguments().constFirst()} + line.paths);
-    EndProgramOnRequest();
+    StartApplication(*mainWindow, QStringList{TApplication::arguments().constFirst()} + line.paths);
+    EndProgramOnRequest(*mainWindow);
     const int result = TApplication::exec();
-    DestroyWindows();
+    mainWindow.reset(); // and the windows it owns
     SetHandlerErrorReporter({});
     return result;
 }

@@ -34,8 +34,6 @@
 
 #include <algorithm>
 
-TForm1 *Form1 = nullptr;
-
 // The artwork lives in this static library; its resources must be registered
 // by hand (outside any namespace, as Q_INIT_RESOURCE wants).
 static void initArtwork()
@@ -99,8 +97,6 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
-    if (Form1 == this)
-        Form1 = nullptr;
     QList<QTreeWidgetItem *> rows;
     for (int row = 0; row < ui->Lv->topLevelItemCount(); ++row)
         rows << ui->Lv->topLevelItem(row);
@@ -164,6 +160,28 @@ void TForm1::bindHandlers()
             GuardedHandler(this, &TForm1::FollowusonFacebook1Click));
     connect(ui->Visitourwebsite1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Visitourwebsite1Click));
     connect(ui->Checkforupdates1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Checkforupdates1Click));
+}
+
+void TForm1::setWindows(TFrmUpdate2 *update, TFrmEncoderOptions *encoderOptions, TFrmSettings *settings)
+{
+    m_update = update;
+    m_encoderOptions = encoderOptions;
+    m_settings = settings;
+}
+
+TFrmUpdate2 *TForm1::updateWindow() const
+{
+    return m_update;
+}
+
+TFrmEncoderOptions *TForm1::encoderOptionsWindow() const
+{
+    return m_encoderOptions;
+}
+
+TFrmSettings *TForm1::settingsWindow() const
+{
+    return m_settings;
 }
 
 QTreeWidget *TForm1::Lv() const
@@ -394,7 +412,7 @@ void TForm1::dropEvent(QDropEvent *event)
 void TForm1::btnConvertClick()
 {
     // The batch goes on by itself; batchEnded() tells when it is over.
-    m_run->setSimultaneous(FrmSettings ? FrmSettings->simultaneousConversions() : 1);
+    m_run->setSimultaneous(m_settings ? m_settings->simultaneousConversions() : 1);
     m_run->start();
 }
 
@@ -475,12 +493,12 @@ EncoderSettings TForm1::encoderSettings() const
 {
     EncoderSettings settings;
     settings.codecIndex = ui->cbAudioCodec->currentIndex();
-    if (FrmEncoderOptions) {
-        settings.bitrateIndex = FrmEncoderOptions->bitrateIndex();
-        settings.samplingRateIndex = FrmEncoderOptions->samplingRateIndex();
-        settings.channelIndex = FrmEncoderOptions->channelIndex();
-        settings.volumeBoost = FrmEncoderOptions->volumeBoost();
-        settings.evenLoudness = FrmEncoderOptions->evenLoudness();
+    if (m_encoderOptions) {
+        settings.bitrateIndex = m_encoderOptions->bitrateIndex();
+        settings.samplingRateIndex = m_encoderOptions->samplingRateIndex();
+        settings.channelIndex = m_encoderOptions->channelIndex();
+        settings.volumeBoost = m_encoderOptions->volumeBoost();
+        settings.evenLoudness = m_encoderOptions->evenLoudness();
     }
     return settings;
 }
@@ -492,7 +510,7 @@ bool TForm1::saveBesideSource() const
 
 bool TForm1::skipConverted() const
 {
-    return FrmSettings && FrmSettings->skipConverted();
+    return m_settings && m_settings->skipConverted();
 }
 
 void TForm1::setFailedLog(int row, const QString &logPath)
@@ -511,12 +529,12 @@ void TForm1::setFailedLog(int row, const QString &logPath)
 
 bool TForm1::shutdownWhenDone() const
 {
-    return FrmSettings && FrmSettings->shutdownWhenDone();
+    return m_settings && m_settings->shutdownWhenDone();
 }
 
 bool TForm1::playSoundWhenDone() const
 {
-    return FrmSettings ? FrmSettings->playSoundWhenDone() : true;
+    return m_settings ? m_settings->playSoundWhenDone() : true;
 }
 
 void TForm1::showWarning(const QString &text)
@@ -596,13 +614,16 @@ void TForm1::btnEncoderOptionsClick()
 {
     // The window is modal: the codec cannot change while it is shown; a
     // batch goes on behind it.
-    FrmEncoderOptions->setOriginalSoundChosen(KeepsOriginalSound(encoderSettings()));
-    FrmEncoderOptions->showCentered();
+    if (!m_encoderOptions)
+        return;
+    m_encoderOptions->setOriginalSoundChosen(KeepsOriginalSound(encoderSettings()));
+    m_encoderOptions->showCentered();
 }
 
 void TForm1::Settings1Click()
 {
-    FrmSettings->showOnGeneralPage();
+    if (m_settings)
+        m_settings->showOnGeneralPage();
 }
 
 void TForm1::Exit1Click()
@@ -613,7 +634,8 @@ void TForm1::Exit1Click()
 
 void TForm1::Checkforupdates1Click()
 {
-    FrmUpdate2->ManualCheck();
+    if (m_update)
+        m_update->ManualCheck();
 }
 
 void TForm1::FollowusonFacebook1Click()

@@ -9,6 +9,7 @@
 #include "runstate.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -23,6 +24,9 @@ class QLineEdit;
 class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFrmEncoderOptions;
+class TFrmSettings;
+class TFrmUpdate2;
 
 namespace Ui {
 class TForm1;
@@ -43,6 +47,13 @@ public:
     // Documents/Audiolyth/, which is created when missing. A stored value
     // that cannot be read throws HandlerError; the field then stays empty.
     void FormCreate();
+
+    // The windows this one opens and whose choices the run follows; its
+    // children, handed over by CreateWindows().
+    void setWindows(TFrmUpdate2 *update, TFrmEncoderOptions *encoderOptions, TFrmSettings *settings);
+    TFrmUpdate2 *updateWindow() const;
+    TFrmEncoderOptions *encoderOptionsWindow() const;
+    TFrmSettings *settingsWindow() const;
 
     // Handlers, bound to the controls of the same name. A HandlerError leaves
     // them; the binding reports it.
@@ -145,10 +156,11 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     ConversionRun *m_run;
     std::unique_ptr<ListedPaths> m_listed; // of the Job list
+    QPointer<TFrmUpdate2> m_update;
+    QPointer<TFrmEncoderOptions> m_encoderOptions;
+    QPointer<TFrmSettings> m_settings;
     int m_progressMaximum = 100;
     bool m_closeWhenRunEnds = false;
     bool m_quitWhenClosed = false;
     bool m_placed = false;
 };
-
-extern TForm1 *Form1;

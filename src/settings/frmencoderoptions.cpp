@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-TFrmEncoderOptions *FrmEncoderOptions = nullptr;
-
 namespace {
 
 // A list's selection from a stored index; an index outside the list leaves
@@ -81,11 +79,7 @@ TFrmEncoderOptions::TFrmEncoderOptions(QWidget *parent)
     updateEnabled();
 }
 
-TFrmEncoderOptions::~TFrmEncoderOptions()
-{
-    if (FrmEncoderOptions == this)
-        FrmEncoderOptions = nullptr;
-}
+TFrmEncoderOptions::~TFrmEncoderOptions() = default;
 
 void TFrmEncoderOptions::FormCreate()
 {

@@ -59,5 +59,3 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-extern TFrmEncoderOptions *FrmEncoderOptions;

@@ -11,8 +11,6 @@
 #include <QSpinBox>
 #include <QThread>
 
-TFrmSettings *FrmSettings = nullptr;
-
 struct TFrmSettings::Private
 {
     Ui::TFrmSettings ui;
@@ -57,11 +55,7 @@ TFrmSettings::TFrmSettings(QWidget *parent)
     connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &TFrmSettings::btnOKClick));
 }
 
-TFrmSettings::~TFrmSettings()
-{
-    if (FrmSettings == this)
-        FrmSettings = nullptr;
-}
+TFrmSettings::~TFrmSettings() = default;
 
 void TFrmSettings::FormCreate()
 {

@@ -60,5 +60,3 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-extern TFrmSettings *FrmSettings;

@@ -1,6 +1,5 @@
 #include "frmupdate2.h"
 
-#include "frmsettings.h"
 #include "functions.h"
 #include "language.h"
 #include "lastupdatecheck.h"
@@ -14,12 +13,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-TFrmUpdate2 *FrmUpdate2 = nullptr;
-
 struct TFrmUpdate2::Private
 {
     Ui::TFrmUpdate2 ui;
     QTimer *timer = nullptr;
+    std::function<bool()> notifyChoice;
 };
 
 TFrmUpdate2::TFrmUpdate2(QWidget *parent)
@@ -42,15 +40,16 @@ TFrmUpdate2::TFrmUpdate2(QWidget *parent)
     connect(d->timer, &QTimer::timeout, this, GuardedHandler(this, &TFrmUpdate2::Timer1Timer));
 }
 
-TFrmUpdate2::~TFrmUpdate2()
-{
-    if (FrmUpdate2 == this)
-        FrmUpdate2 = nullptr;
-}
+TFrmUpdate2::~TFrmUpdate2() = default;
 
 void TFrmUpdate2::FormCreate()
 {
     d->timer->start();
+}
+
+void TFrmUpdate2::setNotifyChoice(std::function<bool()> choice)
+{
+    d->notifyChoice = std::move(choice);
 }
 
 QString TFrmUpdate2::CheckForUpdates()
@@ -61,7 +60,7 @@ QString TFrmUpdate2::CheckForUpdates()
 void TFrmUpdate2::Timer1Timer()
 {
     d->timer->stop();
-    if (!FrmSettings || !FrmSettings->notifyOnNewVersion())
+    if (!d->notifyChoice || !d->notifyChoice())
         return;
 
     Preferences preferences;

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -22,13 +23,17 @@ public:
     // Starts Timer1; run once after creation.
     void FormCreate();
 
+    // Whether the user wants to hear of a new version, asked by the automatic
+    // check when it runs. Without one the automatic check does nothing.
+    void setNotifyChoice(std::function<bool()> choice);
+
     // One query of the version file; waits at most 8 seconds while the windows
     // stay responsive. Gives the newer version, "", "error1" or "error2".
     QString CheckForUpdates();
 
     // The automatic check (first tick of Timer1). Runs at most once per run of
-    // the program, only while the settings window's notify box is checked and
-    // the last usable answer is more than a day old.
+    // the program, only while the notify choice says yes and the last usable
+    // answer is more than a day old.
     void Timer1Timer();
 
     // The manual check behind Help > "Check for updates".
@@ -52,5 +57,3 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-extern TFrmUpdate2 *FrmUpdate2;

@@ -16,11 +16,9 @@
 //   programhelper encode PROGRAM_FOLDER SOURCE OUTPUT
 //       the encoder of PROGRAM_FOLDER run for one file, without windows.
 
-#include "application.h"
 #include "encoderprocess.h"
-#include "form1.h"
-#include "frmsettings.h"
 #include "functions.h"
+#include "programwindows.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -101,8 +99,8 @@ int main(int argc, char *argv[])
     const bool batch = mode == QLatin1String("batch") || underSettings;
     if (batch)
         SetProgramFolder(args.value(2));
-    StartApplication(QStringList{args.first()} + (batch ? args.mid(4) : QStringList()));
-    EndProgramOnRequest();
+    StartTestApplication(QStringList{args.first()} + (batch ? args.mid(4) : QStringList()));
+    EndTestProgramOnRequest();
     if (batch)
         convert(args.value(3), args.value(4), underSettings);
     else
@@ -111,6 +109,6 @@ int main(int argc, char *argv[])
     const int result = TApplication::exec();
     report(QStringLiteral("statuses: ") + statuses().join(QLatin1Char('|')));
     report(QStringLiteral("sleep: ") + TestSupport::IdleSleepRequests().join(QLatin1Char(',')));
-    DestroyWindows();
+    DestroyTestWindows();
     return result;
 }

@@ -1,11 +1,8 @@
 // The main window as built: its frame, its controls by name and place, the
 // menu, the links, the secondary windows it opens, and closing when idle.
 
-#include "application.h"
 #include "buildconfig.h"
-#include "form1.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
+#include "programwindows.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -43,14 +40,14 @@ private slots:
     {
         for (const char *scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "recordOpened");
-        CreateWindows();
+        CreateTestWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
 
     void cleanupTestCase()
     {
-        DestroyWindows();
+        DestroyTestWindows();
         for (const char *scheme : {"http", "https", "file"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     }
@@ -288,8 +285,8 @@ private slots:
     void closing()
     {
         QFETCH(bool, byExit);
-        DestroyWindows();
-        CreateWindows();
+        DestroyTestWindows();
+        CreateTestWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         QVERIFY(!Form1->runState().AppClosing);
@@ -305,8 +302,8 @@ private slots:
     // main window meanwhile must still end the program.
     void closingWithAWarningOpenEndsTheProgram()
     {
-        DestroyWindows();
-        CreateWindows();
+        DestroyTestWindows();
+        CreateTestWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         auto shownBox = [] {

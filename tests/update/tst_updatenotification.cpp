@@ -1,4 +1,3 @@
-#include "frmsettings.h"
 #include "frmupdate2.h"
 #include "language.h"
 #include "localhttpserver.h"
@@ -20,6 +19,11 @@
 #include <functional>
 
 namespace {
+
+// The window under test, a child of the test's stand-in main window.
+TFrmUpdate2 *FrmUpdate2 = nullptr;
+// The user's notify choice as the update window is given it.
+bool NotifyChoice = true;
 
 const QString NewVersionSentence = QStringLiteral("The new version v1.3.0.0 is available for download.");
 const QString UpToDate = QStringLiteral("Information [information]: You already have the latest version.");
@@ -135,7 +139,7 @@ private slots:
         m_mainWindow->setGeometry(40, 30, 700, 520);
         m_mainWindow->show();
         FrmUpdate2 = new TFrmUpdate2(m_mainWindow);
-        FrmSettings = new TFrmSettings(m_mainWindow);
+        FrmUpdate2->setNotifyChoice([] { return NotifyChoice; });
         QVERIFY(m_server.isListening());
     }
     void cleanupTestCase()
@@ -144,7 +148,6 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         delete m_mainWindow;
         FrmUpdate2 = nullptr;
-        FrmSettings = nullptr;
     }
     void init()
     {
@@ -152,7 +155,7 @@ private slots:
         SetVersionFileUrl(m_server.url());
         SetActiveLanguageFile(QString());
         m_openedUrls.clear();
-        FrmSettings->cbxNotifyOnNewVersion()->setChecked(true);
+        NotifyChoice = true;
         // Away from the main window, where a user may have left it: it must be
         // centred again at every showing.
         FrmUpdate2->move(0, 0);
@@ -252,7 +255,7 @@ private slots:
         QFETCH(bool, writesNow);
         QFETCH(QStringList, shown);
 
-        FrmSettings->cbxNotifyOnNewVersion()->setChecked(notify);
+        NotifyChoice = notify;
         if (stored != QLatin1String("<absent>"))
             RegWriteString(QStringLiteral("LastUpdateCheck"), stored);
         if (body == "404")
@@ -291,12 +294,12 @@ private slots:
     // starts nothing until the next program start.
     void notifyCheckedLaterStartsNoCheck()
     {
-        FrmSettings->cbxNotifyOnNewVersion()->setChecked(false);
+        NotifyChoice = false;
         FrmUpdate2->FormCreate();
         FrmUpdate2->Timer1()->start(1);
         QTRY_VERIFY(!FrmUpdate2->Timer1()->isActive());
         const int requestsBefore = m_server.requests().size();
-        FrmSettings->cbxNotifyOnNewVersion()->setChecked(true);
+        NotifyChoice = true;
         QVERIFY(!FrmUpdate2->Timer1()->isActive());
         QTest::qWait(50);
         QCOMPARE(m_server.requests().size(), requestsBefore);
@@ -323,7 +326,7 @@ private slots:
         QFETCH(QByteArray, response);
         QFETCH(QString, shown);
         // The notify switch does not matter, and the stored time is untouched.
-        FrmSettings->cbxNotifyOnNewVersion()->setChecked(false);
+        NotifyChoice = false;
         const QString stored = storedForm(wallClockNow().addDays(-3));
         RegWriteString(QStringLiteral("LastUpdateCheck"), stored);
         if (response.isEmpty()) {
