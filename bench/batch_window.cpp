@@ -18,8 +18,8 @@
 
 #include "application.h"
 #include "form1.h"
-#include "frmsettings.h"
 #include "preferences.h"
+#include "settingswindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -141,7 +141,7 @@ void pressConvert()
     }
     Batch &b = batch();
     auto convert = Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert"));
-    const TFrmSettings *settings = Form1->settingsWindow();
+    const SettingsWindow *settings = Form1->settingsWindow();
     // Anything that would open a message box (and so wait for a user who is
     // not there), play the end sound or power off is refused before the batch.
     if (!convert || !settings || settings->CheckBox1()->isChecked() || settings->CheckBox2()->isChecked()

@@ -2,13 +2,13 @@
 
 #include "buildconfig.h"
 #include "commandline.h"
+#include "encoderoptionswindow.h"
 #include "form1.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
-#include "frmupdate2.h"
 #include "handlererror.h"
 #include "platform.h"
+#include "settingswindow.h"
 #include "singleinstance.h"
+#include "updatewindow.h"
 #include "windowhelpers.h"
 
 #include <QIcon>
@@ -43,11 +43,11 @@ void ShowHandlerError(const QString &message)
 void CreateWindows(TForm1 &mainWindow)
 {
     GuardedCall([&mainWindow] { mainWindow.FormCreate(); });
-    auto update = new TFrmUpdate2(&mainWindow);
+    auto update = new UpdateWindow(&mainWindow);
     GuardedCall([update] { update->FormCreate(); });
-    auto encoderOptions = new TFrmEncoderOptions(&mainWindow);
+    auto encoderOptions = new EncoderOptionsWindow(&mainWindow);
     GuardedCall([encoderOptions] { encoderOptions->FormCreate(); });
-    auto settings = new TFrmSettings(&mainWindow);
+    auto settings = new SettingsWindow(&mainWindow);
     GuardedCall([settings] { settings->FormCreate(); });
     update->setNotifyChoice([settings] { return settings->notifyOnNewVersion(); });
     mainWindow.setWindows(update, encoderOptions, settings);

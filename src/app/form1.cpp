@@ -6,15 +6,15 @@
 #include "desktopintegration.h"
 #include "encodercommand.h"
 #include "encoderlogwindow.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
-#include "frmupdate2.h"
+#include "encoderoptionswindow.h"
 #include "functions.h"
 #include "handlererror.h"
 #include "joblist.h"
 #include "language.h"
 #include "outputfolder.h"
 #include "preferences.h"
+#include "settingswindow.h"
+#include "updatewindow.h"
 #include "windowhelpers.h"
 
 #include <QCloseEvent>
@@ -162,24 +162,24 @@ void TForm1::bindHandlers()
     connect(ui->Checkforupdates1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Checkforupdates1Click));
 }
 
-void TForm1::setWindows(TFrmUpdate2 *update, TFrmEncoderOptions *encoderOptions, TFrmSettings *settings)
+void TForm1::setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderOptions, SettingsWindow *settings)
 {
     m_update = update;
     m_encoderOptions = encoderOptions;
     m_settings = settings;
 }
 
-TFrmUpdate2 *TForm1::updateWindow() const
+UpdateWindow *TForm1::updateWindow() const
 {
     return m_update;
 }
 
-TFrmEncoderOptions *TForm1::encoderOptionsWindow() const
+EncoderOptionsWindow *TForm1::encoderOptionsWindow() const
 {
     return m_encoderOptions;
 }
 
-TFrmSettings *TForm1::settingsWindow() const
+SettingsWindow *TForm1::settingsWindow() const
 {
     return m_settings;
 }

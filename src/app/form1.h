@@ -24,9 +24,9 @@ class QLineEdit;
 class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFrmEncoderOptions;
-class TFrmSettings;
-class TFrmUpdate2;
+class EncoderOptionsWindow;
+class SettingsWindow;
+class UpdateWindow;
 
 namespace Ui {
 class TForm1;
@@ -50,10 +50,10 @@ public:
 
     // The windows this one opens and whose choices the run follows; its
     // children, handed over by CreateWindows().
-    void setWindows(TFrmUpdate2 *update, TFrmEncoderOptions *encoderOptions, TFrmSettings *settings);
-    TFrmUpdate2 *updateWindow() const;
-    TFrmEncoderOptions *encoderOptionsWindow() const;
-    TFrmSettings *settingsWindow() const;
+    void setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderOptions, SettingsWindow *settings);
+    UpdateWindow *updateWindow() const;
+    EncoderOptionsWindow *encoderOptionsWindow() const;
+    SettingsWindow *settingsWindow() const;
 
     // Handlers, bound to the controls of the same name. A HandlerError leaves
     // them; the binding reports it.
@@ -156,9 +156,9 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     ConversionRun *m_run;
     std::unique_ptr<ListedPaths> m_listed; // of the Job list
-    QPointer<TFrmUpdate2> m_update;
-    QPointer<TFrmEncoderOptions> m_encoderOptions;
-    QPointer<TFrmSettings> m_settings;
+    QPointer<UpdateWindow> m_update;
+    QPointer<EncoderOptionsWindow> m_encoderOptions;
+    QPointer<SettingsWindow> m_settings;
     int m_progressMaximum = 100;
     bool m_closeWhenRunEnds = false;
     bool m_quitWhenClosed = false;

@@ -5,10 +5,10 @@
 // helpers through the pointers below, which turn null once a window is gone.
 
 #include "application.h"
+#include "encoderoptionswindow.h"
 #include "form1.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
-#include "frmupdate2.h"
+#include "settingswindow.h"
+#include "updatewindow.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -16,9 +16,9 @@
 namespace {
 
 QPointer<TForm1> Form1;
-QPointer<TFrmUpdate2> FrmUpdate2;
-QPointer<TFrmEncoderOptions> FrmEncoderOptions;
-QPointer<TFrmSettings> FrmSettings;
+QPointer<UpdateWindow> FrmUpdate2;
+QPointer<EncoderOptionsWindow> FrmEncoderOptions;
+QPointer<SettingsWindow> FrmSettings;
 
 void pointAtWindowsOf(TForm1 *mainWindow)
 {

@@ -80,7 +80,7 @@ private slots:
         };
         row("Image1", "QLabel", {0, 0, 660, 65}, "");
         row("Image2", "QLabel", {407, 23, 61, 24}, "");
-        row("W7ToolBar1", "TW7ToolBar", {0, 65, 660, 35}, "");
+        row("toolStrip", "ToolStrip", {0, 65, 660, 35}, "");
         row("btnAddFiles", "QToolButton", {16, 4, 113, 24}, "Add");
         row("btnRemove", "QToolButton", {144, 4, 113, 24}, "Remove");
         row("btnClearAll", "QToolButton", {272, 4, 113, 24}, "Clear");
@@ -142,7 +142,7 @@ private slots:
 
     void toolButtonsLook()
     {
-        const auto buttons = Form1->findChild<QWidget *>(QStringLiteral("W7ToolBar1"))->findChildren<QToolButton *>();
+        const auto buttons = Form1->findChild<QWidget *>(QStringLiteral("toolStrip"))->findChildren<QToolButton *>();
         QCOMPARE(buttons.size(), 5);
         for (QToolButton *button : buttons) {
             QCOMPARE(button->font().pointSize(), 9);

@@ -1,8 +1,8 @@
-#include "frmupdate2.h"
 #include "language.h"
 #include "localhttpserver.h"
 #include "settingsstore.h"
 #include "testsupport.h"
+#include "updatewindow.h"
 #include "versionquery.h"
 
 #include <QCheckBox>
@@ -21,7 +21,7 @@
 namespace {
 
 // The window under test, a child of the test's stand-in main window.
-TFrmUpdate2 *FrmUpdate2 = nullptr;
+UpdateWindow *FrmUpdate2 = nullptr;
 // The user's notify choice as the update window is given it.
 bool NotifyChoice = true;
 
@@ -138,7 +138,7 @@ private slots:
         m_mainWindow->setObjectName(QStringLiteral("Form1"));
         m_mainWindow->setGeometry(40, 30, 700, 520);
         m_mainWindow->show();
-        FrmUpdate2 = new TFrmUpdate2(m_mainWindow);
+        FrmUpdate2 = new UpdateWindow(m_mainWindow);
         FrmUpdate2->setNotifyChoice([] { return NotifyChoice; });
         QVERIFY(m_server.isListening());
     }
@@ -267,7 +267,7 @@ private slots:
 
         const QDateTime before = wallClockNow();
         ScreenWatcher watcher;
-        FrmUpdate2->Timer1Timer();
+        FrmUpdate2->automaticCheck();
         const QDateTime after = wallClockNow();
 
         QVERIFY(!FrmUpdate2->Timer1()->isActive());
@@ -367,7 +367,7 @@ private slots:
         ScreenWatcher watcher;
         watcher.whileShown = [&] {
             m_server.setBody("Version=1.4.0.0");
-            FrmUpdate2->Timer1Timer();
+            FrmUpdate2->automaticCheck();
             afterAutomatic = FrmUpdate2->Label2()->text();
             m_server.setBody("Version=1.5.0.0");
             FrmUpdate2->ManualCheck();

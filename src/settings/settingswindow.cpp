@@ -1,19 +1,19 @@
-#include "frmsettings.h"
+#include "settingswindow.h"
 
 #include "functions.h"
 #include "language.h"
 #include "preferences.h"
 #include "relabel.h"
-#include "ui_frmsettings.h"
+#include "ui_settingswindow.h"
 #include "windowhelpers.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QThread>
 
-struct TFrmSettings::Private
+struct SettingsWindow::Private
 {
-    Ui::TFrmSettings ui;
+    Ui::SettingsWindow ui;
 
     // Sets the language box's text from code; the list shows the item of that
     // name as selected when there is one. Runs no handler.
@@ -24,7 +24,7 @@ struct TFrmSettings::Private
     }
 };
 
-TFrmSettings::TFrmSettings(QWidget *parent)
+SettingsWindow::SettingsWindow(QWidget *parent)
     : QDialog(parent)
     , d(std::make_unique<Private>())
 {
@@ -40,24 +40,25 @@ TFrmSettings::TFrmSettings(QWidget *parent)
     // A box set from code stores its state like a click when the state
     // changes (toggled). The language box's text set from code runs nothing:
     // only a choice from the list and typing do.
-    connect(d->ui.CheckBox1, &QCheckBox::toggled, this, GuardedHandler(this, &TFrmSettings::CheckBox1Click));
-    connect(d->ui.CheckBox2, &QCheckBox::toggled, this, GuardedHandler(this, &TFrmSettings::CheckBox2Click));
+    connect(d->ui.CheckBox1, &QCheckBox::toggled, this, GuardedHandler(this, &SettingsWindow::storePlaySound));
+    connect(d->ui.CheckBox2, &QCheckBox::toggled, this, GuardedHandler(this, &SettingsWindow::storeShutdown));
     // One encoder uses one core: more at once than there are cores gains nothing.
     d->ui.seSimultaneous->setRange(1, qMax(QThread::idealThreadCount(), 1));
     connect(d->ui.seSimultaneous, &QSpinBox::valueChanged, this,
-            GuardedHandler(this, &TFrmSettings::seSimultaneousChange));
+            GuardedHandler(this, &SettingsWindow::storeSimultaneous));
     connect(d->ui.cbxNotifyOnNewVersion, &QCheckBox::toggled, this,
-            GuardedHandler(this, &TFrmSettings::cbxNotifyOnNewVersionClick));
+            GuardedHandler(this, &SettingsWindow::storeNotifyOnNewVersion));
     connect(d->ui.cbxSkipConverted, &QCheckBox::toggled, this,
-            GuardedHandler(this, &TFrmSettings::cbxSkipConvertedClick));
-    connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &TFrmSettings::cbLangChange));
-    connect(d->ui.cbLang->lineEdit(), &QLineEdit::textEdited, this, GuardedHandler(this, &TFrmSettings::cbLangChange));
-    connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &TFrmSettings::btnOKClick));
+            GuardedHandler(this, &SettingsWindow::storeSkipConverted));
+    connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &SettingsWindow::cbLangChange));
+    connect(d->ui.cbLang->lineEdit(), &QLineEdit::textEdited, this,
+            GuardedHandler(this, &SettingsWindow::cbLangChange));
+    connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &SettingsWindow::btnOKClick));
 }
 
-TFrmSettings::~TFrmSettings() = default;
+SettingsWindow::~SettingsWindow() = default;
 
-void TFrmSettings::FormCreate()
+void SettingsWindow::FormCreate()
 {
     // Adding the first item to a list makes it the current one; the text
     // shown stays what it was.
@@ -77,99 +78,99 @@ void TFrmSettings::FormCreate()
     cbLangChange();
 }
 
-void TFrmSettings::showOnGeneralPage()
+void SettingsWindow::showOnGeneralPage()
 {
     d->ui.PageControl1->setCurrentWidget(d->ui.TabSheet2);
     CenterOverOwner(this);
     exec();
 }
 
-bool TFrmSettings::shutdownWhenDone() const
+bool SettingsWindow::shutdownWhenDone() const
 {
     return d->ui.CheckBox2->isChecked();
 }
 
-bool TFrmSettings::playSoundWhenDone() const
+bool SettingsWindow::playSoundWhenDone() const
 {
     return d->ui.CheckBox1->isChecked();
 }
 
-bool TFrmSettings::notifyOnNewVersion() const
+bool SettingsWindow::notifyOnNewVersion() const
 {
     return d->ui.cbxNotifyOnNewVersion->isChecked();
 }
 
-bool TFrmSettings::skipConverted() const
+bool SettingsWindow::skipConverted() const
 {
     return d->ui.cbxSkipConverted->isChecked();
 }
 
-QCheckBox *TFrmSettings::cbxSkipConverted() const
+QCheckBox *SettingsWindow::cbxSkipConverted() const
 {
     return d->ui.cbxSkipConverted;
 }
 
-QCheckBox *TFrmSettings::CheckBox1() const
+QCheckBox *SettingsWindow::CheckBox1() const
 {
     return d->ui.CheckBox1;
 }
 
-QCheckBox *TFrmSettings::CheckBox2() const
+QCheckBox *SettingsWindow::CheckBox2() const
 {
     return d->ui.CheckBox2;
 }
 
-QCheckBox *TFrmSettings::cbxNotifyOnNewVersion() const
+QCheckBox *SettingsWindow::cbxNotifyOnNewVersion() const
 {
     return d->ui.cbxNotifyOnNewVersion;
 }
 
-int TFrmSettings::simultaneousConversions() const
+int SettingsWindow::simultaneousConversions() const
 {
     return d->ui.seSimultaneous->value();
 }
 
-QSpinBox *TFrmSettings::seSimultaneous() const
+QSpinBox *SettingsWindow::seSimultaneous() const
 {
     return d->ui.seSimultaneous;
 }
 
-QComboBox *TFrmSettings::cbLang() const
+QComboBox *SettingsWindow::cbLang() const
 {
     return d->ui.cbLang;
 }
 
-QTabWidget *TFrmSettings::PageControl1() const
+QTabWidget *SettingsWindow::PageControl1() const
 {
     return d->ui.PageControl1;
 }
 
-void TFrmSettings::CheckBox1Click()
+void SettingsWindow::storePlaySound()
 {
     Preferences().setPlaySoundWhenDone(d->ui.CheckBox1->isChecked());
 }
 
-void TFrmSettings::CheckBox2Click()
+void SettingsWindow::storeShutdown()
 {
     Preferences().setShutdownWhenDone(d->ui.CheckBox2->isChecked());
 }
 
-void TFrmSettings::cbxNotifyOnNewVersionClick()
+void SettingsWindow::storeNotifyOnNewVersion()
 {
     Preferences().setNotifyOnNewVersion(d->ui.cbxNotifyOnNewVersion->isChecked());
 }
 
-void TFrmSettings::cbxSkipConvertedClick()
+void SettingsWindow::storeSkipConverted()
 {
     Preferences().setSkipConverted(d->ui.cbxSkipConverted->isChecked());
 }
 
-void TFrmSettings::seSimultaneousChange()
+void SettingsWindow::storeSimultaneous()
 {
     Preferences().setSimultaneousConversions(d->ui.seSimultaneous->value());
 }
 
-void TFrmSettings::cbLangChange()
+void SettingsWindow::cbLangChange()
 {
     const QString name = d->ui.cbLang->currentText();
     Preferences().setLanguage(name);
@@ -179,7 +180,7 @@ void TFrmSettings::cbLangChange()
         SetLanguageVar(QStringLiteral("sSettings1"), QStringLiteral("Simultaneous conversions:")));
 }
 
-void TFrmSettings::btnOKClick()
+void SettingsWindow::btnOKClick()
 {
     accept();
 }

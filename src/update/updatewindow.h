@@ -13,12 +13,12 @@ class QAbstractButton;
 class QLabel;
 class QTimer;
 
-class TFrmUpdate2 : public QDialog
+class UpdateWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmUpdate2(QWidget *parent = nullptr);
-    ~TFrmUpdate2() override;
+    explicit UpdateWindow(QWidget *parent = nullptr);
+    ~UpdateWindow() override;
 
     // Starts Timer1; run once after creation.
     void FormCreate();
@@ -34,7 +34,7 @@ public:
     // The automatic check (first tick of Timer1). Runs at most once per run of
     // the program, only while the notify choice says yes and the last usable
     // answer is more than a day old.
-    void Timer1Timer();
+    void automaticCheck();
 
     // The manual check behind Help > "Check for updates".
     void ManualCheck();

@@ -1,4 +1,4 @@
-#include "frmupdate2.h"
+#include "updatewindow.h"
 
 #include "functions.h"
 #include "language.h"
@@ -7,20 +7,20 @@
 #include "versionquery.h"
 #include "windowhelpers.h"
 
-#include "ui_frmupdate2.h"
+#include "ui_updatewindow.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
-struct TFrmUpdate2::Private
+struct UpdateWindow::Private
 {
-    Ui::TFrmUpdate2 ui;
+    Ui::UpdateWindow ui;
     QTimer *timer = nullptr;
     std::function<bool()> notifyChoice;
 };
 
-TFrmUpdate2::TFrmUpdate2(QWidget *parent)
+UpdateWindow::UpdateWindow(QWidget *parent)
     : QDialog(parent)
     , d(std::make_unique<Private>())
 {
@@ -29,35 +29,35 @@ TFrmUpdate2::TFrmUpdate2(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    connect(d->ui.btnYes, &QAbstractButton::clicked, this, &TFrmUpdate2::btnYesClick);
-    connect(d->ui.btnNo, &QAbstractButton::clicked, this, &TFrmUpdate2::btnNoClick);
+    connect(d->ui.btnYes, &QAbstractButton::clicked, this, &UpdateWindow::btnYesClick);
+    connect(d->ui.btnNo, &QAbstractButton::clicked, this, &UpdateWindow::btnNoClick);
 
     d->timer = new QTimer(this);
     d->timer->setObjectName(QStringLiteral("Timer1"));
     d->timer->setInterval(6000);
     d->timer->setSingleShot(true);
     // The settings store may throw while the check reads or writes its value.
-    connect(d->timer, &QTimer::timeout, this, GuardedHandler(this, &TFrmUpdate2::Timer1Timer));
+    connect(d->timer, &QTimer::timeout, this, GuardedHandler(this, &UpdateWindow::automaticCheck));
 }
 
-TFrmUpdate2::~TFrmUpdate2() = default;
+UpdateWindow::~UpdateWindow() = default;
 
-void TFrmUpdate2::FormCreate()
+void UpdateWindow::FormCreate()
 {
     d->timer->start();
 }
 
-void TFrmUpdate2::setNotifyChoice(std::function<bool()> choice)
+void UpdateWindow::setNotifyChoice(std::function<bool()> choice)
 {
     d->notifyChoice = std::move(choice);
 }
 
-QString TFrmUpdate2::CheckForUpdates()
+QString UpdateWindow::CheckForUpdates()
 {
     return QueryVersionFile(VersionQueryWaitMs);
 }
 
-void TFrmUpdate2::Timer1Timer()
+void UpdateWindow::automaticCheck()
 {
     d->timer->stop();
     if (!d->notifyChoice || !d->notifyChoice())
@@ -88,7 +88,7 @@ void TFrmUpdate2::Timer1Timer()
     // A failure records nothing, so the next start asks again.
 }
 
-void TFrmUpdate2::ManualCheck()
+void UpdateWindow::ManualCheck()
 {
     const QString result = CheckForUpdates();
     if (result.contains(QLatin1Char('.'))) {
@@ -107,38 +107,38 @@ void TFrmUpdate2::ManualCheck()
     }
 }
 
-void TFrmUpdate2::btnYesClick()
+void UpdateWindow::btnYesClick()
 {
     OpenDocument(ProductPageUrl());
     close();
 }
 
-void TFrmUpdate2::btnNoClick()
+void UpdateWindow::btnNoClick()
 {
     close();
 }
 
-QTimer *TFrmUpdate2::Timer1() const
+QTimer *UpdateWindow::Timer1() const
 {
     return d->timer;
 }
 
-QLabel *TFrmUpdate2::Label2() const
+QLabel *UpdateWindow::Label2() const
 {
     return d->ui.Label2;
 }
 
-QAbstractButton *TFrmUpdate2::btnYes() const
+QAbstractButton *UpdateWindow::btnYes() const
 {
     return d->ui.btnYes;
 }
 
-QAbstractButton *TFrmUpdate2::btnNo() const
+QAbstractButton *UpdateWindow::btnNo() const
 {
     return d->ui.btnNo;
 }
 
-void TFrmUpdate2::SetNewVersionText(const QString &version)
+void UpdateWindow::SetNewVersionText(const QString &version)
 {
     QString sentence =
         SetLanguageVar(QStringLiteral("sUpdate3"), QStringLiteral("The new version %S is available for download."));
@@ -146,7 +146,7 @@ void TFrmUpdate2::SetNewVersionText(const QString &version)
     d->ui.Label2->setText(sentence);
 }
 
-void TFrmUpdate2::ShowCentred()
+void UpdateWindow::ShowCentred()
 {
     CenterOverOwner(this);
     exec();
