@@ -17,7 +17,7 @@
 // end and its peak resident memory (neither counts the encoder).
 
 #include "application.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "preferences.h"
 #include "settingswindow.h"
 
@@ -120,11 +120,11 @@ void storeChoices(const QString &outputFolder, int simultaneous)
 void batchOver(const QElapsedTimer &clock, double cpuBefore);
 
 // The program's main window, found among its windows.
-TForm1 *mainWindow()
+MainWindow *mainWindow()
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
-        if (auto main = qobject_cast<TForm1 *>(window))
+        if (auto main = qobject_cast<MainWindow *>(window))
             return main;
     }
     return nullptr;
@@ -134,7 +134,7 @@ void pressConvert()
 {
     // Posted before the program's start; Convert is pressed on a window that
     // is up and drawn, as a user would find it.
-    TForm1 *Form1 = mainWindow();
+    MainWindow *Form1 = mainWindow();
     if (!Form1 || !Form1->isVisible() || !Form1->windowHandle() || !Form1->windowHandle()->isExposed()) {
         QTimer::singleShot(10, qApp, pressConvert);
         return;
@@ -155,7 +155,7 @@ void pressConvert()
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     // The batch goes on by itself after the click; it is measured to its end.
-    QObject::connect(Form1, &TForm1::batchEnded, qApp, [clock, cpuBefore] { batchOver(*clock, cpuBefore); });
+    QObject::connect(Form1, &MainWindow::batchEnded, qApp, [clock, cpuBefore] { batchOver(*clock, cpuBefore); });
     convert->click();
 }
 
@@ -166,7 +166,7 @@ void batchOver(const QElapsedTimer &clock, double cpuBefore)
     b.cpu = cpuSeconds() - cpuBefore;
     b.measured = true;
 
-    TForm1 *Form1 = mainWindow();
+    MainWindow *Form1 = mainWindow();
     QTreeWidget *list = Form1->Lv();
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = list->topLevelItem(i);

@@ -19,8 +19,8 @@
 // COUNT's add, "rss <kilobytes>" (the resident memory with its rows listed).
 
 #include "application.h"
-#include "form1.h"
 #include "functions.h"
+#include "mainwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -94,7 +94,7 @@ void selectEveryOtherRow(QTreeWidget *list)
 }
 
 // The main window measured, with the windows it owns.
-std::unique_ptr<TForm1> Form1;
+std::unique_ptr<MainWindow> Form1;
 
 QAbstractButton *button(const char *name)
 {

@@ -3,8 +3,8 @@
 #include "buildconfig.h"
 #include "commandline.h"
 #include "encoderoptionswindow.h"
-#include "form1.h"
 #include "handlererror.h"
+#include "mainwindow.h"
 #include "platform.h"
 #include "settingswindow.h"
 #include "singleinstance.h"
@@ -40,7 +40,7 @@ void ShowHandlerError(const QString &message)
     ShowMessage(QMessageBox::Critical, ApplicationTitle(), message);
 }
 
-void CreateWindows(TForm1 &mainWindow)
+void CreateWindows(MainWindow &mainWindow)
 {
     GuardedCall([&mainWindow] { mainWindow.FormCreate(); });
     auto update = new UpdateWindow(&mainWindow);
@@ -53,14 +53,14 @@ void CreateWindows(TForm1 &mainWindow)
     mainWindow.setWindows(update, encoderOptions, settings);
 }
 
-std::unique_ptr<TForm1> CreateWindows()
+std::unique_ptr<MainWindow> CreateWindows()
 {
-    auto mainWindow = std::make_unique<TForm1>();
+    auto mainWindow = std::make_unique<MainWindow>();
     CreateWindows(*mainWindow);
     return mainWindow;
 }
 
-void StartApplication(TForm1 &mainWindow, const QStringList &arguments)
+void StartApplication(MainWindow &mainWindow, const QStringList &arguments)
 {
     CreateWindows(mainWindow);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
@@ -81,7 +81,7 @@ void bringToFront(QWidget *window)
 }
 } // namespace
 
-void ReceiveForwardedPaths(TForm1 &mainWindow, const QStringList &paths)
+void ReceiveForwardedPaths(MainWindow &mainWindow, const QStringList &paths)
 {
     // Added as a drop adds them, but also while a batch runs: they wait as
     // "Ready..." rows for the next Convert.
@@ -108,7 +108,7 @@ bool printedInformation(const CommandLine &line)
 }
 } // namespace
 
-void EndProgram(TForm1 *mainWindow)
+void EndProgram(MainWindow *mainWindow)
 {
     if (mainWindow)
         mainWindow->EndProgram();
@@ -116,12 +116,12 @@ void EndProgram(TForm1 *mainWindow)
         QCoreApplication::exit(0);
 }
 
-void EndProgramOnRequest(TForm1 &mainWindow)
+void EndProgramOnRequest(MainWindow &mainWindow)
 {
     // The end of the desktop session comes as the application's quit, which
     // closes the main window, or as one of these signals. A session save
     // (commitDataRequest) is no end: the batch goes on.
-    Platform::WatchEndRequests([window = QPointer<TForm1>(&mainWindow)] { EndProgram(window); });
+    Platform::WatchEndRequests([window = QPointer<MainWindow>(&mainWindow)] { EndProgram(window); });
 }
 
 int RunApplication(int &argc, char **argv)
@@ -154,7 +154,7 @@ int RunApplication(int &argc, char **argv)
     SingleInstance instance;
     if (!instance.claim(line.paths))
         return 0;
-    auto mainWindow = std::make_unique<TForm1>();
+    auto mainWindow = std::make_unique<MainWindow>();
     QObject::connect(&instance, &SingleInstance::pathsArrived, mainWindow.get(),
                      [window = mainWindow.get()](const QStringList &paths) { ReceiveForwardedPaths(*window, paths); });
     SetHandlerErrorReporter(ShowHandlerError);

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class TForm1;
+class MainWindow;
 
 // The application object. A handler error that escapes an event handler ends
 // only that handler: notify() catches it and shows its message, and the
@@ -29,29 +29,29 @@ void ShowHandlerError(const QString &message);
 // its children, each followed by its FormCreate; a FormCreate that fails is
 // reported and the start goes on. The update check asks the settings window
 // whether to notify.
-void CreateWindows(TForm1 &mainWindow);
+void CreateWindows(MainWindow &mainWindow);
 // A new main window, completed as above. Destroying it destroys all four.
-std::unique_ptr<TForm1> CreateWindows();
+std::unique_ptr<MainWindow> CreateWindows();
 
 // The start of the program before its message loop: sets the program's icon,
 // creates the windows around mainWindow, puts the files and folders named in
 // arguments (after the program's own name) into the Job list, and shows the
 // main window.
-void StartApplication(TForm1 &mainWindow, const QStringList &arguments);
+void StartApplication(MainWindow &mainWindow, const QStringList &arguments);
 
 // Files and folders handed over by a later start of the program: added to
 // the Job list (also during a batch), and the main window comes to the front.
-void ReceiveForwardedPaths(TForm1 &mainWindow, const QStringList &paths);
+void ReceiveForwardedPaths(MainWindow &mainWindow, const QStringList &paths);
 
 // Ends the program as closing the main window does: a running batch ends at
 // once, its running files settled as "Stopped"; every other window closes and
 // the program quits. Without a main window the program just quits.
-void EndProgram(TForm1 *mainWindow);
+void EndProgram(MainWindow *mainWindow);
 
 // Makes the system's requests to end the program call EndProgram for
 // mainWindow: the termination signals. The end of the desktop session arrives
 // as the application's quit, which closes the main window.
-void EndProgramOnRequest(TForm1 &mainWindow);
+void EndProgramOnRequest(MainWindow &mainWindow);
 
 // Runs the program with its command line; returns when the main window has closed.
 int RunApplication(int &argc, char **argv);

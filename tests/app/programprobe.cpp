@@ -8,8 +8,8 @@
 // set, the program folder is that one (for a fake encoder).
 
 #include "application.h"
-#include "form1.h"
 #include "functions.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -24,11 +24,11 @@
 namespace {
 
 // The program's main window, found among its windows.
-TForm1 *mainWindow()
+MainWindow *mainWindow()
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
-        if (auto main = qobject_cast<TForm1 *>(window))
+        if (auto main = qobject_cast<MainWindow *>(window))
             return main;
     }
     return nullptr;
@@ -53,7 +53,7 @@ QString rows()
 
 void obey(const QString &command)
 {
-    TForm1 *window = mainWindow();
+    MainWindow *window = mainWindow();
     if (!window) {
         answer(QStringLiteral("no window"));
     } else if (command == QLatin1String("rows")) {

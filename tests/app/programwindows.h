@@ -6,7 +6,7 @@
 
 #include "application.h"
 #include "encoderoptionswindow.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "settingswindow.h"
 #include "updatewindow.h"
 
@@ -15,12 +15,12 @@
 
 namespace {
 
-QPointer<TForm1> Form1;
+QPointer<MainWindow> Form1;
 QPointer<UpdateWindow> FrmUpdate2;
 QPointer<EncoderOptionsWindow> FrmEncoderOptions;
 QPointer<SettingsWindow> FrmSettings;
 
-void pointAtWindowsOf(TForm1 *mainWindow)
+void pointAtWindowsOf(MainWindow *mainWindow)
 {
     Form1 = mainWindow;
     FrmUpdate2 = mainWindow->updateWindow();
@@ -45,7 +45,7 @@ void pointAtWindowsOf(TForm1 *mainWindow)
 [[maybe_unused]] void StartTestApplication(const QStringList &arguments)
 {
     DestroyTestWindows();
-    auto mainWindow = new TForm1;
+    auto mainWindow = new MainWindow;
     StartApplication(*mainWindow, arguments);
     pointAtWindowsOf(mainWindow);
 }

@@ -205,7 +205,7 @@ class TestConvertWindow : public QObject
     // Presses Convert and waits for the batch to end.
     void convert()
     {
-        QSignalSpy ended(Form1, &TForm1::batchEnded);
+        QSignalSpy ended(Form1, &MainWindow::batchEnded);
         QTest::mouseClick(button("btnConvert"), Qt::LeftButton);
         if (Form1->isConverting())
             QVERIFY(ended.wait(120000));
@@ -448,7 +448,7 @@ private slots:
         whenStatus(0, QStringLiteral("Converting..."), [] { Form1->windowHandle()->close(); });
         bool runReturned = false;
         QStringList statusesWhenReturned;
-        connect(Form1, &TForm1::batchEnded, this, [&] {
+        connect(Form1, &MainWindow::batchEnded, this, [&] {
             runReturned = true;
             statusesWhenReturned = statuses();
         });

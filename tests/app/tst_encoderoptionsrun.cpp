@@ -35,7 +35,7 @@ QStringList encoderOptions(const QStringList &args)
 // Presses Convert and waits for the batch to end.
 void convert()
 {
-    QSignalSpy ended(Form1, &TForm1::batchEnded);
+    QSignalSpy ended(Form1, &MainWindow::batchEnded);
     QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert")), Qt::LeftButton);
     if (Form1->isConverting())
         QVERIFY(ended.wait(120000));

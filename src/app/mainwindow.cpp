@@ -1,5 +1,5 @@
-#include "form1.h"
-#include "ui_form1.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
 
 #include "buildconfig.h"
 #include "conversionrun.h"
@@ -82,20 +82,20 @@ QString ApplicationTitle()
     return QStringLiteral("Audiolyth");
 }
 
-TForm1::TForm1(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
-    , ui(std::make_unique<Ui::TForm1>())
+    , ui(std::make_unique<Ui::MainWindow>())
     , m_run(new ConversionRun(*this))
 {
     initArtwork();
     ui->setupUi(this);
-    connect(m_run, &ConversionRun::finished, this, &TForm1::runEnded);
+    connect(m_run, &ConversionRun::finished, this, &MainWindow::runEnded);
     m_listed = std::make_unique<ListedPaths>(ui->Lv);
     styleControls();
     bindHandlers();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     QList<QTreeWidgetItem *> rows;
     for (int row = 0; row < ui->Lv->topLevelItemCount(); ++row)
@@ -105,7 +105,7 @@ TForm1::~TForm1()
     delete m_run;
 }
 
-void TForm1::styleControls()
+void MainWindow::styleControls()
 {
     // A fixed frame: system menu, minimise and close, but neither maximise nor resize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -137,86 +137,85 @@ void TForm1::styleControls()
     ui->Help1->insertAction(ui->Checkforupdates1, separator);
 }
 
-void TForm1::bindHandlers()
+void MainWindow::bindHandlers()
 {
-    connect(ui->btnAddFiles, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnAddFilesClick));
-    connect(ui->btnRemove, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnRemoveClick));
-    connect(ui->btnClearAll, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnClearAllClick));
-    connect(ui->btnConvert, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnConvertClick));
-    connect(ui->btnStop, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnStopClick));
-    connect(ui->btnBrowse, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnBrowseClick));
-    connect(ui->btnOpenFolder, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnOpenFolderClick));
+    connect(ui->btnAddFiles, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnAddFilesClick));
+    connect(ui->btnRemove, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnRemoveClick));
+    connect(ui->btnClearAll, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnClearAllClick));
+    connect(ui->btnConvert, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnConvertClick));
+    connect(ui->btnStop, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnStopClick));
+    connect(ui->btnBrowse, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnBrowseClick));
+    connect(ui->btnOpenFolder, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnOpenFolderClick));
     connect(ui->btnEncoderOptions, &QAbstractButton::clicked, this,
-            GuardedHandler(this, &TForm1::btnEncoderOptionsClick));
-    connect(ui->cbxBesideVideo, &QCheckBox::toggled, this, GuardedHandler(this, &TForm1::cbxBesideVideoClick));
+            GuardedHandler(this, &MainWindow::btnEncoderOptionsClick));
+    connect(ui->cbxBesideVideo, &QCheckBox::toggled, this, GuardedHandler(this, &MainWindow::cbxBesideVideoClick));
     connect(ui->Lv, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         const int row = ui->Lv->indexOfTopLevelItem(item);
         GuardedCall([this, row] { ShowEncoderLog(row); });
     });
-    connect(ui->Lv, &QWidget::customContextMenuRequested, this, &TForm1::showRowMenu);
-    connect(ui->Settings1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Settings1Click));
-    connect(ui->Exit1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Exit1Click));
-    connect(ui->FollowusonFacebook1, &QAction::triggered, this,
-            GuardedHandler(this, &TForm1::FollowusonFacebook1Click));
-    connect(ui->Visitourwebsite1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Visitourwebsite1Click));
-    connect(ui->Checkforupdates1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Checkforupdates1Click));
+    connect(ui->Lv, &QWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
+    connect(ui->Settings1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::showSettings));
+    connect(ui->Exit1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::exitProgram));
+    connect(ui->FollowusonFacebook1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::openFacebookPage));
+    connect(ui->Visitourwebsite1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::openWebsite));
+    connect(ui->Checkforupdates1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::checkForUpdates));
 }
 
-void TForm1::setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderOptions, SettingsWindow *settings)
+void MainWindow::setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderOptions, SettingsWindow *settings)
 {
     m_update = update;
     m_encoderOptions = encoderOptions;
     m_settings = settings;
 }
 
-UpdateWindow *TForm1::updateWindow() const
+UpdateWindow *MainWindow::updateWindow() const
 {
     return m_update;
 }
 
-EncoderOptionsWindow *TForm1::encoderOptionsWindow() const
+EncoderOptionsWindow *MainWindow::encoderOptionsWindow() const
 {
     return m_encoderOptions;
 }
 
-SettingsWindow *TForm1::settingsWindow() const
+SettingsWindow *MainWindow::settingsWindow() const
 {
     return m_settings;
 }
 
-QTreeWidget *TForm1::Lv() const
+QTreeWidget *MainWindow::Lv() const
 {
     return ui->Lv;
 }
 
-QLineEdit *TForm1::edOutputDir() const
+QLineEdit *MainWindow::edOutputDir() const
 {
     return ui->edOutputDir;
 }
 
-QComboBox *TForm1::cbAudioCodec() const
+QComboBox *MainWindow::cbAudioCodec() const
 {
     return ui->cbAudioCodec;
 }
 
-QCheckBox *TForm1::cbxBesideVideo() const
+QCheckBox *MainWindow::cbxBesideVideo() const
 {
     return ui->cbxBesideVideo;
 }
 
-QProgressBar *TForm1::ProgressBar1() const
+QProgressBar *MainWindow::ProgressBar1() const
 {
     return ui->ProgressBar1;
 }
 
-QLabel *TForm1::lblBatch() const
+QLabel *MainWindow::lblBatch() const
 {
     return ui->lblBatch;
 }
 
 // ---------------------------------------------------------------- output folder
 
-void TForm1::FormCreate()
+void MainWindow::FormCreate()
 {
     const Preferences preferences;
     ui->cbxBesideVideo->setChecked(preferences.saveBesideVideo());
@@ -231,7 +230,7 @@ void TForm1::FormCreate()
         QDir().mkpath(folder);
 }
 
-void TForm1::btnBrowseClick()
+void MainWindow::btnBrowseClick()
 {
     const QString title = SetLanguageVar(QStringLiteral("sMex4"), QStringLiteral("Select a folder"));
     QString folder;
@@ -241,12 +240,12 @@ void TForm1::btnBrowseClick()
     Preferences().setOutputFolder(ui->edOutputDir->text());
 }
 
-void TForm1::btnOpenFolderClick()
+void MainWindow::btnOpenFolderClick()
 {
     OpenFolder(ui->edOutputDir->text());
 }
 
-void TForm1::cbxBesideVideoClick()
+void MainWindow::cbxBesideVideoClick()
 {
     const bool beside = ui->cbxBesideVideo->isChecked();
     ui->edOutputDir->setEnabled(!beside);
@@ -257,7 +256,7 @@ void TForm1::cbxBesideVideoClick()
 
 // ---------------------------------------------------------------- Job list
 
-void TForm1::AddFiles(const QStringList &paths)
+void MainWindow::AddFiles(const QStringList &paths)
 {
     QList<JobFile> files;
     files.reserve(paths.size());
@@ -266,7 +265,7 @@ void TForm1::AddFiles(const QStringList &paths)
     addRows(files);
 }
 
-void TForm1::addRows(const QList<JobFile> &files)
+void MainWindow::addRows(const QList<JobFile> &files)
 {
     const QString ready = SetLanguageVar(QStringLiteral("sMex5"), QStringLiteral("Ready..."));
     QList<QTreeWidgetItem *> rows;
@@ -282,7 +281,7 @@ void TForm1::addRows(const QList<JobFile> &files)
     ui->Lv->addTopLevelItems(rows);
 }
 
-void TForm1::AddPaths(const QStringList &paths)
+void MainWindow::AddPaths(const QStringList &paths)
 {
     // Each file is looked at once: the look that tells files from folders
     // also gives the size.
@@ -299,13 +298,13 @@ void TForm1::AddPaths(const QStringList &paths)
     addRows(files);
 }
 
-void TForm1::btnAddFilesClick()
+void MainWindow::btnAddFilesClick()
 {
     const QStringList files = AskForFiles(this, VideoFileFilter());
     AddFiles(files);
 }
 
-void TForm1::btnRemoveClick()
+void MainWindow::btnRemoveClick()
 {
     // Taking rows one by one shifts all those below each time; the rows
     // are taken all at once instead and the kept ones put back.
@@ -328,7 +327,7 @@ void TForm1::btnRemoveClick()
     list->addTopLevelItems(kept);
 }
 
-void TForm1::btnClearAllClick()
+void MainWindow::btnClearAllClick()
 {
     QList<QTreeWidgetItem *> rows;
     for (int row = 0; row < ui->Lv->topLevelItemCount(); ++row)
@@ -339,7 +338,7 @@ void TForm1::btnClearAllClick()
     ui->Lv->setUpdatesEnabled(true);
 }
 
-void TForm1::deleteFailedLogs(const QList<QTreeWidgetItem *> &rows)
+void MainWindow::deleteFailedLogs(const QList<QTreeWidgetItem *> &rows)
 {
     for (const QTreeWidgetItem *row : rows) {
         const QString log = row->data(0, kFailedLogRole).toString();
@@ -348,13 +347,13 @@ void TForm1::deleteFailedLogs(const QList<QTreeWidgetItem *> &rows)
     }
 }
 
-QString TForm1::FailedLogOf(int row) const
+QString MainWindow::FailedLogOf(int row) const
 {
     const QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
     return item ? item->data(0, kFailedLogRole).toString() : QString();
 }
 
-void TForm1::ShowEncoderLog(int row)
+void MainWindow::ShowEncoderLog(int row)
 {
     const QString log = FailedLogOf(row);
     if (log.isEmpty())
@@ -363,7 +362,7 @@ void TForm1::ShowEncoderLog(int row)
     window->show();
 }
 
-void TForm1::showRowMenu(const QPoint &position)
+void MainWindow::showRowMenu(const QPoint &position)
 {
     QTreeWidgetItem *item = ui->Lv->itemAt(position);
     if (!item)
@@ -377,7 +376,7 @@ void TForm1::showRowMenu(const QPoint &position)
     menu.exec(ui->Lv->viewport()->mapToGlobal(position));
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!ui->btnAddFiles->isEnabled() || !event->mimeData()->hasUrls())
         return;
@@ -390,7 +389,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent *event)
     }
 }
 
-void TForm1::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     // Dropping adds as the Add button does, so not while a run holds Add back.
     if (!ui->btnAddFiles->isEnabled())
@@ -409,14 +408,14 @@ void TForm1::dropEvent(QDropEvent *event)
 
 // ---------------------------------------------------------------- conversion run
 
-void TForm1::btnConvertClick()
+void MainWindow::btnConvertClick()
 {
     // The batch goes on by itself; batchEnded() tells when it is over.
     m_run->setSimultaneous(m_settings ? m_settings->simultaneousConversions() : 1);
     m_run->start();
 }
 
-void TForm1::runEnded()
+void MainWindow::runEnded()
 {
     // A close that came during the batch ended it and was held back until
     // now, so that the window stayed on screen until the rows were settled.
@@ -427,22 +426,22 @@ void TForm1::runEnded()
     emit batchEnded();
 }
 
-bool TForm1::isConverting() const
+bool MainWindow::isConverting() const
 {
     return m_run->isRunning();
 }
 
-const RunState &TForm1::runState() const
+const RunState &MainWindow::runState() const
 {
     return m_run->state();
 }
 
-void TForm1::btnStopClick()
+void MainWindow::btnStopClick()
 {
     m_run->requestStop();
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Every way of closing (close box, Alt+F4, the window menu, Exit, the
     // end of the program) passes here. Whatever window is open goes, and a
@@ -461,35 +460,35 @@ void TForm1::closeEvent(QCloseEvent *event)
         QCoreApplication::exit(0);
 }
 
-void TForm1::EndProgram()
+void MainWindow::EndProgram()
 {
     m_quitWhenClosed = true;
     close();
 }
 
-int TForm1::jobCount() const
+int MainWindow::jobCount() const
 {
     return ui->Lv->topLevelItemCount();
 }
 
-QString TForm1::jobPath(int row) const
+QString MainWindow::jobPath(int row) const
 {
     const QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
     return item ? item->text(0) : QString();
 }
 
-void TForm1::setJobStatus(int row, const QString &status)
+void MainWindow::setJobStatus(int row, const QString &status)
 {
     if (QTreeWidgetItem *item = ui->Lv->topLevelItem(row))
         item->setText(2, status);
 }
 
-QString TForm1::outputFolderText() const
+QString MainWindow::outputFolderText() const
 {
     return ui->edOutputDir->text();
 }
 
-EncoderSettings TForm1::encoderSettings() const
+EncoderSettings MainWindow::encoderSettings() const
 {
     EncoderSettings settings;
     settings.codecIndex = ui->cbAudioCodec->currentIndex();
@@ -503,17 +502,17 @@ EncoderSettings TForm1::encoderSettings() const
     return settings;
 }
 
-bool TForm1::saveBesideSource() const
+bool MainWindow::saveBesideSource() const
 {
     return ui->cbxBesideVideo->isChecked();
 }
 
-bool TForm1::skipConverted() const
+bool MainWindow::skipConverted() const
 {
     return m_settings && m_settings->skipConverted();
 }
 
-void TForm1::setFailedLog(int row, const QString &logPath)
+void MainWindow::setFailedLog(int row, const QString &logPath)
 {
     QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
     if (!item) {
@@ -527,23 +526,23 @@ void TForm1::setFailedLog(int row, const QString &logPath)
     item->setData(0, kFailedLogRole, logPath.isEmpty() ? QVariant() : QVariant(logPath));
 }
 
-bool TForm1::shutdownWhenDone() const
+bool MainWindow::shutdownWhenDone() const
 {
     return m_settings && m_settings->shutdownWhenDone();
 }
 
-bool TForm1::playSoundWhenDone() const
+bool MainWindow::playSoundWhenDone() const
 {
     return m_settings ? m_settings->playSoundWhenDone() : true;
 }
 
-void TForm1::showWarning(const QString &text)
+void MainWindow::showWarning(const QString &text)
 {
     // Nothing waits for the answer: the window stays usable.
     OpenMessage(QMessageBox::Warning, ApplicationTitle(), text);
 }
 
-void TForm1::setToolButtons(ToolButtonMoment moment)
+void MainWindow::setToolButtons(ToolButtonMoment moment)
 {
     switch (moment) {
     case ToolButtonMoment::RunStarts:
@@ -571,25 +570,25 @@ void TForm1::setToolButtons(ToolButtonMoment moment)
 
 // A maximum of 0 would turn Qt's bar into a busy indicator; it is shown as an
 // empty bar instead. Positions beyond the maximum fill the bar.
-void TForm1::setProgressMaximum(int seconds)
+void MainWindow::setProgressMaximum(int seconds)
 {
     m_progressMaximum = qMax(seconds, 0);
     ui->ProgressBar1->setRange(0, qMax(m_progressMaximum, 1));
     ui->ProgressBar1->setValue(qMin(ui->ProgressBar1->value(), m_progressMaximum));
 }
 
-void TForm1::setProgressPosition(int seconds)
+void MainWindow::setProgressPosition(int seconds)
 {
     ui->ProgressBar1->setValue(qBound(0, seconds, m_progressMaximum));
 }
 
-void TForm1::setBatchProgress(double fraction)
+void MainWindow::setBatchProgress(double fraction)
 {
     if (m_run->isRunning())
         Desktop::ShowTaskbarProgress(qBound(0.0, fraction, 1.0), true);
 }
 
-void TForm1::notifyBatchEnd()
+void MainWindow::notifyBatchEnd()
 {
     Desktop::ShowTaskbarProgress(0, false);
     // A user who looks at the window sees the statuses; one who switched the
@@ -603,14 +602,14 @@ void TForm1::notifyBatchEnd()
             .arg(m_run->failedCount()));
 }
 
-void TForm1::setBatchLine(const QString &text)
+void MainWindow::setBatchLine(const QString &text)
 {
     ui->lblBatch->setText(text);
 }
 
 // ---------------------------------------------------------------- other windows and links
 
-void TForm1::btnEncoderOptionsClick()
+void MainWindow::btnEncoderOptionsClick()
 {
     // The window is modal: the codec cannot change while it is shown; a
     // batch goes on behind it.
@@ -620,61 +619,51 @@ void TForm1::btnEncoderOptionsClick()
     m_encoderOptions->showCentered();
 }
 
-void TForm1::Settings1Click()
+void MainWindow::showSettings()
 {
     if (m_settings)
         m_settings->showOnGeneralPage();
 }
 
-void TForm1::Exit1Click()
+void MainWindow::exitProgram()
 {
     // Closing sets the run's closing flag, as the close box does.
     close();
 }
 
-void TForm1::Checkforupdates1Click()
+void MainWindow::checkForUpdates()
 {
     if (m_update)
         m_update->ManualCheck();
 }
 
-void TForm1::FollowusonFacebook1Click()
+void MainWindow::openFacebookPage()
 {
     OpenDocument(QStringLiteral(AUDIOLYTH_FACEBOOK_URL));
 }
 
-void TForm1::Image2Click()
-{
-    FollowusonFacebook1Click();
-}
-
-void TForm1::Visitourwebsite1Click()
+void MainWindow::openWebsite()
 {
     OpenDocument(QStringLiteral(AUDIOLYTH_WEBSITE_URL));
 }
 
-void TForm1::Label1Click()
-{
-    Visitourwebsite1Click();
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && (watched == ui->Label1 || watched == ui->Image2)) {
         auto mouse = static_cast<QMouseEvent *>(event);
         auto label = static_cast<QWidget *>(watched);
         if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
             if (watched == ui->Label1)
-                GuardedCall([this] { Label1Click(); });
+                GuardedCall([this] { openWebsite(); });
             else
-                GuardedCall([this] { Image2Click(); });
+                GuardedCall([this] { openFacebookPage(); });
             return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     // Centred on the screen's work area the first time it shows.
     if (!m_placed) {

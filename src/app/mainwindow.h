@@ -29,18 +29,18 @@ class SettingsWindow;
 class UpdateWindow;
 
 namespace Ui {
-class TForm1;
+class MainWindow;
 }
 
 // The caption of the program's message boxes.
 QString ApplicationTitle();
 
-class TForm1 : public QMainWindow, public RunHost
+class MainWindow : public QMainWindow, public RunHost
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Sets cbxBesideVideo as stored, then puts the output folder into
     // edOutputDir: the stored one when it still exists, otherwise
@@ -68,13 +68,16 @@ public:
     // Stores the box's state; while it is on, the output folder's field and
     // buttons are off, since each output goes beside its video.
     void cbxBesideVideoClick();
-    void Settings1Click();
-    void Exit1Click();
-    void FollowusonFacebook1Click();
-    void Visitourwebsite1Click();
-    void Image2Click();
-    void Label1Click();
-    void Checkforupdates1Click();
+    // Menu > Settings: the settings window on its General page.
+    void showSettings();
+    // Menu > Exit: closes the window as its close box does.
+    void exitProgram();
+    // Help > Follow us on Facebook, and a click on the Facebook badge.
+    void openFacebookPage();
+    // Help > Visit our website, and a click on the address in the banner.
+    void openWebsite();
+    // Help > Check for updates: the manual check.
+    void checkForUpdates();
 
     // The one way rows enter the Job list: full paths of files, in order, all
     // in one insertion. A path already listed, or given twice, is skipped,
@@ -153,7 +156,7 @@ private:
     void notifyBatchEnd();
     void runEnded();
 
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     ConversionRun *m_run;
     std::unique_ptr<ListedPaths> m_listed; // of the Job list
     QPointer<UpdateWindow> m_update;
