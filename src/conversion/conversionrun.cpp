@@ -483,8 +483,13 @@ bool ConversionRun::startEncoder(Slot &slot)
         ForceDeleteFile(log);
 
     const QStringList args = BuildEncoderArgs(source, output, settings);
-    if (slot.encoder.Start(args, {source, output}))
+    if (slot.encoder.Start(args, {source, output})) {
+        // One at a time, the looks keep time with the file: the first comes
+        // a second after its encoder started.
+        if (oneAtATime())
+            m_looks.start();
         return true;
+    }
     settleRow(slot);
     return false;
 }
