@@ -7,6 +7,7 @@
 #include "encodercommand.h"
 #include "encoderlogwindow.h"
 #include "encoderoptionswindow.h"
+#include "filetypeicon.h"
 #include "functions.h"
 #include "handlererror.h"
 #include "joblist.h"
@@ -15,6 +16,7 @@
 #include "preferences.h"
 #include "settingswindow.h"
 #include "updatewindow.h"
+#include "videofiles.h"
 #include "windowhelpers.h"
 
 #include <QCloseEvent>

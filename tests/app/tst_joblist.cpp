@@ -2,10 +2,12 @@
 // rule, the row's texts and icon, Remove, Clear, and the desktop's ways in:
 // dropped files and folders, files named on the command line.
 
+#include "filetypeicon.h"
 #include "functions.h"
 #include "joblist.h"
 #include "programwindows.h"
 #include "testsupport.h"
+#include "videofiles.h"
 
 #include <QDir>
 #include <QDropEvent>
