@@ -1,6 +1,13 @@
 #include "joblist.h"
 
+#include "filetypeicon.h"
+#include "functions.h"
+#include "language.h"
+
+#include <QItemSelectionModel>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 QString FileSystemPathKey(const QString &path)
 {
@@ -61,4 +68,121 @@ void ListedPaths::rebuild()
 {
     m_keys.clear();
     addRows(0, m_list->topLevelItemCount() - 1);
+}
+
+namespace {
+// Where a row keeps the path of its failed conversion's log.
+const int kKeptLogRole = Qt::UserRole + 1;
+} // namespace
+
+JobList::JobList(QTreeWidget *list)
+    : m_list(list)
+    , m_listed(list)
+{
+}
+
+JobList::~JobList()
+{
+    deleteKeptLogs(rows());
+}
+
+QList<QTreeWidgetItem *> JobList::rows() const
+{
+    QList<QTreeWidgetItem *> all;
+    all.reserve(m_list->topLevelItemCount());
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+        all << m_list->topLevelItem(row);
+    return all;
+}
+
+void JobList::add(const QList<JobFile> &files)
+{
+    const QString ready = SetLanguageVar(QStringLiteral("sMex5"), QStringLiteral("Ready..."));
+    QList<QTreeWidgetItem *> fresh;
+    for (const JobFile &file : m_listed.unlisted(files)) {
+        auto row = new QTreeWidgetItem;
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        row->setIcon(0, FileTypeIcon(file.path));
+        row->setText(0, file.path);
+        row->setText(1, FormatFileSize(file.size));
+        row->setText(2, ready);
+        fresh << row;
+    }
+    m_list->addTopLevelItems(fresh);
+}
+
+void JobList::removeSelected()
+{
+    // Taking rows one by one shifts all those below each time; the rows
+    // are taken all at once instead and the kept ones put back.
+    const QItemSelection selection = m_list->selectionModel()->selection();
+    if (selection.isEmpty())
+        return;
+    QList<bool> selected(m_list->topLevelItemCount(), false);
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.parent().isValid())
+            std::fill(selected.begin() + range.top(), selected.begin() + range.bottom() + 1, true);
+    }
+    const QList<QTreeWidgetItem *> taken = m_list->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem *> kept;
+    QList<QTreeWidgetItem *> removed;
+    for (qsizetype i = 0; i < taken.size(); ++i)
+        (selected.at(i) ? removed : kept) << taken.at(i);
+    deleteKeptLogs(removed);
+    qDeleteAll(removed);
+    m_list->addTopLevelItems(kept);
+}
+
+void JobList::clear()
+{
+    deleteKeptLogs(rows());
+    m_list->setUpdatesEnabled(false);
+    m_list->clear();
+    m_list->setUpdatesEnabled(true);
+}
+
+int JobList::count() const
+{
+    return m_list->topLevelItemCount();
+}
+
+QString JobList::path(int row) const
+{
+    const QTreeWidgetItem *item = m_list->topLevelItem(row);
+    return item ? item->text(0) : QString();
+}
+
+void JobList::setStatus(int row, const QString &status)
+{
+    if (QTreeWidgetItem *item = m_list->topLevelItem(row))
+        item->setText(2, status);
+}
+
+QString JobList::keptLog(int row) const
+{
+    const QTreeWidgetItem *item = m_list->topLevelItem(row);
+    return item ? item->data(0, kKeptLogRole).toString() : QString();
+}
+
+void JobList::setKeptLog(int row, const QString &logPath)
+{
+    QTreeWidgetItem *item = m_list->topLevelItem(row);
+    if (!item) {
+        if (!logPath.isEmpty())
+            ForceDeleteFile(logPath);
+        return;
+    }
+    const QString earlier = item->data(0, kKeptLogRole).toString();
+    if (!earlier.isEmpty() && earlier != logPath)
+        ForceDeleteFile(earlier);
+    item->setData(0, kKeptLogRole, logPath.isEmpty() ? QVariant() : QVariant(logPath));
+}
+
+void JobList::deleteKeptLogs(const QList<QTreeWidgetItem *> &rows)
+{
+    for (const QTreeWidgetItem *row : rows) {
+        const QString log = row->data(0, kKeptLogRole).toString();
+        if (!log.isEmpty())
+            ForceDeleteFile(log);
+    }
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-// What the Job list needs beyond the list control: when two paths name one
-// file, and the index of the listed paths.
+// The Job list: its rows, the rule that keeps a file from being listed twice,
+// and the log kept for a row whose conversion failed.
 
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // The text under which the file system tells paths apart: two paths name the
 // same file when their keys are equal. Letter case counts on Linux; Windows
@@ -41,4 +42,42 @@ private:
 
     QTreeWidget *m_list;
     QSet<QString> m_keys;
+};
+
+// The rows of the Job list, shown by a list control: one per video, with its
+// path, its size and its status, and the log kept when its conversion failed.
+// Rows enter only through add(), under the duplicate rule; a row's kept log is
+// deleted when the row goes, and when the list itself goes.
+class JobList
+{
+public:
+    explicit JobList(QTreeWidget *list);
+    ~JobList();
+    JobList(const JobList &) = delete;
+    JobList &operator=(const JobList &) = delete;
+
+    // Rows for the files no row lists yet, all in one insertion: each with its
+    // type's icon, its size and "Ready...".
+    void add(const QList<JobFile> &files);
+    // Takes out the selected rows.
+    void removeSelected();
+    // Takes out every row.
+    void clear();
+
+    int count() const;
+    QString path(int row) const; // empty for a row that is not there
+    void setStatus(int row, const QString &status);
+
+    // The path of the encoder's log kept for the row; empty when there is none.
+    QString keptLog(int row) const;
+    // Keeps logPath for the row (empty: none), deleting the one it kept
+    // before; a log for a row that is not there is deleted at once.
+    void setKeptLog(int row, const QString &logPath);
+
+private:
+    static void deleteKeptLogs(const QList<QTreeWidgetItem *> &rows);
+    QList<QTreeWidgetItem *> rows() const;
+
+    QTreeWidget *m_list;
+    ListedPaths m_listed;
 };

@@ -7,7 +7,6 @@
 #include "encodercommand.h"
 #include "encoderlogwindow.h"
 #include "encoderoptionswindow.h"
-#include "filetypeicon.h"
 #include "functions.h"
 #include "handlererror.h"
 #include "joblist.h"
@@ -44,9 +43,6 @@ static void initArtwork()
 }
 
 namespace {
-
-// Where a row keeps the path of its failed conversion's log.
-const int kFailedLogRole = Qt::UserRole + 1;
 
 // Draws the Job list's grid: a light line right of every cell and under every row.
 class GridLinesDelegate : public QStyledItemDelegate
@@ -92,18 +88,14 @@ MainWindow::MainWindow(QWidget *parent)
     initArtwork();
     ui->setupUi(this);
     connect(m_run, &ConversionRun::finished, this, &MainWindow::runEnded);
-    m_listed = std::make_unique<ListedPaths>(ui->Lv);
+    m_jobs = std::make_unique<JobList>(ui->Lv);
     styleControls();
     bindHandlers();
 }
 
 MainWindow::~MainWindow()
 {
-    QList<QTreeWidgetItem *> rows;
-    for (int row = 0; row < ui->Lv->topLevelItemCount(); ++row)
-        rows << ui->Lv->topLevelItem(row);
-    deleteFailedLogs(rows);
-    m_listed.reset();
+    m_jobs.reset(); // deletes the rows' kept logs
     delete m_run;
 }
 
@@ -264,23 +256,7 @@ void MainWindow::AddFiles(const QStringList &paths)
     files.reserve(paths.size());
     for (const QString &path : paths)
         files.append({path, GetFileSize64(path)});
-    addRows(files);
-}
-
-void MainWindow::addRows(const QList<JobFile> &files)
-{
-    const QString ready = SetLanguageVar(QStringLiteral("sMex5"), QStringLiteral("Ready..."));
-    QList<QTreeWidgetItem *> rows;
-    for (const JobFile &file : m_listed->unlisted(files)) {
-        auto row = new QTreeWidgetItem;
-        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        row->setIcon(0, FileTypeIcon(file.path));
-        row->setText(0, file.path);
-        row->setText(1, FormatFileSize(file.size));
-        row->setText(2, ready);
-        rows << row;
-    }
-    ui->Lv->addTopLevelItems(rows);
+    m_jobs->add(files);
 }
 
 void MainWindow::AddPaths(const QStringList &paths)
@@ -297,7 +273,7 @@ void MainWindow::AddPaths(const QStringList &paths)
             files.append({info.absoluteFilePath(), GetFileSize64(info)});
         }
     }
-    addRows(files);
+    m_jobs->add(files);
 }
 
 void MainWindow::btnAddFilesClick()
@@ -308,51 +284,17 @@ void MainWindow::btnAddFilesClick()
 
 void MainWindow::btnRemoveClick()
 {
-    // Taking rows one by one shifts all those below each time; the rows
-    // are taken all at once instead and the kept ones put back.
-    QTreeWidget *list = ui->Lv;
-    const QItemSelection selection = list->selectionModel()->selection();
-    if (selection.isEmpty())
-        return;
-    QList<bool> selected(list->topLevelItemCount(), false);
-    for (const QItemSelectionRange &range : selection) {
-        if (!range.parent().isValid())
-            std::fill(selected.begin() + range.top(), selected.begin() + range.bottom() + 1, true);
-    }
-    const QList<QTreeWidgetItem *> rows = list->invisibleRootItem()->takeChildren();
-    QList<QTreeWidgetItem *> kept;
-    QList<QTreeWidgetItem *> removed;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        (selected.at(i) ? removed : kept) << rows.at(i);
-    deleteFailedLogs(removed);
-    qDeleteAll(removed);
-    list->addTopLevelItems(kept);
+    m_jobs->removeSelected();
 }
 
 void MainWindow::btnClearAllClick()
 {
-    QList<QTreeWidgetItem *> rows;
-    for (int row = 0; row < ui->Lv->topLevelItemCount(); ++row)
-        rows << ui->Lv->topLevelItem(row);
-    deleteFailedLogs(rows);
-    ui->Lv->setUpdatesEnabled(false);
-    ui->Lv->clear();
-    ui->Lv->setUpdatesEnabled(true);
-}
-
-void MainWindow::deleteFailedLogs(const QList<QTreeWidgetItem *> &rows)
-{
-    for (const QTreeWidgetItem *row : rows) {
-        const QString log = row->data(0, kFailedLogRole).toString();
-        if (!log.isEmpty())
-            ForceDeleteFile(log);
-    }
+    m_jobs->clear();
 }
 
 QString MainWindow::FailedLogOf(int row) const
 {
-    const QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
-    return item ? item->data(0, kFailedLogRole).toString() : QString();
+    return m_jobs->keptLog(row);
 }
 
 void MainWindow::ShowEncoderLog(int row)
@@ -470,19 +412,17 @@ void MainWindow::EndProgram()
 
 int MainWindow::jobCount() const
 {
-    return ui->Lv->topLevelItemCount();
+    return m_jobs->count();
 }
 
 QString MainWindow::jobPath(int row) const
 {
-    const QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
-    return item ? item->text(0) : QString();
+    return m_jobs->path(row);
 }
 
 void MainWindow::setJobStatus(int row, const QString &status)
 {
-    if (QTreeWidgetItem *item = ui->Lv->topLevelItem(row))
-        item->setText(2, status);
+    m_jobs->setStatus(row, status);
 }
 
 QString MainWindow::outputFolderText() const
@@ -516,16 +456,7 @@ bool MainWindow::skipConverted() const
 
 void MainWindow::setFailedLog(int row, const QString &logPath)
 {
-    QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
-    if (!item) {
-        if (!logPath.isEmpty())
-            ForceDeleteFile(logPath);
-        return;
-    }
-    const QString earlier = item->data(0, kFailedLogRole).toString();
-    if (!earlier.isEmpty() && earlier != logPath)
-        ForceDeleteFile(earlier);
-    item->setData(0, kFailedLogRole, logPath.isEmpty() ? QVariant() : QVariant(logPath));
+    m_jobs->setKeptLog(row, logPath);
 }
 
 bool MainWindow::shutdownWhenDone() const

@@ -16,8 +16,7 @@
 
 class ConversionRun;
 class QLabel;
-class ListedPaths;
-struct JobFile;
+class JobList;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -146,19 +145,15 @@ protected:
 
 private:
     void bindHandlers();
-    // AddFiles for files already looked at.
-    void addRows(const QList<JobFile> &files);
     void styleControls();
     void showRowMenu(const QPoint &position);
-    // Deletes the kept log files of these rows.
-    static void deleteFailedLogs(const QList<QTreeWidgetItem *> &rows);
     // The taskbar progress goes; a notification tells a user who is elsewhere.
     void notifyBatchEnd();
     void runEnded();
 
     std::unique_ptr<Ui::MainWindow> ui;
     ConversionRun *m_run;
-    std::unique_ptr<ListedPaths> m_listed; // of the Job list
+    std::unique_ptr<JobList> m_jobs;
     QPointer<UpdateWindow> m_update;
     QPointer<EncoderOptionsWindow> m_encoderOptions;
     QPointer<SettingsWindow> m_settings;
