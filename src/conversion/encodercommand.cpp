@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 const QLatin1String kSourcePlaceholder("%SOURCE%");
 const QLatin1String kDestPlaceholder("%DEST%");
@@ -169,10 +171,39 @@ const QStringList &EncoderErrorPatterns()
     return patterns;
 }
 
+const QStringList &EncoderRecapLineStarts()
+{
+    static const QStringList starts{QStringLiteral("Error opening input file"),
+                                    QStringLiteral("Error opening output file")};
+    return starts;
+}
+
+bool IsRecapLine(QStringView line)
+{
+    const QStringList &starts = EncoderRecapLineStarts();
+    return std::any_of(starts.cbegin(), starts.cend(), [&](const QString &start) { return line.startsWith(start); });
+}
+
 QString FindEncoderError(const QString &logText)
 {
+    // The recap lines emptied; their line breaks stay, and no pattern spans one.
+    QString text;
+    text.reserve(logText.size());
+    qsizetype lineStart = 0;
+    while (lineStart <= logText.size()) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < logText.size() && logText.at(lineEnd) != QLatin1Char('\r')
+               && logText.at(lineEnd) != QLatin1Char('\n'))
+            ++lineEnd;
+        const QStringView line = QStringView(logText).mid(lineStart, lineEnd - lineStart);
+        if (!IsRecapLine(line))
+            text += line;
+        if (lineEnd < logText.size())
+            text += logText.at(lineEnd);
+        lineStart = lineEnd + 1;
+    }
     for (const QString &pattern : EncoderErrorPatterns()) {
-        if (logText.contains(pattern, Qt::CaseSensitive))
+        if (text.contains(pattern, Qt::CaseSensitive))
             return NormalizeEncoderError(pattern);
     }
     return {};
@@ -199,15 +230,33 @@ bool IsProgressLine(const QString &line)
         || (trimmed.contains(QLatin1String("time=")) && trimmed.contains(QLatin1String("bitrate=")));
 }
 
+QString LogLineMessage(const QString &line)
+{
+    if (IsRecapLine(line))
+        return {};
+    QString text = line.trimmed();
+    if (text.isEmpty() || IsProgressLine(text))
+        return {};
+    static const QRegularExpression speaker(QStringLiteral("^(\\[[^\\[\\]]* @ 0x[0-9A-Fa-f]+\\] )+"));
+    const QRegularExpressionMatch named = speaker.match(text);
+    if (named.hasMatch()) {
+        text.remove(0, named.capturedLength());
+        const QLatin1String openingOutput("Error opening output ");
+        if (text.startsWith(openingOutput))
+            text.remove(0, openingOutput.size());
+    }
+    return text;
+}
+
 QString LastMessageLine(const QString &logText)
 {
     // Lines end at CR or LF: the encoder separates its progress reports by a
     // bare carriage return.
     const QStringList lines = logText.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        const QString line = it->trimmed();
-        if (!line.isEmpty() && !IsProgressLine(line))
-            return line;
+        const QString message = LogLineMessage(*it);
+        if (!message.isEmpty())
+            return message;
     }
     return {};
 }

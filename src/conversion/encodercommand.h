@@ -57,7 +57,21 @@ QString DecodeLogText(const QByteArray &bytes);
 // The encoder's known error messages, in the order in which they are looked for.
 const QStringList &EncoderErrorPatterns();
 
-// The error text of the first known pattern that occurs in the log, or empty.
+// FFmpeg 6.1 and later close a failed start with lines that only repeat, in
+// general words, an error told on a line before them:
+//   [out#0/mp3 @ 0x55abd01fdc80] Output file does not contain any stream
+//   Error opening output file out.mp3.
+//   Error opening output files: Invalid argument
+// The last two are such recap lines: a line that begins with one of these
+// texts (no blank before). The reason they give is the error's number in
+// words, which names another fault than the line before ("Invalid argument"
+// for a video without sound), so neither the known errors nor the last
+// message are read from them.
+const QStringList &EncoderRecapLineStarts(); // "Error opening input file", "Error opening output file"
+bool IsRecapLine(QStringView line);
+
+// The error text of the first known pattern that occurs in the log outside
+// its recap lines, or empty.
 QString FindEncoderError(const QString &logText);
 
 // A pattern made fit for the user: every ": " removed, the first letter a-z
@@ -71,6 +85,15 @@ QString GetProgressTimeText(const QString &text);
 // ("size=... time=... bitrate=...", "frame=...").
 bool IsProgressLine(const QString &line);
 
-// The last line of the log that says something: not blank and not a progress
-// report. Empty when there is none.
+// What one line of the log says, as the user reads it: the line trimmed,
+// without the name and address of the part of the encoder that speaks
+// ("[out#0/mp3 @ 0x55abd01fdc80] "), and where such a name stood, without
+// the "Error opening output " before the output's path that FFmpeg 6.1 and
+// later write, so that the words are those FFmpeg 5 writes
+// ("/o/x.mp3: Permission denied").
+// Empty for a blank line, a progress report and a recap line.
+QString LogLineMessage(const QString &line);
+
+// What the last line of the log that says something says (LogLineMessage).
+// Empty when there is none.
 QString LastMessageLine(const QString &logText);

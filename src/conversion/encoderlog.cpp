@@ -36,7 +36,8 @@ bool isLineBreak(char c)
 }
 
 // What is looked for in the encoder's words: the known errors in their order,
-// "Duration:" and the Metadata heading, indexed by their first two bytes. A
+// "Duration:", the Metadata heading and the starts of recap lines, indexed by
+// their first two bytes. A
 // place where no pattern's first two bytes stand is passed over at once, 16
 // places at a time where the processor compares 16 bytes in one step.
 struct PatternTable
@@ -50,6 +51,7 @@ struct PatternTable
     QList<QByteArray> texts;
     int durationId = 0;
     int headingId = 0;
+    int firstRecapId = 0; // the recap line starts follow it to the end
     qsizetype longest = 0;
     std::vector<std::array<char, 2>> starts; // every pattern's first two bytes, once each
     std::vector<bool> isStart;               // by the first byte plus the second times 256
@@ -63,6 +65,9 @@ struct PatternTable
         texts.append(QByteArrayLiteral("Duration:"));
         headingId = int(texts.size());
         texts.append(kHeading);
+        firstRecapId = int(texts.size());
+        for (const QString &start : EncoderRecapLineStarts())
+            texts.append(start.toLatin1());
 
         isStart.assign(65536, false);
         for (int id = 0; id < texts.size(); ++id) {
@@ -90,10 +95,18 @@ void appendWithin(QByteArray &to, const char *data, qsizetype size)
     to.append(data, std::min(size, std::max<qsizetype>(0, kWindow - to.size())));
 }
 
-bool isMessageLine(const QString &trimmed)
+// Whether a line (or the first bytes of one) begins as a recap line does.
+bool startsRecap(const char *line, qsizetype size)
 {
-    return !trimmed.isEmpty() && !IsProgressLine(trimmed);
+    const PatternTable &table = patternTable();
+    for (int id = table.firstRecapId; id < table.texts.size(); ++id) {
+        const QByteArray &start = table.texts.at(id);
+        if (size >= start.size() && std::memcmp(line, start.constData(), size_t(start.size())) == 0)
+            return true;
+    }
+    return false;
 }
+
 // Finds the places in a text where a pattern's first two bytes stand.
 class PatternStarts
 {
@@ -160,6 +173,7 @@ struct EncoderLogScan::State
     qsizetype lineCollected = 0; // how many of them the duration text has had already
     bool lineBegun = false;      // an over-long line: its start has been searched
     bool lineIsValue = false;    // a line listed under a Metadata heading
+    bool lineIsRecap = false;    // a recap line, where no known error is looked for
     int lineIndent = 0;
     bool afterCR = false; // the last byte was a CR, which an LF may complete
     bool inMetadata = false;
@@ -180,7 +194,7 @@ struct EncoderLogScan::State
     qint64 endedLines = 0;       // counted up to kLinesCounted
     QByteArray pendingLine;      // after the last line break
     bool rawAfterCR = false;
-    QString lastMessage; // of the ended lines
+    QString lastMessage; // of the ended lines, as LogLineMessage gives it
 
     void feed(const char *data, qsizetype size, bool atEnd);
     void settle();
@@ -191,7 +205,8 @@ private:
     void lineWords(const char *data, qsizetype size, bool ended);
     void appendPartLine(const char *data, qsizetype size);
     void endLine();
-    const char *search(const char *begin, const char *end, bool stopAtHeading, const char **collectFrom);
+    const char *search(const char *begin, const char *end, bool wholeLines, bool errorsIgnored,
+                       const char **collectFrom);
     void takeLineBreak(const char *data, qsizetype size, qsizetype &pos);
     void collect(const char *data, qsizetype size);
 };
@@ -305,9 +320,9 @@ void EncoderLogScan::State::feedTail(const char *data, qsizetype size)
         if (newest.size() < 3)
             newest.append(line);
         if (!messageFound) {
-            const QString trimmed = DecodeLogText(line).trimmed();
-            if (isMessageLine(trimmed)) {
-                lastMessage = trimmed;
+            const QString message = LogLineMessage(DecodeLogText(line));
+            if (!message.isEmpty()) {
+                lastMessage = message;
                 messageFound = true;
             }
         }
@@ -369,7 +384,7 @@ void EncoderLogScan::State::feedWords(const char *data, qsizetype size)
             return;
         }
         const char *collectFrom = duration == Collecting ? from : nullptr;
-        const char *stop = search(from, lastBreak, true, &collectFrom);
+        const char *stop = search(from, lastBreak, true, false, &collectFrom);
         if (collectFrom)
             collect(collectFrom, stop - collectFrom);
         pos = stop - data;
@@ -404,11 +419,12 @@ void EncoderLogScan::State::lineWords(const char *data, qsizetype size, bool end
         if (!lineIsValue)
             inMetadata = false;
         lineIndent = indent;
+        lineIsRecap = startsRecap(data, size);
     }
     if (lineIsValue)
         return;
     const char *collectFrom = duration == Collecting ? data + lineCollected : nullptr;
-    search(data, data + size, false, &collectFrom);
+    search(data, data + size, false, lineIsRecap, &collectFrom);
     if (collectFrom)
         collect(collectFrom, data + size - collectFrom);
     if (ended && !lineBegun && size - lineIndent == kHeading.size()
@@ -440,10 +456,12 @@ void EncoderLogScan::State::endLine()
     lineBegun = false;
 }
 
-// Searches whole lines from begin to end. Where "Duration: " is found,
-// *collectFrom becomes the byte after it. With stopAtHeading, stops at the
-// line break after a Metadata heading and gives its place; otherwise gives end.
-const char *EncoderLogScan::State::search(const char *begin, const char *end, bool stopAtHeading,
+// Searches from begin to end: whole lines (wholeLines), or a part of one
+// line whose recap start, if any, the caller has seen (errorsIgnored). Where
+// "Duration: " is found, *collectFrom becomes the byte after it. With
+// wholeLines, stops at the line break after a Metadata heading and gives its
+// place; otherwise gives end.
+const char *EncoderLogScan::State::search(const char *begin, const char *end, bool wholeLines, bool errorsIgnored,
                                           const char **collectFrom)
 {
     if (errorId == 0 && durationSeen && duration != Looking)
@@ -452,6 +470,7 @@ const char *EncoderLogScan::State::search(const char *begin, const char *end, bo
     const auto *text = reinterpret_cast<const uchar *>(begin);
     const qsizetype size = end - begin;
     const PatternStarts starts(table, text, size);
+    const char *recapEnd = errorsIgnored ? end : begin; // known errors before it are a recap's
     for (qsizetype at = 0; (at = starts.next(at)) < size - 1;) {
         const qsizetype start = at;
         ++at;
@@ -460,11 +479,14 @@ const char *EncoderLogScan::State::search(const char *begin, const char *end, bo
                 continue;
             const char *found = begin + start;
             const char *after = found + pattern.size;
-            if (pattern.id == table.headingId) {
+            if (pattern.id >= table.firstRecapId) {
+                if (wholeLines && (found == begin || isLineBreak(found[-1])))
+                    recapEnd = std::find_if(after, end, isLineBreak);
+            } else if (pattern.id == table.headingId) {
                 const char *indentStart = found;
                 while (indentStart > begin && indentStart[-1] == ' ')
                     --indentStart;
-                if (stopAtHeading && (indentStart == begin || isLineBreak(indentStart[-1]))
+                if (wholeLines && (indentStart == begin || isLineBreak(indentStart[-1]))
                     && (after == end || isLineBreak(*after))) {
                     inMetadata = true;
                     metadataIndent = int(found - indentStart);
@@ -476,7 +498,7 @@ const char *EncoderLogScan::State::search(const char *begin, const char *end, bo
                     duration = Collecting;
                     *collectFrom = after + 1;
                 }
-            } else if (errorId < 0 || pattern.id < errorId) {
+            } else if ((errorId < 0 || pattern.id < errorId) && found >= recapEnd) {
                 errorId = pattern.id;
             }
         }
@@ -596,8 +618,8 @@ QString EncoderLogScan::progressTime() const
 
 QString EncoderLogScan::lastMessage() const
 {
-    const QString pending = DecodeLogText(m_state->pendingLine).trimmed();
-    return isMessageLine(pending) ? pending : m_state->lastMessage;
+    const QString pending = LogLineMessage(DecodeLogText(m_state->pendingLine));
+    return !pending.isEmpty() ? pending : m_state->lastMessage;
 }
 
 EncoderLogFollower::EncoderLogFollower(const QString &logPath, const QStringList &echoedPaths)

@@ -1,6 +1,7 @@
 #include "lastupdatecheck.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 const char LastUpdateCheckValue[] = "LastUpdateCheck";
 
@@ -10,7 +11,7 @@ QDateTime CheckTimeNow()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QTime time = now.time();
-    return QDateTime(now.date(), QTime(time.hour(), time.minute(), time.second()), Qt::UTC);
+    return QDateTime(now.date(), QTime(time.hour(), time.minute(), time.second()), QTimeZone::utc());
 }
 
 QString FormatCheckTime(const QDateTime &time)
@@ -33,7 +34,7 @@ std::optional<QDateTime> ParseCheckTime(const QString &text)
     const QTime time(field(4), field(5), field(6));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return QDateTime(date, time, QTimeZone::utc());
 }
 
 bool MoreThanOneDayApart(const QDateTime &a, const QDateTime &b)

@@ -155,7 +155,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("opened"); // the folder handed to the desktop, empty for none
         const QString folder = TestSupport::NewFolder(QStringLiteral("open"));
-        QFile(folder + QStringLiteral("/clip.mp3")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(folder + QStringLiteral("/clip.mp3")).open(QIODevice::WriteOnly));
         QDir::setCurrent(QFileInfo(folder).path());
         const QString relative = QFileInfo(folder).fileName() + QLatin1Char('/');
         QTest::newRow("existing folder") << folder + QLatin1Char('/') << folder;

@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(startAgain({late}), 0);
         QTRY_COMPARE_WITH_TIMEOUT(instance.rows().value(2), ready(late), kWaitMs);
 
-        QFile(gate).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
         QTRY_COMPARE_WITH_TIMEOUT(instance.ask(QStringLiteral("state")), QStringLiteral("idle"), kWaitMs);
         // The batch converted the rows it had when it started, and no other.
         const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);

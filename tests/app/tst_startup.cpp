@@ -93,9 +93,9 @@ private slots:
     {
         const QString folder = TestSupport::NewFolder(QStringLiteral("given"));
         for (const char *name : {"b.mkv", "a.MOV", "readme.txt"})
-            QFile(folder + QLatin1Char('/') + QLatin1String(name)).open(QIODevice::WriteOnly);
+            QVERIFY(QFile(folder + QLatin1Char('/') + QLatin1String(name)).open(QIODevice::WriteOnly));
         const QString single = TestSupport::NewFolder(QStringLiteral("single")) + QStringLiteral("/clip.avi");
-        QFile(single).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(single).open(QIODevice::WriteOnly));
 
         StartTestApplication(
             {QStringLiteral("audiolyth"), single, folder, single.toUpper(), folder + QStringLiteral("/none.avi")});

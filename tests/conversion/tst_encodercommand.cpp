@@ -256,6 +256,36 @@ private slots:
         QCOMPARE(SplitArgsText(text), args);
     }
 
+    // FFmpeg 7 recaps a failed start in general words: "Invalid argument"
+    // after a video without sound is no fault of its own.
+    void errorsInRecapLines_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the recap's reason is not read")
+            << "[out#0/mp3 @ 0x1] Output file does not contain any stream\nError opening output file o.mp3.\r\n"
+               "Error opening output files: Invalid argument\n"
+            << "";
+        QTest::newRow("the line before the recap is")
+            << "[in#0 @ 0x1] Error opening input: No such file or directory\nError opening input file x.avi.\n"
+               "Error opening input files: No such file or directory\n"
+            << "No such file or directory";
+        QTest::newRow("a recap at the very start") << "Error opening input files: Invalid argument"
+                                                   << "";
+        QTest::newRow("a known error after a recap") << "Error opening input files: Invalid argument\rUnknown encoder"
+                                                     << "Unknown encoder";
+        QTest::newRow("an indented line is no recap") << " Error opening output files: Invalid argument\n"
+                                                      << "Invalid argument";
+        QTest::newRow("nor a line where the words stand later") << "x Error opening output files: Invalid argument\n"
+                                                                << "Invalid argument";
+    }
+    void errorsInRecapLines()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, error);
+        QCOMPARE(FindEncoderError(log), error);
+    }
+
     void findEncoderError_data()
     {
         QTest::addColumn<QString>("log");
@@ -317,8 +347,11 @@ private slots:
         }
     }
 
-    // Logs the encoder of this machine wrote, read as the watch and the
-    // progress poll read them.
+    // Logs that the encoders of Debian 12 (FFmpeg 5.1), Debian 13 (FFmpeg
+    // 7.1) and Debian's unstable branch (FFmpeg 9.0) wrote (data/capture-logs),
+    // read as the watch and the progress poll read them. A fault reads alike
+    // in all: FFmpeg 7 and 9 close a failed start with recap lines whose
+    // reason ("Invalid argument" for a video without sound) is not the fault's.
     void capturedLogs_data()
     {
         QTest::addColumn<QString>("file");
@@ -326,32 +359,114 @@ private slots:
         QTest::addColumn<QString>("progress");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("lastMessage");
-        QTest::newRow("success") << "log_success.txt"
-                                 << "00:00:02.10"
-                                 << "00:00:02.06"
-                                 << ""
-                                 << "video:0kB audio:33kB subtitle:0kB other streams:0kB global headers:0kB muxing "
-                                    "overhead: 1.385896%";
-        QTest::newRow("corrupt source") << "log_corrupt.txt"
-                                        << ""
-                                        << ""
-                                        << "Invalid data found when processing input"
-                                        << "corrupt.avi: Invalid data found when processing input";
-        QTest::newRow("no sound") << "log_nosound.txt"
-                                  << "00:00:02.00"
-                                  << ""
-                                  << ""
-                                  << "Output file #0 does not contain any stream";
-        QTest::newRow("duration N/A") << "log_duration_na.txt"
-                                      << "N/A"
+        QTest::newRow("5.1 success") << "ffmpeg5.1/log_success.txt"
+                                     << "00:00:02.10"
+                                     << "00:00:02.06"
+                                     << ""
+                                     << "video:0kB audio:33kB subtitle:0kB other streams:0kB global headers:0kB muxing "
+                                        "overhead: 1.385896%";
+        QTest::newRow("7.1 success") << "ffmpeg7.1/log_success.txt"
+                                     << "00:00:02.10"
+                                     << "00:00:02.04"
+                                     << ""
+                                     << "video:0KiB audio:33KiB subtitle:0KiB other streams:0KiB global headers:0KiB "
+                                        "muxing overhead: 1.379909%";
+        QTest::newRow("9.0 success") << "ffmpeg9.0/log_success.txt"
+                                     << "00:00:02.10"
+                                     << "00:00:02.04"
+                                     << ""
+                                     << "video:0KiB audio:33KiB subtitle:0KiB other streams:0KiB global headers:0KiB "
+                                        "muxing overhead: 1.379909%";
+        QTest::newRow("5.1 corrupt source") << "ffmpeg5.1/log_corrupt.txt"
+                                            << ""
+                                            << ""
+                                            << "Invalid data found when processing input"
+                                            << "corrupt.avi: Invalid data found when processing input";
+        QTest::newRow("7.1 corrupt source") << "ffmpeg7.1/log_corrupt.txt"
+                                            << ""
+                                            << ""
+                                            << "Invalid data found when processing input"
+                                            << "Error opening input: Invalid data found when processing input";
+        QTest::newRow("9.0 corrupt source") << "ffmpeg9.0/log_corrupt.txt"
+                                            << ""
+                                            << ""
+                                            << "Invalid data found when processing input"
+                                            << "Error opening input: Invalid data found when processing input";
+        QTest::newRow("5.1 missing source") << "ffmpeg5.1/log_missing_source.txt"
+                                            << ""
+                                            << ""
+                                            << "No such file or directory"
+                                            << "missing.avi: No such file or directory";
+        QTest::newRow("7.1 missing source") << "ffmpeg7.1/log_missing_source.txt"
+                                            << ""
+                                            << ""
+                                            << "No such file or directory"
+                                            << "Error opening input: No such file or directory";
+        QTest::newRow("9.0 missing source") << "ffmpeg9.0/log_missing_source.txt"
+                                            << ""
+                                            << ""
+                                            << "No such file or directory"
+                                            << "Error opening input: No such file or directory";
+        QTest::newRow("5.1 no sound") << "ffmpeg5.1/log_nosound.txt"
+                                      << "00:00:02.00"
                                       << ""
                                       << ""
                                       << "Output file #0 does not contain any stream";
-        QTest::newRow("unknown encoder") << "log_unknown_encoder.txt"
-                                         << "00:00:02.10"
-                                         << ""
-                                         << "Unknown encoder"
-                                         << "Unknown encoder 'libvo_aacenc'";
+        QTest::newRow("7.1 no sound") << "ffmpeg7.1/log_nosound.txt"
+                                      << "00:00:02.00"
+                                      << ""
+                                      << ""
+                                      << "Output file does not contain any stream";
+        QTest::newRow("9.0 no sound") << "ffmpeg9.0/log_nosound.txt"
+                                      << "00:00:02.00"
+                                      << ""
+                                      << ""
+                                      << "Output file does not contain any stream";
+        QTest::newRow("5.1 duration N/A") << "ffmpeg5.1/log_duration_na.txt"
+                                          << "N/A"
+                                          << ""
+                                          << ""
+                                          << "Output file #0 does not contain any stream";
+        QTest::newRow("7.1 duration N/A") << "ffmpeg7.1/log_duration_na.txt"
+                                          << "N/A"
+                                          << ""
+                                          << ""
+                                          << "Output file does not contain any stream";
+        QTest::newRow("9.0 duration N/A") << "ffmpeg9.0/log_duration_na.txt"
+                                          << "N/A"
+                                          << ""
+                                          << ""
+                                          << "Output file does not contain any stream";
+        QTest::newRow("5.1 unknown encoder") << "ffmpeg5.1/log_unknown_encoder.txt"
+                                             << "00:00:02.10"
+                                             << ""
+                                             << "Unknown encoder"
+                                             << "Unknown encoder 'libvo_aacenc'";
+        QTest::newRow("7.1 unknown encoder") << "ffmpeg7.1/log_unknown_encoder.txt"
+                                             << "00:00:02.10"
+                                             << ""
+                                             << "Unknown encoder"
+                                             << "Error selecting an encoder";
+        QTest::newRow("9.0 unknown encoder") << "ffmpeg9.0/log_unknown_encoder.txt"
+                                             << "00:00:02.10"
+                                             << ""
+                                             << "Unknown encoder"
+                                             << "Error selecting an encoder";
+        QTest::newRow("5.1 output denied") << "ffmpeg5.1/log_output_denied.txt"
+                                           << "00:00:02.10"
+                                           << ""
+                                           << ""
+                                           << "/sys/out.mp3: Permission denied";
+        QTest::newRow("7.1 output denied") << "ffmpeg7.1/log_output_denied.txt"
+                                           << "00:00:02.10"
+                                           << ""
+                                           << ""
+                                           << "/sys/out.mp3: Permission denied";
+        QTest::newRow("9.0 output denied") << "ffmpeg9.0/log_output_denied.txt"
+                                           << "00:00:02.10"
+                                           << ""
+                                           << ""
+                                           << "/sys/out.mp3: Permission denied";
     }
     void capturedLogs()
     {
@@ -403,6 +518,19 @@ private slots:
                                        << "b";
         QTest::newRow("only progress") << "size=1kB time=00:00:01.00 bitrate=1\r"
                                        << "";
+        QTest::newRow("recap lines and the speaker's name")
+            << "a\n[out#0/mp3 @ 0x55abd01fdc80] Output file does not contain any stream\r\n"
+               "Error opening output file o.mp3.\r\nError opening output files: Invalid argument\r\n"
+            << "Output file does not contain any stream";
+        QTest::newRow("names of two speakers") << "a\n[mp3 @ 0x1f] [aost#0:0 @ 0xAB] words [x @ 0x2]\n"
+                                               << "words [x @ 0x2]";
+        QTest::newRow("brackets that name no speaker") << "a\n[out#0/mp3] words\n"
+                                                       << "[out#0/mp3] words";
+        QTest::newRow("an output that cannot be opened")
+            << "a\n[out#0/mp3 @ 0x1] Error opening output /o/x.mp3: Permission denied\n"
+            << "/o/x.mp3: Permission denied";
+        QTest::newRow("an indented line is no recap") << "a\n  Error opening output files: said\n"
+                                                      << "Error opening output files: said";
         QTest::newRow("empty") << ""
                                << "";
     }

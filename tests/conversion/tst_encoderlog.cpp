@@ -3,15 +3,30 @@
 #include "functions.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 
 namespace {
+const QString kData = QStringLiteral(AUDIOLYTH_SOURCE_DIR "/tests/conversion/data/");
+
 QByteArray logFixture(const QString &name)
 {
-    QFile file(QStringLiteral(AUDIOLYTH_SOURCE_DIR "/tests/conversion/data/") + name);
+    QFile file(kData + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every captured log, of every encoder version: "ffmpeg5.1/log_success.txt", ...
+QStringList capturedLogs()
+{
+    QStringList names;
+    const QStringList versions = QDir(kData).entryList({QStringLiteral("ffmpeg*")}, QDir::Dirs, QDir::Name);
+    for (const QString &version : versions) {
+        for (const QString &log : QDir(kData + version).entryList({QStringLiteral("log_*.txt")}, QDir::Files))
+            names.append(version + QLatin1Char('/') + log);
+    }
+    return names;
 }
 
 struct Findings
@@ -142,6 +157,32 @@ QByteArray echoingLog()
         .toUtf8();
 }
 
+// A failed start in the manner of FFmpeg 7: recap lines that echo the output
+// path, one of them with a name of fillerSize bytes (longer than what is kept
+// of a line, if so wished), one unended, and a known error after them.
+QByteArray recapLog(int fillerSize)
+{
+    return (QStringLiteral("ffmpeg version 7.1\r\n"
+                           "Input #0, avi, from '")
+            + kSource
+            + QStringLiteral("':\r\n"
+                             "  Duration: 00:00:02.00, start: 0.000000, bitrate: 128 kb/s\r\n"
+                             "Output #0, mp3, to '")
+            + kOutput
+            + QStringLiteral("':\r\n"
+                             "[out#0/mp3 @ 0x55ab] Output file does not contain any stream\r\n"
+                             "Error opening output file ")
+            + kOutput
+            + QStringLiteral(".\r\n"
+                             "Error opening output files: Invalid argument\r\n"
+                             "Error opening input file ")
+            + QString(fillerSize, QLatin1Char('x'))
+            + QStringLiteral(": Invalid argument\n"
+                             "[aost#0:0 @ 0x55ac] Unknown encoder 'x'\n"
+                             "Error opening output files: Invalid argument"))
+        .toUtf8();
+}
+
 // Lines longer than what is kept of a line, searched in parts: a pattern and
 // the end of the duration fall where the first part ends (byte 65537 of the
 // line, when the line comes byte by byte).
@@ -169,22 +210,28 @@ private slots:
         QTest::addColumn<bool>("atEveryPiece");
 
         const QList<QList<int>> sizes{{1}, {2}, {3}, {7}, {64}, {1, 5, 2, 11, 3}, {100000}};
-        for (const char *name : {"log_success.txt", "log_corrupt.txt", "log_nosound.txt", "log_duration_na.txt",
-                                 "log_unknown_encoder.txt"}) {
-            const QByteArray log = logFixture(QLatin1String(name));
+        const QStringList logs = capturedLogs();
+        QVERIFY(!logs.isEmpty());
+        for (const QString &name : logs) {
+            const QByteArray log = logFixture(name);
             for (const QList<int> &pieces : sizes) {
-                QTest::addRow("%s in pieces of %d%s", name, pieces.first(), pieces.size() > 1 ? ", ..." : "")
+                QTest::addRow("%s in pieces of %d%s", qPrintable(name), pieces.first(),
+                              pieces.size() > 1 ? ", ..." : "")
                     << log << QStringList() << pieces << true;
             }
         }
         for (const QList<int> &pieces : sizes) {
             QTest::addRow("echoing log in pieces of %d%s", pieces.first(), pieces.size() > 1 ? ", ..." : "")
                 << echoingLog() << QStringList{kSource, kOutput} << pieces << true;
+            QTest::addRow("recap log in pieces of %d%s", pieces.first(), pieces.size() > 1 ? ", ..." : "")
+                << recapLog(20) << QStringList{kSource, kOutput} << pieces << true;
         }
         // What is kept of a line that long ends the comparison at every piece.
         for (int pieces : {1, 4093, 65537}) {
             QTest::addRow("over-long lines in pieces of %d", pieces)
                 << overlongLinesLog() << QStringList() << QList<int>{pieces} << false;
+            QTest::addRow("over-long recap line in pieces of %d", pieces)
+                << recapLog(70000) << QStringList{kSource, kOutput} << QList<int>{pieces} << false;
         }
     }
     void sameAsTheWholeLog()
@@ -211,9 +258,10 @@ private slots:
     {
         // The same findings as the whole-log routines give on the raw text:
         // these logs echo nothing that could be taken for the encoder's words.
-        for (const char *name : {"log_success.txt", "log_corrupt.txt", "log_nosound.txt", "log_duration_na.txt",
-                                 "log_unknown_encoder.txt"}) {
-            const QByteArray log = logFixture(QLatin1String(name));
+        const QStringList logs = capturedLogs();
+        QVERIFY(!logs.isEmpty());
+        for (const QString &name : logs) {
+            const QByteArray log = logFixture(name);
             const QString text = DecodeLogText(log);
             EncoderLogScan scan({QStringLiteral("clip.avi"), QStringLiteral("out.mp3")});
             scan.feed(log);

@@ -57,7 +57,9 @@ class TestRealEncoder : public QObject
     }
 
     // The integrated loudness in LUFS, measured by the loudness filter in
-    // analysis mode.
+    // analysis mode. The filter prints its measurement as a flat JSON object
+    // among the encoder's other lines, which differ between versions (FFmpeg
+    // 7 writes its summary and the last progress report after it).
     static double integratedLoudnessOf(const QString &path)
     {
         QProcess measure;
@@ -67,9 +69,16 @@ class TestRealEncoder : public QObject
                        "null", "-"});
         if (!measure.waitForFinished(60000))
             return 0;
-        const QString log = QString::fromUtf8(measure.readAll());
-        const QString json = log.mid(log.lastIndexOf(QLatin1Char('{')));
-        return QJsonDocument::fromJson(json.toUtf8()).object().value(QStringLiteral("input_i")).toString().toDouble();
+        const QByteArray log = measure.readAll();
+        for (qsizetype open = log.indexOf('{'); open >= 0; open = log.indexOf('{', open + 1)) {
+            const qsizetype close = log.indexOf('}', open);
+            if (close < 0)
+                break;
+            const QJsonObject measured = QJsonDocument::fromJson(log.mid(open, close - open + 1)).object();
+            if (measured.contains(QStringLiteral("input_i")))
+                return measured.value(QStringLiteral("input_i")).toString().toDouble();
+        }
+        return 0;
     }
 
     PlainHost hostFor(const QString &folder)

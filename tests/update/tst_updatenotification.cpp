@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 
@@ -40,13 +41,13 @@ QDateTime wallClockNow()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QTime t = now.time();
-    return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
+    return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()), QTimeZone::utc());
 }
 
 QDateTime readStoredForm(const QString &text)
 {
     QDateTime time = QLocale::c().toDateTime(text, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    time.setTimeSpec(Qt::UTC);
+    time.setTimeZone(QTimeZone::utc());
     return time;
 }
 

@@ -5,6 +5,23 @@
 
 #include <QTimer>
 
+namespace {
+// The values of a request head's header fields called name, compared as HTTP
+// compares field names: without regard to case.
+QList<QByteArray> headerValues(const QByteArray &head, const QByteArray &name)
+{
+    QList<QByteArray> values;
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) { // the first line is the request line
+        const QByteArray &line = lines.at(i);
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).compare(name, Qt::CaseInsensitive) == 0)
+            values.append(line.mid(colon + 1).trimmed());
+    }
+    return values;
+}
+} // namespace
+
 class TestVersionQuery : public QObject
 {
     Q_OBJECT
@@ -119,8 +136,8 @@ private slots:
         QVERIFY(!server.requests().isEmpty());
         for (const QByteArray &head : server.requests()) {
             QVERIFY2(head.startsWith("GET /updates/audiolyth/version.ini HTTP/1.1\r\n"), head.constData());
-            QVERIFY2(head.contains("\r\nUser-Agent: Corvanel Update Check\r\n"), head.constData());
-            QVERIFY2(head.contains("\r\nCache-Control: no-cache\r\n"), head.constData());
+            QCOMPARE(headerValues(head, "User-Agent"), QList<QByteArray>{"Corvanel Update Check"});
+            QCOMPARE(headerValues(head, "Cache-Control"), QList<QByteArray>{"no-cache"});
         }
     }
 
