@@ -55,7 +55,7 @@ QString HelpText()
                           "      the interface languages\n"
                           "  %3\n"
                           "      the encoder's log of the file being converted, in your private folder\n")
-        .arg(Preferences::location(), LanguageFolder(), GetTempDir());
+        .arg(Preferences::location(), LanguageFolder(), RuntimeFolder());
 }
 
 QString UsageHint()

@@ -97,7 +97,7 @@ QList<QTreeWidgetItem *> JobList::rows() const
 
 void JobList::add(const QList<JobFile> &files)
 {
-    const QString ready = SetLanguageVar(QStringLiteral("sMex5"), QStringLiteral("Ready..."));
+    const QString ready = LanguageText(QStringLiteral("sMex5"), QStringLiteral("Ready..."));
     QList<QTreeWidgetItem *> fresh;
     for (const JobFile &file : m_listed.unlisted(files)) {
         auto row = new QTreeWidgetItem;

@@ -226,7 +226,7 @@ void MainWindow::FormCreate()
 
 void MainWindow::btnBrowseClick()
 {
-    const QString title = SetLanguageVar(QStringLiteral("sMex4"), QStringLiteral("Select a folder"));
+    const QString title = LanguageText(QStringLiteral("sMex4"), QStringLiteral("Select a folder"));
     QString folder;
     if (!BrowseForFolder(title, this, &folder))
         return;
@@ -314,7 +314,7 @@ void MainWindow::showRowMenu(const QPoint &position)
     const int row = ui->Lv->indexOfTopLevelItem(item);
     QMenu menu(this);
     QAction *showLog =
-        menu.addAction(SetLanguageVar(QStringLiteral("sMenuShowEncoderLog"), QStringLiteral("Show encoder log")));
+        menu.addAction(LanguageText(QStringLiteral("sMenuShowEncoderLog"), QStringLiteral("Show encoder log")));
     showLog->setEnabled(!FailedLogOf(row).isEmpty());
     connect(showLog, &QAction::triggered, this, [this, row] { GuardedCall([this, row] { ShowEncoderLog(row); }); });
     menu.exec(ui->Lv->viewport()->mapToGlobal(position));
@@ -530,7 +530,7 @@ void MainWindow::notifyBatchEnd()
         return;
     Desktop::Notify(
         ApplicationTitle(),
-        SetLanguageVar(QStringLiteral("sNotify1"), QStringLiteral("Conversion finished: %1 converted, %2 failed"))
+        LanguageText(QStringLiteral("sNotify1"), QStringLiteral("Conversion finished: %1 converted, %2 failed"))
             .arg(m_run->convertedCount())
             .arg(m_run->failedCount()));
 }

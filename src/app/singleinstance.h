@@ -14,7 +14,7 @@
 class QLocalServer;
 class QLocalSocket;
 
-// The socket's path: GetTempDir() + "audiolyth.socket".
+// The socket's path: RuntimeFolder() + "audiolyth.socket".
 QString InstanceSocketPath();
 
 class SingleInstance : public QObject

@@ -177,7 +177,7 @@ void SettingsWindow::cbLangChange()
     SetActiveLanguageFile(ProgramFolder() + QStringLiteral("Langs/") + name + QStringLiteral(".ini"));
     SetLanguage();
     d->ui.lblSimultaneous->setText(
-        SetLanguageVar(QStringLiteral("sSettings1"), QStringLiteral("Simultaneous conversions:")));
+        LanguageText(QStringLiteral("sSettings1"), QStringLiteral("Simultaneous conversions:")));
 }
 
 void SettingsWindow::btnOKClick()

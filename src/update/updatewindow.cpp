@@ -99,11 +99,11 @@ void UpdateWindow::ManualCheck()
         ShowCentred();
     } else if (result.contains(QLatin1String("error"))) {
         ShowMessage(QMessageBox::Warning, QStringLiteral("Warning"),
-                    SetLanguageVar(QStringLiteral("sUpdate1"),
-                                   QStringLiteral("Connection error: check your Internet connection or firewall.")));
+                    LanguageText(QStringLiteral("sUpdate1"),
+                                 QStringLiteral("Connection error: check your Internet connection or firewall.")));
     } else {
         ShowMessage(QMessageBox::Information, QStringLiteral("Information"),
-                    SetLanguageVar(QStringLiteral("sUpdate2"), QStringLiteral("You already have the latest version.")));
+                    LanguageText(QStringLiteral("sUpdate2"), QStringLiteral("You already have the latest version.")));
     }
 }
 
@@ -141,7 +141,7 @@ QAbstractButton *UpdateWindow::btnNo() const
 void UpdateWindow::SetNewVersionText(const QString &version)
 {
     QString sentence =
-        SetLanguageVar(QStringLiteral("sUpdate3"), QStringLiteral("The new version %S is available for download."));
+        LanguageText(QStringLiteral("sUpdate3"), QStringLiteral("The new version %S is available for download."));
     sentence.replace(QStringLiteral("%S"), QStringLiteral("v") + version, Qt::CaseInsensitive);
     d->ui.Label2->setText(sentence);
 }

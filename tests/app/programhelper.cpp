@@ -51,10 +51,10 @@ int encode(const QStringList &args)
 {
     SetProgramFolder(args.value(2));
     RunState state;
-    EncoderRun run(state, nullptr);
+    EncoderProcess run(state, nullptr);
     if (!run.Start({QStringLiteral("-i"), args.value(3), QStringLiteral("-y"), args.value(4)}))
         return 0;
-    QObject::connect(&run, &EncoderRun::ended, qApp, &QCoreApplication::quit);
+    QObject::connect(&run, &EncoderProcess::ended, qApp, &QCoreApplication::quit);
     return TApplication::exec();
 }
 
