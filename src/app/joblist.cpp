@@ -4,6 +4,7 @@
 #include "functions.h"
 #include "language.h"
 
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QTreeWidget>
 
@@ -16,6 +17,20 @@ QString FileSystemPathKey(const QString &path)
 #else
     return path;
 #endif
+}
+
+QStringList UniquePaths(const QStringList &paths)
+{
+    QStringList unique;
+    QSet<QString> seen;
+    for (const QString &path : paths) {
+        const QString key = FileSystemPathKey(QDir::cleanPath(path));
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        unique << path;
+    }
+    return unique;
 }
 
 ListedPaths::ListedPaths(QTreeWidget *list)

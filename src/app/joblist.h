@@ -15,6 +15,10 @@ class QTreeWidgetItem;
 // and macOS ignore it.
 QString FileSystemPathKey(const QString &path);
 
+// The paths, each once as the file system compares them (FileSystemPathKey of
+// the path without "." and ".." parts and extra slashes), in their order.
+QStringList UniquePaths(const QStringList &paths);
+
 // A file on its way into the Job list: its full path and its size, -1 when
 // there is none (GetFileSize64).
 struct JobFile

@@ -263,8 +263,9 @@ void MainWindow::AddPaths(const QStringList &paths)
 {
     // Each file is looked at once: the look that tells files from folders
     // also gives the size.
+    // Each folder is listed once, however often it is named.
     QList<JobFile> files;
-    for (const QString &path : paths) {
+    for (const QString &path : UniquePaths(paths)) {
         const QFileInfo info(path);
         if (info.isDir()) {
             for (const QString &file : VideoFilesInFolder(info.absoluteFilePath()))

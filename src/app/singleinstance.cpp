@@ -1,12 +1,16 @@
 #include "singleinstance.h"
 
 #include "functions.h"
+#include "joblist.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+
+#include <memory>
+#include <utility>
 
 namespace {
 // A running instance answers at once (its window never blocks), so these only
@@ -15,20 +19,27 @@ const int kConnectTimeoutMs = 2000;
 const int kAnswerTimeoutMs = 10000;
 const int kClaimLockTimeoutMs = 5000;
 const QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
-// More than a command line can hold (the system limits one to a few MiB): a
-// sender of more is no start of the program.
-const qint64 kLargestMessage = 8 * 1024 * 1024;
-
-// Whether what arrived so far can still be a list of paths: the list's count
-// comes first, and each path takes at least four bytes.
-bool plausibleMessage(QLocalSocket *connection)
+// The bytes a path takes in a message: its length and its UTF-16 text.
+qint64 messageBytes(const QString &path)
 {
-    if (connection->bytesAvailable() > kLargestMessage)
-        return false;
-    QDataStream peek(connection->peek(4));
-    quint32 count = 0;
-    peek >> count;
-    return peek.status() != QDataStream::Ok || qint64(count) * 4 <= kLargestMessage;
+    return 4 + 2 * qint64(path.size());
+}
+
+// The paths split into messages, each within both bounds; at least one
+// message, so that a start without paths still brings the window forward.
+QList<QStringList> messagesOf(const QStringList &paths)
+{
+    QList<QStringList> messages{QStringList()};
+    qint64 bytes = 4;
+    for (const QString &path : paths) {
+        if (messages.last().size() >= kMostPathsInAMessage || bytes + messageBytes(path) > kLargestMessage) {
+            messages.append(QStringList());
+            bytes = 4;
+        }
+        messages.last().append(path);
+        bytes += messageBytes(path);
+    }
+    return messages;
 }
 } // namespace
 
@@ -69,11 +80,14 @@ bool SingleInstance::handOver(const QStringList &paths)
         absolute << QDir::current().absoluteFilePath(path);
     QDataStream out(&socket);
     out.setVersion(kStreamVersion);
-    out << absolute;
     // An instance listens there: even if it is too busy to answer in time,
     // the paths are its, and taking its socket would make two windows.
-    if (socket.waitForBytesWritten(kConnectTimeoutMs))
-        socket.waitForReadyRead(kAnswerTimeoutMs);
+    for (const QStringList &message : messagesOf(UniquePaths(absolute))) {
+        out << message;
+        if (!socket.waitForBytesWritten(kConnectTimeoutMs) || !socket.waitForReadyRead(kAnswerTimeoutMs))
+            break;
+        socket.readAll();
+    }
     socket.disconnectFromServer();
     return true;
 }
@@ -92,27 +106,61 @@ void SingleInstance::listen()
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *connection = m_server->nextPendingConnection()) {
-            connect(connection, &QLocalSocket::readyRead, this, [this, connection] { readFrom(connection); });
+            auto message = std::make_shared<IncomingMessage>();
+            connect(connection, &QLocalSocket::readyRead, this,
+                    [this, connection, message] { readFrom(connection, *message); });
             connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-            readFrom(connection);
+            readFrom(connection, *message);
         }
     });
 }
 
-void SingleInstance::readFrom(QLocalSocket *connection)
+// A message as far as it has arrived. It is read path by path, so that each
+// piece of it that arrives costs what it brings.
+struct SingleInstance::IncomingMessage
 {
-    if (!plausibleMessage(connection)) {
-        connection->abort();
-        return;
-    }
+    qint64 pathsLeft = -1; // -1: the count has not arrived yet
+    qint64 bytes = 0;
+    QStringList paths;
+};
+
+void SingleInstance::readFrom(QLocalSocket *connection, IncomingMessage &message)
+{
     QDataStream in(connection);
     in.setVersion(kStreamVersion);
-    in.startTransaction();
-    QStringList paths;
-    in >> paths;
-    if (!in.commitTransaction())
-        return; // the rest is still on its way
-    connection->write("\n", 1);
-    connection->flush();
-    emit pathsArrived(paths);
+    for (;;) {
+        // A start of the program sends its next message only once this one
+        // is answered: more bytes than one message holds are no start's.
+        if (message.bytes + connection->bytesAvailable() > kLargestMessage) {
+            connection->abort();
+            return;
+        }
+        in.startTransaction();
+        if (message.pathsLeft < 0) {
+            quint32 count = 0;
+            in >> count;
+            if (!in.commitTransaction())
+                return; // the rest is still on its way
+            if (count > quint32(kMostPathsInAMessage)) {
+                connection->abort();
+                return;
+            }
+            message.pathsLeft = count;
+            message.bytes = 4;
+        } else if (message.pathsLeft > 0) {
+            QString path;
+            in >> path;
+            if (!in.commitTransaction())
+                return;
+            message.bytes += messageBytes(path);
+            message.paths.append(path);
+            --message.pathsLeft;
+        }
+        if (message.pathsLeft == 0) {
+            const QStringList paths = std::exchange(message, IncomingMessage()).paths;
+            connection->write("\n", 1);
+            connection->flush();
+            emit pathsArrived(paths);
+        }
+    }
 }

@@ -4,15 +4,20 @@
 // user listens on a local socket in the user's private folder; a later start
 // hands its files and folders to that one over the socket, and ends.
 //
-// What goes over the socket: the later start writes the absolute paths as one
-// QStringList in a QDataStream (Qt 6.0 format); the first answers one byte
-// once it has taken them, and the later start closes the connection.
+// What goes over the socket: the later start writes its absolute paths, each
+// once, as QStringLists in a QDataStream (Qt 6.0 format), one list of at most
+// kMostPathsInAMessage paths and at most kLargestMessage bytes per message;
+// the first answers one byte once it has taken a message, the later start
+// then sends its next one, and closes the connection after the last answer.
 
 #include <QObject>
 #include <QStringList>
 
 class QLocalServer;
 class QLocalSocket;
+
+constexpr int kMostPathsInAMessage = 100000;
+constexpr qint64 kLargestMessage = 8 * 1024 * 1024;
 
 // The socket's path: RuntimeFolder() + "audiolyth.socket".
 QString InstanceSocketPath();
@@ -32,13 +37,14 @@ public:
 
 signals:
     // A later start's files and folders, as absolute paths (possibly none:
-    // the window is to come to the front).
+    // the window is to come to the front); one signal per message.
     void pathsArrived(const QStringList &paths);
 
 private:
     bool handOver(const QStringList &paths);
     void listen();
-    void readFrom(QLocalSocket *connection);
+    struct IncomingMessage;
+    void readFrom(QLocalSocket *connection, IncomingMessage &message);
 
     QLocalServer *m_server = nullptr;
 };

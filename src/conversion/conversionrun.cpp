@@ -3,6 +3,7 @@
 #include "encodercommand.h"
 #include "functions.h"
 #include "language.h"
+#include "outputfile.h"
 #include "platform.h"
 #include "shutdown.h"
 #include "sound.h"
@@ -29,11 +30,13 @@ struct ConversionRun::Job
     int row = -1; // -1: the slot is free
     QString source;
     QString output;
-    Platform::FileStamp before; // the output as it was before the encoder started
-    int maximum = 0;            // the source's duration in whole seconds, once reported
-    int percent = -1;           // shown in the row's status
-    EncoderSettings settings;   // read once: the extension and the arguments belong to one codec
-    bool probing = false;       // ffprobe is asked for the source's sound; no encoder yet
+    std::shared_ptr<TemporaryOutput> temporary; // where the encoder writes the output
+    Platform::FileStamp before;                 // the temporary file as it was before the encoder started
+    int maximum = 0;                            // the source's duration in whole seconds, once reported
+    int percent = -1;                           // shown in the row's status
+    EncoderSettings settings;                   // read once: the extension and the arguments belong to one codec
+    bool probing = false;                       // ffprobe is asked for the source's sound; no encoder yet
+    bool checking = false; // ffprobe is asked whether the output there is this video's; no encoder yet
 };
 
 // One encoder of the run with its own log and its own findings; the run's
@@ -74,7 +77,9 @@ struct ConversionRun::Slot : ProgressSink
     ConversionRun &run;
     RunState state;
     EncoderProcess encoder; // holds on to state: declared after it
-    AudioProbe probe;
+    ProbeProcess probe;     // the source's sound, for "Original"
+    DurationProbe sourceLength;
+    DurationProbe outputLength;
     Job job;
 };
 
@@ -167,6 +172,7 @@ bool ConversionRun::start()
     m_state.StopRequested = false;
     m_state.AppClosing = false;
     m_usedOutputs.clear();
+    m_folders.clear();
     m_probedSound.clear();
     m_converted = 0;
     m_failed = 0;
@@ -194,7 +200,9 @@ bool ConversionRun::start()
                     encoderEnded(*slot);
             },
             Qt::QueuedConnection);
-        connect(&added->probe, &AudioProbe::answered, this, &ConversionRun::probeAnswered, Qt::QueuedConnection);
+        connect(&added->probe, &ProbeProcess::answered, this, &ConversionRun::probeAnswered, Qt::QueuedConnection);
+        for (DurationProbe *length : {&added->sourceLength, &added->outputLength})
+            connect(length, &DurationProbe::answered, this, &ConversionRun::lengthsAnswered, Qt::QueuedConnection);
         m_slots.append(added);
     }
     m_host.setProgressPosition(0);
@@ -242,6 +250,11 @@ void ConversionRun::look()
             slot->probe.GiveUpAfter(kProbeTimeoutMs);
             continue;
         }
+        if (slot->job.checking) {
+            slot->sourceLength.GiveUpAfter(kProbeTimeoutMs);
+            slot->outputLength.GiveUpAfter(kProbeTimeoutMs);
+            continue;
+        }
         stepSlot(*slot);
     }
     advance();
@@ -250,7 +263,8 @@ void ConversionRun::look()
 void ConversionRun::encoderEnded(Slot &slot)
 {
     // A late word of an encoder whose file is settled already.
-    if (!m_running || m_finishing || slot.job.row < 0 || slot.job.probing || slot.encoder.isRunning())
+    if (!m_running || m_finishing || slot.job.row < 0 || slot.job.probing || slot.job.checking
+        || slot.encoder.isRunning())
         return;
     const Busy busy(*this);
     stepSlot(slot);
@@ -273,16 +287,43 @@ void ConversionRun::probeAnswered()
         if (!first || !first->probe.isAnswered())
             break;
         first->job.probing = false;
-        m_probedSound.insert(first->job.source, first->probe.codec());
+        m_probedSound.insert(first->job.source,
+                             first->probe.succeeded() ? ParseSoundProbe(first->probe.output()) : SourceSound());
         startEncoder(*first);
     }
     advance();
 }
 
-// A row whose source's sound is still being asked for ends before its encoder.
+// A row whose output is looked at once both durations are known.
+void ConversionRun::lengthsAnswered()
+{
+    if (!m_running || m_finishing)
+        return;
+    const Busy busy(*this);
+    for (const auto &slot : std::as_const(m_slots)) {
+        Job &job = slot->job;
+        if (job.row < 0 || !job.checking || !slot->sourceLength.isAnswered() || !slot->outputLength.isAnswered())
+            continue;
+        job.checking = false;
+        if (!alreadyConverted(*slot)) {
+            startConversion(*slot);
+            continue;
+        }
+        m_estimate->setDropped(job.row);
+        m_host.setJobStatus(job.row,
+                            LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
+        job = Job();
+    }
+    advance();
+}
+
+// A row whose source or output is still being asked about ends before its
+// encoder.
 void ConversionRun::stopProbe(Slot &slot)
 {
     slot.probe.Stop();
+    slot.sourceLength.Stop();
+    slot.outputLength.Stop();
     m_estimate->setDropped(slot.job.row);
     m_host.setJobStatus(slot.job.row, stoppedStatus());
     slot.job = Job();
@@ -298,7 +339,7 @@ void ConversionRun::stopFiles()
     for (const auto &slot : std::as_const(m_slots)) {
         if (slot->job.row < 0)
             continue;
-        if (slot->job.probing)
+        if (slot->job.probing || slot->job.checking)
             stopProbe(*slot);
         else
             stepSlot(*slot);
@@ -315,7 +356,7 @@ void ConversionRun::endNow()
     for (const auto &slot : std::as_const(m_slots)) {
         if (slot->job.row < 0)
             continue;
-        if (slot->job.probing) {
+        if (slot->job.probing || slot->job.checking) {
             stopProbe(*slot);
             continue;
         }
@@ -348,7 +389,7 @@ QString ConversionRun::outputFolderFor(const QString &sourcePath) const
 QString ConversionRun::outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings)
 {
     if (KeepsOriginalSound(settings))
-        return OriginalSoundExtension(m_probedSound.value(sourcePath));
+        return OriginalSoundExtension(m_probedSound.value(sourcePath).codec);
     return GetOutputExtension(settings);
 }
 
@@ -357,11 +398,18 @@ QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSett
     const QString folder = outputFolderFor(sourcePath);
     const QString name = FileNameWithoutExt(sourcePath);
     const QString extension = QLatin1Char('.') + outputExtensionFor(sourcePath, settings);
+    // Names are one when the folder takes them for one: on a memory stick
+    // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
+    const bool caseApart = m_folders.tellsCaseApart(resolved(folder));
+    const auto same = [caseApart](const QString &path, const QString &other) {
+        return path.compare(other, caseApart ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    };
     // The sources of the batch are as taken as the outputs: another row's
     // video in the list (talk.mp3 beside talk.mp4) is never overwritten. A
     // row whose output would be its own source is refused later, as ever.
-    const auto taken = [this, &sourcePath](const QString &path) {
-        return m_usedOutputs.contains(path) || (path != sourcePath && m_batchSources.contains(path));
+    const auto taken = [&](const QString &path) {
+        return m_usedOutputs.contains(path, caseApart)
+            || (!same(path, sourcePath) && m_batchSources.contains(path, caseApart));
     };
     QString path = resolved(folder + name + extension);
     // Two sources of one name in different folders must not overwrite each
@@ -371,9 +419,14 @@ QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSett
     return path;
 }
 
-bool ConversionRun::alreadyConverted(const QString &outputPath) const
+bool ConversionRun::mayBeConverted(const QString &outputPath) const
 {
     return m_skipConverted && GetFileSize64(outputPath) >= kSmallestUsableOutput;
+}
+
+bool ConversionRun::alreadyConverted(const Slot &slot)
+{
+    return SameDuration(slot.sourceLength.seconds(), slot.outputLength.seconds());
 }
 
 bool ConversionRun::besideUnwritable(const QString &outputPath) const
@@ -422,7 +475,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     if (KeepsOriginalSound(slot.job.settings)) {
         // The output's name waits for the source's sound; the other slots go on meanwhile.
         slot.job.probing = true;
-        slot.probe.Start(source);
+        slot.probe.Start(SoundProbeArguments(source));
         return true;
     }
     return startEncoder(slot);
@@ -453,27 +506,51 @@ bool ConversionRun::startEncoder(Slot &slot)
     // as the uninterrupted batch did, and a second source of the same name
     // finds its own earlier output instead of the first one's.
     m_usedOutputs.insert(output);
-    if (alreadyConverted(output)) {
-        m_estimate->setDropped(row);
-        m_host.setJobStatus(row,
-                            LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
-        return false;
+    slot.job = Job();
+    slot.job.row = row;
+    slot.job.source = source;
+    slot.job.output = output;
+    slot.job.settings = settings;
+    if (mayBeConverted(output)) {
+        // Only a file as long as the video's sound is its finished
+        // conversion: one cut off before, or another video's of the same
+        // name, is converted again.
+        slot.job.checking = true;
+        slot.sourceLength.Start(source);
+        slot.outputLength.StartCountingPackets(output);
+        return true;
     }
+    return startConversion(slot);
+}
+
+// The encoder for the slot's row, whose output is named, writing into a new
+// temporary file beside the output.
+bool ConversionRun::startConversion(Slot &slot)
+{
+    const int row = slot.job.row;
+    const QString source = slot.job.source;
+    const QString output = slot.job.output;
     if (besideUnwritable(output)) {
         m_estimate->setDropped(row);
         ++m_failed;
         m_host.setJobStatus(row,
                             LanguageText(QStringLiteral("sErrorFolderNotWritable"),
                                          QStringLiteral("Error: cannot write to the video's folder")));
+        slot.job = Job();
         return false;
     }
-
-    slot.job = Job();
-    slot.job.row = row;
-    slot.job.source = source;
-    slot.job.output = output;
-    slot.job.before = before;
-    slot.job.settings = settings;
+    auto temporary = std::make_shared<TemporaryOutput>(output);
+    if (!temporary->isValid()) {
+        m_estimate->setDropped(row);
+        ++m_failed;
+        m_host.setJobStatus(row,
+                            LanguageText(QStringLiteral("sErrorOutputNotWritable"),
+                                         QStringLiteral("Error: cannot write to the output folder")));
+        slot.job = Job();
+        return false;
+    }
+    slot.job.temporary = temporary;
+    slot.job.before = Platform::StampOfFile(temporary->temporaryPath());
     slot.state.EncoderError.clear();
     slot.state.DurationText.clear();
 
@@ -482,8 +559,9 @@ bool ConversionRun::startEncoder(Slot &slot)
     if (QFileInfo::exists(log))
         ForceDeleteFile(log);
 
-    const QStringList args = BuildEncoderArgs(source, output, settings);
-    if (slot.encoder.Start(args, {source, output})) {
+    const QStringList args =
+        BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings, m_probedSound.value(source));
+    if (slot.encoder.Start(args, {source, temporary->temporaryPath()})) {
         // One at a time, the looks keep time with the file: the first comes
         // a second after its encoder started.
         if (oneAtATime())
@@ -517,7 +595,8 @@ void ConversionRun::stepSlot(Slot &slot)
 void ConversionRun::settleRow(Slot &slot)
 {
     const int row = slot.job.row;
-    const QString output = slot.job.output;
+    TemporaryOutput &temporary = *slot.job.temporary;
+    const QString output = temporary.temporaryPath();
     const EncoderExit exit = slot.encoder.Finish();
     const EncoderLogScan finalLog = slot.encoder.FinalLook();
     RunState &found = slot.state;
@@ -526,16 +605,16 @@ void ConversionRun::settleRow(Slot &slot)
 
     const QString encoder = EncoderPath();
     const QString log = slot.encoder.logPath();
-    // Only what this batch's encoder wrote is ever deleted: a file that was
-    // there before and was left untouched belongs to the user.
+    // The encoder wrote a temporary file, which is judged here: whatever
+    // stands under the output's own name is replaced only by a completed
+    // conversion, and is left as it was by everything else.
     const Platform::FileStamp after = Platform::StampOfFile(output);
     const bool written = exit.started && after.exists && after != slot.job.before;
     bool completed = false;
     auto fail = [&](const QString &status) {
         m_host.setJobStatus(row, status);
         KillProcessByPath(encoder, log);
-        if (written)
-            ForceDeleteFile(output);
+        temporary.discard();
     };
     auto failWithLog = [&](const QString &status) {
         fail(status);
@@ -556,7 +635,7 @@ void ConversionRun::settleRow(Slot &slot)
         failWithLog(errorPrefix + QLatin1Char(' ') + encoderMessage);
     } else if (GetFileSize64(output) < kSmallestUsableOutput) {
         failWithLog(CannotConvertText());
-    } else if (written && exit.succeeded()) {
+    } else if (written && exit.succeeded() && temporary.commit()) {
         m_host.setJobStatus(row, LanguageText(QStringLiteral("sMex3"), QStringLiteral("Completed!")));
         completed = true;
     } else {

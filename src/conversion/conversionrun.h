@@ -11,6 +11,7 @@
 #include "batchestimate.h"
 #include "encoderprocess.h"
 #include "idlesleep.h"
+#include "outputfile.h"
 #include "runhost.h"
 #include "runstate.h"
 
@@ -85,6 +86,7 @@ private:
     void look();
     void encoderEnded(Slot &slot);
     void probeAnswered();
+    void lengthsAnswered();
     void afterCalls(void (ConversionRun::*step)());
     void stopProbe(Slot &slot);
     void stopFiles();
@@ -92,14 +94,18 @@ private:
     void finish();
     bool startRow(Slot &slot, int row);
     bool startEncoder(Slot &slot);
+    bool startConversion(Slot &slot);
     bool beingWritten(int row) const;
     QString outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings);
     QString outputFolderFor(const QString &sourcePath) const;
     QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
-    // Before any encoder starts, once a row's output path is decided: its
-    // output is there already and is to be skipped; its video's folder, which
-    // is to receive the output, cannot be written.
-    bool alreadyConverted(const QString &outputPath) const;
+    // Before any encoder starts, once a row's output path is decided: a file
+    // is there that may be the row's finished conversion, which ffprobe is
+    // then asked about; it is (the durations of the video's sound and the
+    // file's match), and the row is skipped; its video's folder, which is to
+    // receive the output, cannot be written.
+    bool mayBeConverted(const QString &outputPath) const;
+    static bool alreadyConverted(const Slot &slot);
     bool besideUnwritable(const QString &outputPath) const;
     void keepFailedLog(int row, const QString &logPath);
     void stepSlot(Slot &slot);
@@ -119,14 +125,15 @@ private:
     int m_next = 0; // the next row to start
     QTimer m_looks; // one look at every running encoder's log a second
     std::unique_ptr<IdleSleepBlocker> m_awake;
-    QHash<QString, QString> m_probedSound; // source: its sound's codec, as ffprobe named it
+    QHash<QString, SourceSound> m_probedSound; // source: its sound, as ffprobe described it
     int m_converted = 0;
     int m_failed = 0;
     QList<std::shared_ptr<Slot>> m_slots;
     std::unique_ptr<BatchEstimate> m_estimate;
-    QString m_baseFolder;         // the working folder when the batch started
-    QSet<QString> m_usedOutputs;  // output paths given to earlier rows of this batch
-    QSet<QString> m_batchSources; // every row's source: no other row's output may take its place
-    bool m_besideSource = false;  // outputs go into their sources' folders
+    QString m_baseFolder;        // the working folder when the batch started
+    OutputFolders m_folders;     // each output folder's letter case rule, asked once a batch
+    PathSet m_usedOutputs;       // output paths given to earlier rows of this batch
+    PathSet m_batchSources;      // every row's source: no other row's output may take its place
+    bool m_besideSource = false; // outputs go into their sources' folders
     bool m_skipConverted = false;
 };

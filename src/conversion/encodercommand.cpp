@@ -19,6 +19,13 @@ QString tableEntry(std::initializer_list<const char *> table, int index)
     return QLatin1String(*(table.begin() + index));
 }
 
+// PCM forms that no container of the program's holds as they are.
+const QSet<QString> &rewrittenAsWave()
+{
+    static const QSet<QString> forms{QStringLiteral("pcm_dvd"), QStringLiteral("pcm_bluray")};
+    return forms;
+}
+
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -46,7 +53,7 @@ QString OriginalSoundExtension(const QString &codecName)
         QStringLiteral("pcm_s32le"), QStringLiteral("pcm_s64le"), QStringLiteral("pcm_f32le"),
         QStringLiteral("pcm_f64le"), QStringLiteral("pcm_alaw"),  QStringLiteral("pcm_mulaw"),
     };
-    if (waveForms.contains(codecName))
+    if (waveForms.contains(codecName) || rewrittenAsWave().contains(codecName))
         return QStringLiteral("wav");
     static const QHash<QString, QString> containers{
         {QStringLiteral("aac"), QStringLiteral("m4a")},    {QStringLiteral("mp3"), QStringLiteral("mp3")},
@@ -54,6 +61,20 @@ QString OriginalSoundExtension(const QString &codecName)
         {QStringLiteral("vorbis"), QStringLiteral("ogg")}, {QStringLiteral("flac"), QStringLiteral("flac")},
     };
     return containers.value(codecName, QStringLiteral("mka"));
+}
+
+QString OriginalSoundEncoder(const SourceSound &sound)
+{
+    if (!rewrittenAsWave().contains(sound.codec))
+        return QStringLiteral("copy");
+    // DVD and Blu-ray PCM carry 16, 20 or 24 bits; 20 fit 24 exactly.
+    if (sound.rawBits > 0)
+        return sound.rawBits <= 16 ? QStringLiteral("pcm_s16le")
+            : sound.rawBits <= 24  ? QStringLiteral("pcm_s24le")
+                                   : QStringLiteral("pcm_s32le");
+    // The decoder gives 16-bit samples for 16 bits and 32-bit ones beyond.
+    return sound.sampleFormat.startsWith(QLatin1String("s16")) ? QStringLiteral("pcm_s16le")
+                                                               : QStringLiteral("pcm_s32le");
 }
 
 QString GetOutputExtension(const EncoderSettings &settings)
@@ -92,14 +113,14 @@ QString sourcePiece()
 }
 } // namespace
 
-QString EncoderArgsTemplate(const EncoderSettings &settings)
+QString EncoderArgsTemplate(const EncoderSettings &settings, const SourceSound &sound)
 {
     // The stream copied is the one whose codec chose the container. The "?"
     // lets a source without sound end as with any other codec: the encoder
     // reports an output without streams.
     if (KeepsOriginalSound(settings))
-        return sourcePiece() + QLatin1String("-map 0:a:0? -acodec copy -vn -y \"") + kDestPlaceholder
-            + QLatin1String("\"");
+        return sourcePiece() + QLatin1String("-map 0:a:0? -acodec ") + OriginalSoundEncoder(sound)
+            + QLatin1String(" -vn -y \"") + kDestPlaceholder + QLatin1String("\"");
     return sourcePiece() + filterPiece(settings) + QLatin1String(" -acodec ") + EncoderNameOf(settings.codecIndex)
         + QLatin1String(" -ab ") + BitrateTextOf(settings.bitrateIndex) + QLatin1String("k -ar ")
         + SamplingRateTextOf(settings.samplingRateIndex) + QLatin1String(" -ac ") + ChannelTextOf(settings.channelIndex)
@@ -131,10 +152,11 @@ QStringList SplitArgsText(const QString &text)
     return args;
 }
 
-QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings)
+QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings,
+                             const SourceSound &sound)
 {
     // Split first, then put the paths in: a path is never split or searched.
-    QStringList args = SplitArgsText(EncoderArgsTemplate(settings));
+    QStringList args = SplitArgsText(EncoderArgsTemplate(settings, sound));
     const int source = args.indexOf(kSourcePlaceholder);
     if (source >= 0)
         args[source] = sourcePath;

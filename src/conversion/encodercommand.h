@@ -15,12 +15,28 @@
 constexpr int kOriginalSoundCodec = 8;
 bool KeepsOriginalSound(const EncoderSettings &settings);
 
-// The output extension for a copy of a sound stream whose codec ffprobe names
-// codecName ("aac", "mp3", "ac3", "opus", "vorbis", "flac", "pcm_s16le", ...):
-// "m4a", "mp3", "ac3", "opus", "ogg", "flac", "wav" (for the PCM forms that
-// WAVE holds: 8-bit unsigned, little-endian integer and float, A-law, mu-law);
+// What ffprobe tells of the source's first sound stream.
+struct SourceSound
+{
+    QString codec;        // "aac", "pcm_dvd", ...; empty when unknown or there is none
+    QString sampleFormat; // the decoded samples: "s16", "s32", "fltp", ...; empty when unknown
+    int rawBits = 0;      // bits of a sample as the stream carries it (16, 20, 24); 0 when unknown
+};
+
+// The output extension for the sound stream of a source whose codec ffprobe
+// names codecName ("aac", "mp3", "ac3", "opus", "vorbis", "flac", "pcm_s16le",
+// ...): "m4a", "mp3", "ac3", "opus", "ogg", "flac", "wav" (for the PCM forms
+// that WAVE holds: 8-bit unsigned, little-endian integer and float, A-law,
+// mu-law; and for the PCM of DVDs and Blu-ray discs, see OriginalSoundEncoder);
 // "mka", which holds nearly any codec, for every other name and for none.
 QString OriginalSoundExtension(const QString &codecName);
+
+// The encoder "Original" uses for the source's sound: "copy", the stream as it
+// is. The PCM of DVDs ("pcm_dvd") and of Blu-ray discs ("pcm_bluray") fits no
+// container of the program's: it becomes WAVE PCM of the same depth
+// ("pcm_s16le", "pcm_s24le" for 20 and 24 bits, "pcm_s32le" when the depth is
+// not known beyond 16 bits), rate and channels, which loses nothing.
+QString OriginalSoundEncoder(const SourceSound &sound);
 
 // Lookups of the encoder settings' tables; an index outside its table gives an
 // empty text. "Original" has no extension of its own: it depends on the source.
@@ -37,9 +53,9 @@ QString ChannelTextOf(int channelIndex);                     // "2"
 // there is no volume boost). With evenLoudness the filter is
 // "loudnorm=I=-16:TP=-1.5" (one pass, to -16 LUFS integrated and a true peak of
 // -1.5 dBTP) instead of the boost. "Original" copies the first sound stream
-// and nothing else:
+// and nothing else, re-encoded only where OriginalSoundEncoder says so:
 //   -strict experimental -i "%SOURCE%" -map 0:a:0? -acodec copy -vn -y "%DEST%"
-QString EncoderArgsTemplate(const EncoderSettings &settings);
+QString EncoderArgsTemplate(const EncoderSettings &settings, const SourceSound &sound = {});
 
 // Splits a command-line text the way the encoder's runtime splits it: at runs
 // of blanks outside double quotes, with the quotes removed.
@@ -49,7 +65,9 @@ QStringList SplitArgsText(const QString &text);
 // and output paths put in as single arguments exactly as given. Nothing in a
 // path is interpreted: blanks, quotes, "%DEST%", a leading dash all pass as
 // they are.
-QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings);
+// sound is what ffprobe told of the source, for "Original".
+QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings,
+                             const SourceSound &sound = {});
 
 // The encoder log's bytes as text (the locale's 8-bit encoding).
 QString DecodeLogText(const QByteArray &bytes);

@@ -668,14 +668,16 @@ private slots:
         QVERIFY(!RegReadBool(QStringLiteral("cbxBesideVideo")));
     }
 
-    // With the setting on, a video whose audio file is there is skipped and
-    // its file left as it is.
+    // With the setting on, a video whose audio file is there, as long as its
+    // sound, is skipped and its file left as it is.
     void skipConverted()
     {
         const QString clip = fakeSource(QStringLiteral("skip.avi"));
         QFile existing(m_output + QStringLiteral("skip.mp3"));
         QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write(QByteArray(6000, 'x')) == 6000);
         existing.close();
+        QVERIFY(FakeEncoder::SetProbeDurations(
+            m_programFolder, {{clip, QStringLiteral("2.0")}, {existing.fileName(), QStringLiteral("2.0")}}));
         FrmSettings->cbxSkipConverted()->setChecked(true);
         QVERIFY(RegReadBool(QStringLiteral("cbxSkipConverted")));
         Form1->AddFiles({clip});

@@ -118,6 +118,7 @@ private slots:
             QCOMPARE(helper.reported(QStringLiteral("statuses")), QStringLiteral("Stopped|Ready..."));
             QVERIFY(!QFile::exists(output + QStringLiteral("/slow.mp3")));
             QVERIFY(!QFile::exists(output + QStringLiteral("/next.mp3")));
+            QCOMPARE(FakeEncoder::TemporaryOutputOf(output + QStringLiteral("/slow.mp3")), QString());
             const auto runs = FakeEncoder::Runs(program);
             QCOMPARE(runs.size(), 1);
             QVERIFY(!processRuns(runs.first().value(QStringLiteral("pid")).toInteger()));

@@ -7,6 +7,7 @@
 #include "singleinstance.h"
 #include "testsupport.h"
 
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -97,6 +98,16 @@ QString makeVideo(const QString &folder, const QString &name, const QString &beh
     return path;
 }
 
+// A message as a later start sends it.
+QByteArray message(const QStringList &paths)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << paths;
+    return bytes;
+}
+
 QString ready(const QString &path)
 {
     return path + QStringLiteral("\tReady...");
@@ -152,6 +163,8 @@ private slots:
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("huge count") << QByteArray("\xff\xff\xff\xf0", 4);
         QTest::newRow("endless bytes") << QByteArray(9 * 1024 * 1024, 'x');
+        QTest::newRow("more paths than one message may list")
+            << message(QStringList(kMostPathsInAMessage + 1, QStringLiteral("/")));
     }
     void implausibleMessagesAreRefused()
     {
@@ -168,6 +181,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, kWaitMs);
         QCOMPARE(instance.rows(), QStringList{ready(first)});
         QVERIFY(instance.process().state() == QProcess::Running);
+    }
+
+    // One message naming a folder a great many times lists it once.
+    void eachFolderIsListedOnce()
+    {
+        const QString folder = TestSupport::NewFolder(QStringLiteral("videos"));
+        const QString first = makeVideo(folder, QStringLiteral("first.mkv"));
+        const QString second = makeVideo(folder, QStringLiteral("second.mkv"));
+        FirstInstance instance(m_programFolder, {});
+        QCOMPARE(instance.rows(), QStringList());
+        QStringList paths;
+        for (int i = 0; i < kMostPathsInAMessage / 2; ++i)
+            paths << folder << folder + QLatin1Char('/');
+        QLocalSocket socket;
+        socket.connectToServer(InstanceSocketPath());
+        QVERIFY(socket.waitForConnected(kWaitMs));
+        socket.write(message(paths));
+        QVERIFY(socket.waitForBytesWritten(kWaitMs));
+        QVERIFY(socket.waitForReadyRead(kWaitMs));
+        QCOMPARE(instance.rows(), (QStringList{ready(first), ready(second)}));
+    }
+
+    // A later start naming more paths than one message lists sends them all,
+    // in several messages.
+    void manyPathsArriveWhole()
+    {
+        const QString folder = TestSupport::NewFolder(QStringLiteral("many"));
+        const QString last = makeVideo(folder, QStringLiteral("last.mkv"));
+        FirstInstance instance(m_programFolder, {});
+        QCOMPARE(instance.rows(), QStringList());
+        QStringList arguments;
+        for (int i = 0; i < kMostPathsInAMessage; ++i)
+            arguments << QLatin1Char('n') + QString::number(i, 36);
+        arguments << last;
+        QCOMPARE(startAgain(arguments, folder), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(instance.rows(), QStringList{ready(last)}, kWaitMs);
     }
 
     void duringABatchTheyWaitForTheNextConvert()

@@ -2,8 +2,11 @@
 #include "encodercommand.h"
 #include "encoderprocess.h"
 #include "fakeencoder.h"
+#include "fatimage.h"
 #include "functions.h"
+#include "outputfile.h"
 #include "plainhost.h"
+#include "platform.h"
 #include "sound.h"
 #include "testsupport.h"
 
@@ -26,6 +29,34 @@ bool writeText(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// The temporary files in folder that the encoders write outputs into.
+QStringList temporariesIn(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (IsTemporaryName(name))
+            found << name;
+    }
+    return found;
+}
+
+// Whether a temporary file for the output finalName is in folder.
+bool writingTo(const QString &folder, const QString &finalName)
+{
+    return !FakeEncoder::TemporaryOutputOf(folder + QLatin1Char('/') + finalName).isEmpty();
+}
+
+// The output an encoder was told to write, by the name of its temporary file;
+// empty when it was told to write something else.
+QString finalPathOf(const QString &encoderOutput)
+{
+    const QFileInfo temporary(encoderOutput);
+    const QString name = temporary.fileName();
+    if (!IsTemporaryName(name))
+        return {};
+    return temporary.path() + QLatin1Char('/') + name.mid(1, name.lastIndexOf(QLatin1String(".part-")) - 1);
 }
 
 QString readText(const QString &path)
@@ -54,6 +85,23 @@ class TestConversionRun : public QObject
     {
         return QDir(RuntimeFolder()).entryList({QStringLiteral("conversion_output_*")}, QDir::Files);
     }
+    bool fakeDurations(const QMap<QString, QString> &durations)
+    {
+        return FakeEncoder::SetProbeDurations(m_program, durations);
+    }
+    // The names of the outputs the encoders were told to write, in row order.
+    QStringList outputNames(const PlainHost &host) const
+    {
+        QStringList names;
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        for (const QString &path : host.paths) {
+            for (const QStringList &args : runs) {
+                if (args.value(args.indexOf(QStringLiteral("-i")) + 1) == path)
+                    names << QFileInfo(finalPathOf(args.last())).fileName();
+            }
+        }
+        return names;
+    }
     void prepare(PlainHost &host)
     {
         host.folder = m_output;
@@ -72,6 +120,7 @@ private slots:
     }
     void cleanup()
     {
+        SetFolderCaseRule({});
         SetProgramFolder(QString());
         SetSoundPlayer({});
     }
@@ -152,6 +201,15 @@ private slots:
         QTest::newRow("an untouched earlier output survives a known error")
             << "error=x.avi: Invalid data found when processing input\nhang=1" << qint64(30000)
             << "Error: Invalid data found when processing input" << qint64(30000);
+        // The encoder writes beside the output: what it wrote in vain never
+        // takes the place of the earlier file.
+        QTest::newRow("an earlier output survives a written failure")
+            << "exit=1\nlast=Conversion failed!" << qint64(30000) << "Error: Conversion failed!" << qint64(30000);
+        QTest::newRow("an earlier output survives a known error in the final log")
+            << "last=[mp3 @ 0x1] : audio conversion failed" << qint64(30000) << "Error: Audio conversion failed"
+            << qint64(30000);
+        QTest::newRow("an earlier output survives too few bytes")
+            << "output=3000" << qint64(30000) << cannot << qint64(30000);
     }
     void outcomes()
     {
@@ -170,6 +228,10 @@ private slots:
         QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{status});
         QCOMPARE(GetFileSize64(output), after);
+        // The earlier file untouched, or the whole new one; nothing else.
+        if (after >= 0)
+            QCOMPARE(ReadFileBytes(output), QByteArray(int(after), status == QLatin1String("Completed!") ? 'a' : 'o'));
+        QCOMPARE(temporariesIn(m_output), QStringList());
         QCOMPARE(host.positions.last(), 0);
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
         QVERIFY(!QFile::exists(GetLogFilePath()));
@@ -287,12 +349,13 @@ private slots:
             for (const QString &path : std::as_const(host.paths)) {
                 for (int i = 4 * (round - 1); i < runs.size(); ++i) {
                     if (runs.at(i).at(runs.at(i).indexOf(QStringLiteral("-i")) + 1) == path)
-                        outputs << QFileInfo(runs.at(i).last()).fileName();
+                        outputs << QFileInfo(finalPathOf(runs.at(i).last())).fileName();
                 }
             }
             QCOMPARE(outputs, (QStringList{"clip.flac", "clip (2).flac", "clip.part1.flac", "clip (3).flac"}));
             QCOMPARE(GetFileSize64(m_output + QStringLiteral("/self.flac")), qint64(9000));
             QCOMPARE(QDir(m_output).entryList(QDir::Files).size(), 5);
+            QCOMPARE(temporariesIn(m_output), QStringList());
         }
         QCOMPARE(host.eventsStartingWith(QStringLiteral("status 2")),
                  QStringList(2, QStringLiteral("status 2 Error: cannot find the file (shutdowns 0)")));
@@ -394,8 +457,8 @@ private slots:
         host.onStatus = [&](int row, const QString &status) {
             if (row == 1 && status == QLatin1String("Converting..."))
                 QTimer::singleShot(1500, this, [&] {
-                    QVERIFY(QFile::exists(m_output + QStringLiteral("/one.mp3")));
-                    QVERIFY(QFile::exists(m_output + QStringLiteral("/two.mp3")));
+                    QVERIFY(writingTo(m_output, QStringLiteral("one.mp3")));
+                    QVERIFY(writingTo(m_output, QStringLiteral("two.mp3")));
                     if (closing)
                         run.requestClose();
                     else
@@ -407,6 +470,7 @@ private slots:
                  (QStringList{QStringLiteral("Stopped"), QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/one.mp3")));
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/two.mp3")));
+        QCOMPARE(temporariesIn(m_output), QStringList());
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/three.mp3")), qint64(7000));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
         QVERIFY(slotLogsLeft().isEmpty());
@@ -431,7 +495,8 @@ private slots:
         QVERIFY(RunBatch(run));
         QDir::setCurrent(previous);
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
-        QCOMPARE(FakeEncoder::Invocations(m_program).first().last(), work + QStringLiteral("/out/clip.mp3"));
+        QCOMPARE(finalPathOf(FakeEncoder::Invocations(m_program).first().last()),
+                 work + QStringLiteral("/out/clip.mp3"));
         QCOMPARE(GetFileSize64(work + QStringLiteral("/out/clip.mp3")), qint64(20000));
     }
 
@@ -442,20 +507,34 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("output"); // empty: the encoder does not run
-        QTest::newRow("AC-3") << "ac3\n"
+        QTest::addColumn<QString>("encoder");
+        QTest::newRow("AC-3") << "codec_name=ac3\n"
                               << "Completed!"
-                              << "clip.ac3";
-        QTest::newRow("PCM") << "pcm_s24le\n"
+                              << "clip.ac3"
+                              << "copy";
+        QTest::newRow("PCM") << "codec_name=pcm_s24le\nsample_fmt=s32\nbits_per_raw_sample=24\n"
                              << "Completed!"
-                             << "clip.wav";
+                             << "clip.wav"
+                             << "copy";
+        QTest::newRow("DVD PCM, 24 bits") << "codec_name=pcm_dvd\nsample_fmt=s32\nbits_per_raw_sample=24\n"
+                                          << "Completed!"
+                                          << "clip.wav"
+                                          << "pcm_s24le";
+        QTest::newRow("Blu-ray PCM, 16 bits") << "codec_name=pcm_bluray\nsample_fmt=s16\nbits_per_raw_sample=N/A\n"
+                                              << "Completed!"
+                                              << "clip.wav"
+                                              << "pcm_s16le";
         QTest::newRow("no sound named: a container for any codec") << ""
                                                                    << "Completed!"
-                                                                   << "clip.mka";
+                                                                   << "clip.mka"
+                                                                   << "copy";
         QTest::newRow("the probe fails") << "fail"
                                          << "Completed!"
-                                         << "clip.mka";
+                                         << "clip.mka"
+                                         << "copy";
         QTest::newRow("Stop while the probe runs") << "hang"
                                                    << "Stopped"
+                                                   << ""
                                                    << "";
     }
     void originalSoundAsksTheProbe()
@@ -463,6 +542,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, status);
         QFETCH(QString, output);
+        QFETCH(QString, encoder);
         const QString probe = m_program + QStringLiteral("/ffmpeg/ffprobe");
         QVERIFY(writeText(probe + QStringLiteral(".answer"), answer.toUtf8()));
         QVERIFY(writeText(probe,
@@ -470,7 +550,7 @@ private slots:
                           "echo \"$@\" > \"$0.args\"\n"
                           "case \"$(cat \"$0.answer\")\" in\n"
                           "hang) exec sleep 60 ;;\n"
-                          "fail) echo aac; exit 1 ;;\n"
+                          "fail) echo codec_name=aac; exit 1 ;;\n"
                           "*) cat \"$0.answer\" ;;\n"
                           "esac\n"));
         QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner);
@@ -488,8 +568,8 @@ private slots:
 
         QTRY_VERIFY(QFile::exists(probe + QStringLiteral(".args")));
         QCOMPARE(readText(probe + QStringLiteral(".args")).trimmed(),
-                 QStringLiteral("-v error -select_streams a:0 -show_entries stream=codec_name -of "
-                                "default=nw=1:nk=1 ")
+                 QStringLiteral("-v error -select_streams a:0 -show_entries "
+                                "stream=codec_name,sample_fmt,bits_per_raw_sample -of default=nw=1 ")
                      + clip);
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
         if (output.isEmpty()) {
@@ -497,8 +577,8 @@ private slots:
             return;
         }
         QCOMPARE(runs.size(), 1);
-        QCOMPARE(runs.first().last(), m_output + QLatin1Char('/') + output);
-        QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec copy")));
+        QCOMPARE(finalPathOf(runs.first().last()), m_output + QLatin1Char('/') + output);
+        QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec ") + encoder));
     }
 
     void stopAndClosing_data()
@@ -528,7 +608,7 @@ private slots:
                 return;
             sleepRequestsDuringTheRun = TestSupport::IdleSleepRequests();
             QTimer::singleShot(1500, this, [&] {
-                QVERIFY(QFile::exists(m_output + QStringLiteral("/slow.mp3")));
+                QVERIFY(writingTo(m_output, QStringLiteral("slow.mp3")));
                 if (how == QLatin1String("stop")) {
                     run.requestStop();
                 } else {
@@ -549,6 +629,7 @@ private slots:
         QCOMPARE(host.statuses,
                  (QStringList{QStringLiteral("Completed!"), QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/slow.mp3")));
+        QCOMPARE(temporariesIn(m_output), QStringList());
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/one.mp3")), qint64(20000));
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/three.mp3")), qint64(7000));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
@@ -706,25 +787,40 @@ private slots:
     void skipConverted_data()
     {
         QTest::addColumn<bool>("skip");
-        QTest::addColumn<qint64>("before"); // size of the output already there
+        QTest::addColumn<qint64>("before");   // size of the output already there
+        QTest::addColumn<QString>("seconds"); // its duration as ffprobe gives it; empty: not known
         QTest::addColumn<QString>("status");
-        QTest::newRow("a good output is skipped") << true << qint64(6000) << "Skipped: already converted";
-        QTest::newRow("5001 bytes are a good output") << true << qint64(5001) << "Skipped: already converted";
-        QTest::newRow("5000 bytes are converted again") << true << qint64(5000) << "Completed!";
-        QTest::newRow("100 bytes are converted again") << true << qint64(100) << "Completed!";
-        QTest::newRow("option off: converted again") << false << qint64(6000) << "Completed!";
+        const QString skipped = QStringLiteral("Skipped: already converted");
+        const QString done = QStringLiteral("Completed!");
+        QTest::newRow("a finished conversion is skipped") << true << qint64(6000) << "2.0" << skipped;
+        QTest::newRow("5001 bytes are a good output") << true << qint64(5001) << "2.0" << skipped;
+        QTest::newRow("a second apart is the same") << true << qint64(6000) << "1.0" << skipped;
+        QTest::newRow("5000 bytes are converted again") << true << qint64(5000) << "2.0" << done;
+        QTest::newRow("100 bytes are converted again") << true << qint64(100) << "2.0" << done;
+        QTest::newRow("option off: converted again") << false << qint64(6000) << "2.0" << done;
+        // A file cut off by a crash of an earlier version, or another video's
+        // of the same name, is no conversion of this video.
+        QTest::newRow("a shorter file is converted again") << true << qint64(6000) << "0.9" << done;
+        QTest::newRow("another video's file is converted again") << true << qint64(6000) << "95.3" << done;
+        QTest::newRow("a file of unknown duration is converted again") << true << qint64(6000) << "" << done;
     }
     void skipConverted()
     {
         QFETCH(bool, skip);
         QFETCH(qint64, before);
+        QFETCH(QString, seconds);
         QFETCH(QString, status);
         PlainHost host;
         prepare(host);
         host.skip = skip;
-        host.addRow(source(QStringLiteral("clip.avi")));
+        const QString clip = source(QStringLiteral("clip.avi"));
+        host.addRow(clip);
         const QString output = m_output + QStringLiteral("/clip.mp3");
         QVERIFY(writeFile(output, before));
+        QMap<QString, QString> durations{{clip, QStringLiteral("2.0")}};
+        if (!seconds.isEmpty())
+            durations.insert(output, seconds);
+        QVERIFY(fakeDurations(durations));
         const QDateTime stamp(QDate(2020, 1, 1), QTime(12, 0));
         {
             QFile file(output);
@@ -757,12 +853,222 @@ private slots:
         host.addRow(source(QStringLiteral("c/clip.avi")));
         QVERIFY(writeFile(m_output + QStringLiteral("/clip.mp3"), 6000));
         QVERIFY(writeFile(m_output + QStringLiteral("/clip (2).mp3"), 6000));
+        QMap<QString, QString> durations;
+        for (const QString &path : std::as_const(host.paths))
+            durations.insert(path, QStringLiteral("2.0"));
+        durations.insert(m_output + QStringLiteral("/clip.mp3"), QStringLiteral("2.0"));
+        durations.insert(m_output + QStringLiteral("/clip (2).mp3"), QStringLiteral("2.0"));
+        QVERIFY(fakeDurations(durations));
         ConversionRun run(host);
         QVERIFY(RunBatch(run));
         const QString skipped = QStringLiteral("Skipped: already converted");
         QCOMPARE(host.statuses, (QStringList{skipped, skipped, QStringLiteral("Completed!")}));
-        QCOMPARE(FakeEncoder::Invocations(m_program).first().last(), m_output + QStringLiteral("/clip (3).mp3"));
+        QCOMPARE(finalPathOf(FakeEncoder::Invocations(m_program).first().last()),
+                 m_output + QStringLiteral("/clip (3).mp3"));
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/clip.mp3")), qint64(6000));
+    }
+
+    // While ffprobe looks at rows' outputs, the other slots go on; Stop ends
+    // the looks.
+    void skipWithSeveralAtOnce_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("one at a time") << 1 << false;
+        QTest::newRow("two at once") << 2 << false;
+        QTest::newRow("one at a time, Stop while ffprobe looks") << 1 << true;
+        QTest::newRow("two at once, Stop while ffprobe looks") << 2 << true;
+    }
+    void skipWithSeveralAtOnce()
+    {
+        QFETCH(int, simultaneous);
+        QFETCH(bool, stop);
+        PlainHost host;
+        prepare(host);
+        host.skip = true;
+        const QString talk = source(QStringLiteral("talk.avi"));
+        const QString cut = source(QStringLiteral("cut.avi"));
+        const QString fresh = source(QStringLiteral("fresh.avi"), QStringLiteral("steps=20\npace=100"));
+        host.addRow(talk);
+        host.addRow(cut);
+        host.addRow(fresh);
+        QVERIFY(writeFile(m_output + QStringLiteral("/talk.mp3"), 6000));
+        QVERIFY(writeFile(m_output + QStringLiteral("/cut.mp3"), 6000));
+        QVERIFY(fakeDurations(
+            {{talk, QStringLiteral("2.0")},
+             {cut, QStringLiteral("2.0")},
+             {fresh, QStringLiteral("2.0")},
+             {m_output + QStringLiteral("/talk.mp3"), stop ? QStringLiteral("hang") : QStringLiteral("2.0")},
+             {m_output + QStringLiteral("/cut.mp3"), QStringLiteral("0.5")}}));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        if (stop)
+            QTimer::singleShot(1000, this, [&run] { run.requestStop(); });
+        QVERIFY(RunBatch(run));
+        const QString done = QStringLiteral("Completed!");
+        if (stop) {
+            QCOMPARE(host.statuses.first(), QStringLiteral("Stopped"));
+            QCOMPARE(ReadFileBytes(m_output + QStringLiteral("/talk.mp3")), QByteArray(6000, 'o'));
+        } else {
+            QCOMPARE(host.statuses, (QStringList{QStringLiteral("Skipped: already converted"), done, done}));
+            QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
+            QCOMPARE(GetFileSize64(m_output + QStringLiteral("/cut.mp3")), qint64(20000));
+            QCOMPARE(ReadFileBytes(m_output + QStringLiteral("/talk.mp3")), QByteArray(6000, 'o'));
+        }
+        QCOMPARE(temporariesIn(m_output), QStringList());
+    }
+
+    // A link under the output's name, beside the video or in the output
+    // folder, is replaced by the output; what it points to stays as it was.
+    void linkUnderTheOutputName_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("output folder, one at a time") << false << 1;
+        QTest::newRow("output folder, two at once") << false << 2;
+        QTest::newRow("beside the video, one at a time") << true << 1;
+        QTest::newRow("beside the video, two at once") << true << 2;
+    }
+    void linkUnderTheOutputName()
+    {
+        QFETCH(bool, beside);
+        QFETCH(int, simultaneous);
+        PlainHost host;
+        prepare(host);
+        host.besideSource = beside;
+        host.addRow(source(QStringLiteral("clip.avi")));
+        host.addRow(source(QStringLiteral("other.avi")));
+        const QString folder = beside ? m_sources : m_output;
+        const QString target = TestSupport::NewFolder(QStringLiteral("home")) + QStringLiteral("/.bashrc");
+        QVERIFY(writeText(target, "alias ll='ls -l'\n"));
+        QVERIFY(QFile::link(target, folder + QStringLiteral("/clip.mp3")));
+        QVERIFY(QFile::link(target, folder + QStringLiteral("/other.mp3")));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
+        QCOMPARE(readText(target), QStringLiteral("alias ll='ls -l'\n"));
+        for (const char *name : {"/clip.mp3", "/other.mp3"}) {
+            QVERIFY(!QFileInfo(folder + QLatin1String(name)).isSymLink());
+            QCOMPARE(GetFileSize64(folder + QLatin1String(name)), qint64(20000));
+        }
+        QCOMPARE(temporariesIn(folder), QStringList());
+    }
+
+    // Two videos whose names differ only in letter case get one output name
+    // in a folder that ignores case; the folder's rule is put in place here.
+    void letterCaseOfTheOutputFolder_data()
+    {
+        QTest::addColumn<bool>("caseApart");
+        QTest::addColumn<int>("simultaneous");
+        QTest::addColumn<QStringList>("outputs");
+        const QStringList apart{QStringLiteral("Talk.mp3"), QStringLiteral("talk.mp3")};
+        const QStringList ignored{QStringLiteral("Talk.mp3"), QStringLiteral("talk (2).mp3")};
+        QTest::newRow("case told apart, one at a time") << true << 1 << apart;
+        QTest::newRow("case told apart, two at once") << true << 2 << apart;
+        QTest::newRow("case ignored, one at a time") << false << 1 << ignored;
+        QTest::newRow("case ignored, two at once") << false << 2 << ignored;
+    }
+    void letterCaseOfTheOutputFolder()
+    {
+        QFETCH(bool, caseApart);
+        QFETCH(int, simultaneous);
+        QFETCH(QStringList, outputs);
+        QStringList asked;
+        SetFolderCaseRule([&](const QString &folder) {
+            asked << folder;
+            return caseApart;
+        });
+        PlainHost host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("a/Talk.avi")));
+        host.addRow(source(QStringLiteral("b/talk.avi")));
+        host.addRow(source(QStringLiteral("c/TALK.MP3.avi")));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList(3, QStringLiteral("Completed!")));
+        QCOMPARE(outputNames(host), outputs + QStringList{QStringLiteral("TALK.MP3.mp3")});
+        // Asked once for the batch's one folder.
+        QCOMPARE(asked, QStringList{m_output});
+    }
+
+    // On a real FAT file system, as on a memory stick: the folder's rule is
+    // asked of the file system itself.
+    void letterCaseOnAFatStick_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("two at once") << 2;
+    }
+    void letterCaseOnAFatStick()
+    {
+        QFETCH(int, simultaneous);
+        FatImage stick;
+        QString why;
+        if (!stick.mount(TestSupport::NewFolder(QStringLiteral("stick")), &why))
+            QSKIP(qPrintable(why));
+        PlainHost host;
+        prepare(host);
+        host.folder = stick.mountPoint();
+        host.addRow(source(QStringLiteral("a/Talk.avi")));
+        host.addRow(source(QStringLiteral("b/talk.avi")));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
+        const QStringList names{QStringLiteral("Talk.mp3"), QStringLiteral("talk (2).mp3")};
+        QCOMPARE(outputNames(host), names);
+        QCOMPARE(QDir(stick.mountPoint()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+        for (const QString &name : names)
+            QCOMPARE(GetFileSize64(stick.mountPoint() + QLatin1Char('/') + name), qint64(20000));
+    }
+
+    // An encoder killed mid-way (by the user, the system, a crash) leaves
+    // nothing under the output's name: no file, or the earlier one as it was.
+    void killedEncoderLeavesNoOutput_data()
+    {
+        QTest::addColumn<qint64>("before");
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("no earlier output, one at a time") << qint64(-1) << 1;
+        QTest::newRow("no earlier output, two at once") << qint64(-1) << 2;
+        QTest::newRow("earlier output, one at a time") << qint64(30000) << 1;
+        QTest::newRow("earlier output, two at once") << qint64(30000) << 2;
+    }
+    void killedEncoderLeavesNoOutput()
+    {
+        QFETCH(qint64, before);
+        QFETCH(int, simultaneous);
+        PlainHost host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("clip.avi"), QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100")));
+        host.addRow(source(QStringLiteral("other.avi")));
+        const QString output = m_output + QStringLiteral("/clip.mp3");
+        if (before >= 0)
+            QVERIFY(writeFile(output, before));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        // Killed once it has written more than an output needs.
+        QTimer killer;
+        connect(&killer, &QTimer::timeout, this, [&] {
+            for (const QJsonObject &encoder : FakeEncoder::Runs(m_program)) {
+                const QString args = encoder.value(QStringLiteral("args")).toVariant().toStringList().join(' ');
+                const QStringList written = temporariesIn(m_output).filter(QStringLiteral(".clip.mp3.part-"));
+                if (args.contains(QLatin1String("clip.avi")) && !written.isEmpty()
+                    && GetFileSize64(m_output + QLatin1Char('/') + written.first()) > 6000) {
+                    Platform::KillProcess(encoder.value(QStringLiteral("pid")).toInteger());
+                    killer.stop();
+                }
+            }
+        });
+        killer.start(100);
+        QVERIFY(RunBatch(run));
+        QVERIFY2(host.statuses.first().startsWith(QLatin1String("Error:")), qPrintable(host.statuses.first()));
+        QCOMPARE(host.statuses.last(), QStringLiteral("Completed!"));
+        QCOMPARE(GetFileSize64(output), before);
+        if (before >= 0)
+            QCOMPARE(ReadFileBytes(output), QByteArray(int(before), 'o'));
+        QCOMPARE(temporariesIn(m_output), QStringList());
     }
 
     // Converting a row again replaces its kept log: by the new one when it

@@ -108,6 +108,59 @@ private slots:
         QCOMPARE(OriginalSoundExtension(codecName), extension);
     }
 
+    void originalSoundEncoder_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("sampleFormat");
+        QTest::addColumn<int>("rawBits");
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("AAC is copied") << "aac"
+                                       << "fltp" << 0 << "copy"
+                                       << "m4a";
+        QTest::newRow("WAVE PCM is copied") << "pcm_s24le"
+                                            << "s32" << 24 << "copy"
+                                            << "wav";
+        QTest::newRow("no sound: copied") << ""
+                                          << "" << 0 << "copy"
+                                          << "mka";
+        QTest::newRow("DVD, 16 bits") << "pcm_dvd"
+                                      << "s16" << 16 << "pcm_s16le"
+                                      << "wav";
+        QTest::newRow("DVD, 20 bits fit 24") << "pcm_dvd"
+                                             << "s32" << 20 << "pcm_s24le"
+                                             << "wav";
+        QTest::newRow("DVD, 24 bits") << "pcm_dvd"
+                                      << "s32" << 24 << "pcm_s24le"
+                                      << "wav";
+        QTest::newRow("Blu-ray, depth unknown, 16-bit samples") << "pcm_bluray"
+                                                                << "s16" << 0 << "pcm_s16le"
+                                                                << "wav";
+        QTest::newRow("Blu-ray, depth unknown, 32-bit samples: nothing lost") << "pcm_bluray"
+                                                                              << "s32" << 0 << "pcm_s32le"
+                                                                              << "wav";
+        QTest::newRow("Blu-ray, nothing known: nothing lost") << "pcm_bluray"
+                                                              << "" << 0 << "pcm_s32le"
+                                                              << "wav";
+    }
+    void originalSoundEncoder()
+    {
+        QFETCH(QString, codec);
+        QFETCH(QString, sampleFormat);
+        QFETCH(int, rawBits);
+        QFETCH(QString, encoder);
+        QFETCH(QString, extension);
+        const SourceSound sound{codec, sampleFormat, rawBits};
+        QCOMPARE(OriginalSoundEncoder(sound), encoder);
+        QCOMPARE(OriginalSoundExtension(codec), extension);
+        EncoderSettings original;
+        original.codecIndex = kOriginalSoundCodec;
+        const QStringList args =
+            BuildEncoderArgs(QStringLiteral("/v/clip.vob"), QStringLiteral("/o/clip.wav"), original, sound);
+        QCOMPARE(args.mid(6, 2), (QStringList{QStringLiteral("-acodec"), encoder}));
+        QCOMPARE(args.size(), 11);
+    }
+
     void otherTables()
     {
         const QStringList bitrates{"30", "64", "96", "112", "128", "160", "192", "256", "320"};

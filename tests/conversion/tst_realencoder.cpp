@@ -163,7 +163,7 @@ private slots:
         QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
 
-        const QStringList files = QDir(out).entryList(QDir::Files);
+        const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(files, QStringList{QStringLiteral("clip.") + GetOutputExtension(host.settings)});
         const auto audio = TestSupport::ProbeAudio(out + QLatin1Char('/') + files.first());
         QCOMPARE(audio.value(QStringLiteral("codec_name")), codecName);
@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
 
         const QString output = out + QStringLiteral("/clip.") + extension;
-        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("clip.") + extension});
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.") + extension});
         const auto original = TestSupport::ProbeAudio(source);
         const auto copied = TestSupport::ProbeAudio(output);
         QCOMPARE(copied.value(QStringLiteral("codec_name")), codecName);
@@ -250,6 +250,147 @@ private slots:
         QCOMPARE(probeEntries(output, QStringLiteral("stream=codec_type")), QStringList{QStringLiteral("audio")});
         const double duration = durationOf(output);
         QVERIFY2(qAbs(duration - 2.0) < 0.1, qPrintable(QString::number(duration)));
+    }
+
+    // The PCM of DVDs and Blu-ray discs fits no container of the program's as
+    // it is: it becomes WAVE PCM of the same depth, rate and channels.
+    void originalDiscSound_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QString>("samples");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("codecName");
+        QTest::newRow("DVD, 16 bits") << "clip.vob"
+                                      << "vob"
+                                      << "pcm_dvd"
+                                      << "s16" << 2 << "pcm_s16le";
+        QTest::newRow("DVD, 24 bits") << "clip.vob"
+                                      << "vob"
+                                      << "pcm_dvd"
+                                      << "s32" << 2 << "pcm_s24le";
+        QTest::newRow("Blu-ray, 16 bits") << "clip.m2ts"
+                                          << "mpegts"
+                                          << "pcm_bluray"
+                                          << "s16" << 2 << "pcm_s16le";
+        QTest::newRow("Blu-ray, 24 bits, 5.1") << "clip.m2ts"
+                                               << "mpegts"
+                                               << "pcm_bluray"
+                                               << "s32" << 6 << "pcm_s24le";
+    }
+    void originalDiscSound()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, format);
+        QFETCH(QString, encoder);
+        QFETCH(QString, samples);
+        QFETCH(int, channels);
+        QFETCH(QString, codecName);
+        const QString source = TestSupport::NewFolder(QStringLiteral("sources")) + QLatin1Char('/') + name;
+        QProcess making;
+        making.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        making.start(TestSupport::RealEncoder(),
+                     {"-hide_banner",
+                      "-loglevel",
+                      "error",
+                      "-nostdin",
+                      "-y",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc=s=160x120:r=25:d=3",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "sine=f=440:r=48000:d=3",
+                      "-c:v",
+                      "mpeg2video",
+                      "-c:a",
+                      encoder,
+                      "-sample_fmt",
+                      samples,
+                      "-ac",
+                      QString::number(channels),
+                      "-f",
+                      format,
+                      source});
+        QVERIFY(making.waitForFinished(60000) && making.exitCode() == 0);
+        QCOMPARE(TestSupport::ProbeAudio(source).value(QStringLiteral("codec_name")), encoder);
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = kOriginalSoundCodec;
+        host.addRow(source);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+
+        const QString output = out + QStringLiteral("/clip.wav");
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.wav")});
+        const auto original = TestSupport::ProbeAudio(source);
+        const auto kept = TestSupport::ProbeAudio(output);
+        QCOMPARE(kept.value(QStringLiteral("codec_name")), codecName);
+        QCOMPARE(kept.value(QStringLiteral("sample_rate")), original.value(QStringLiteral("sample_rate")));
+        QCOMPARE(kept.value(QStringLiteral("channels")), QString::number(channels));
+        const double duration = durationOf(output);
+        QVERIFY2(qAbs(duration - durationOf(source)) < 0.1, qPrintable(QString::number(duration)));
+    }
+
+    // "Skip videos already converted" with the real ffprobe: a finished
+    // conversion is skipped, in every format, also the raw AAC whose length
+    // ffprobe can only estimate from its bitrate; a file cut short, or
+    // another video's of the same name, is converted again.
+    void skipConverted_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("extension");
+        for (int codec = 0; codec < 8; ++codec) {
+            EncoderSettings settings;
+            settings.codecIndex = codec;
+            QTest::addRow("%s", qPrintable(GetOutputExtension(settings))) << codec << GetOutputExtension(settings);
+        }
+    }
+    void skipConverted()
+    {
+        QFETCH(int, codec);
+        QFETCH(QString, extension);
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        const QString talk = sources + QStringLiteral("/talk.mkv");
+        QVERIFY(makeClipWithSound(talk, QStringLiteral("libvorbis"), 25));
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        const QString output = out + QStringLiteral("/talk.") + extension;
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = codec;
+        host.addRow(talk);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        const QByteArray converted = ReadFileBytes(output);
+
+        host.skip = true;
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Skipped: already converted")});
+        QCOMPARE(ReadFileBytes(output), converted);
+
+        // Cut to two thirds, as a crash would have cut it.
+        QFile cut(output);
+        QVERIFY(cut.resize(converted.size() * 2 / 3));
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QVERIFY2(qAbs(durationOf(output) - 25) < 1, qPrintable(QString::number(durationOf(output))));
+
+        // A shorter video of the same name converted into the folder before.
+        const QString other = TestSupport::NewFolder(QStringLiteral("other")) + QStringLiteral("/talk.mkv");
+        QVERIFY(makeClipWithSound(other, QStringLiteral("libvorbis"), 10));
+        PlainHost otherHost = hostFor(out);
+        otherHost.settings.codecIndex = codec;
+        otherHost.addRow(other);
+        ConversionRun otherRun(otherHost);
+        QVERIFY(RunBatch(otherRun));
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("talk.") + extension});
     }
 
     // A source without sound ends as it does with any other codec.
@@ -265,7 +406,7 @@ private slots:
             QVERIFY(RunBatch(run));
             QCOMPARE(host.statuses.size(), 1);
             statuses.append(host.statuses.first());
-            QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+            QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
         }
         QVERIFY2(statuses.first().contains(QLatin1String("does not contain any stream")), qPrintable(statuses.first()));
         QCOMPARE(statuses.last(), statuses.first());
@@ -313,7 +454,7 @@ private slots:
                      && host.statuses.at(1).contains(QLatin1String("does not contain any stream")),
                  qPrintable(host.statuses.at(1)));
         QCOMPARE(host.statuses.at(2), QStringLiteral("Completed!"));
-        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("clip.mp3")});
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.mp3")});
         // The failed rows keep what the encoder said; the completed one keeps nothing.
         QCOMPARE(host.failedLogs.keys(), (QList<int>{0, 1}));
         QVERIFY(ReadFileBytes(host.failedLogs.value(0)).contains("Invalid data found when processing input"));
@@ -380,17 +521,16 @@ private slots:
         QCOMPARE(host.maximum, 2);
     }
 
-    // The encoder's own report about the output path still counts, whatever
-    // the file's name says: a folder the encoder may not write into, and one
-    // where no file can be made.
+    // A folder where no file may be made, whatever the file's name says:
+    // the output's temporary file cannot be made there, so no encoder starts.
     void errorsAboutTheOutputAreFound_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("status"); // "<output>" stands for the output's path
         QTest::newRow("permission denied") << "/sys"
-                                           << "Error: <output>: Permission denied";
+                                           << "Error: cannot write to the output folder";
         QTest::newRow("no such file or directory") << "/proc"
-                                                   << "Error: No such file or directory";
+                                                   << "Error: cannot write to the output folder";
     }
     void errorsAboutTheOutputAreFound()
     {

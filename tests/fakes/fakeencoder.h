@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -77,6 +78,45 @@ inline QList<QStringList> Invocations(const QString &programFolder)
 inline void ClearInvocations(const QString &programFolder)
 {
     QFile::remove(programFolder + QStringLiteral("/ffmpeg/fake_invocations.jsonl"));
+}
+
+// The temporary file through which an encoder writes the output at finalPath:
+// ".name.part-xxxxxx.ext" beside it. Empty when there is none.
+inline QString TemporaryOutputOf(const QString &finalPath)
+{
+    const QFileInfo output(finalPath);
+    const QString prefix = QLatin1Char('.') + output.fileName() + QStringLiteral(".part-");
+    const QStringList found =
+        output.dir().entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    return found.isEmpty() ? QString() : output.dir().filePath(found.first());
+}
+
+// A stand-in for ffprobe beside the fake in programFolder: it answers a look
+// at a file's duration, as the file tells it or by its packets, with the
+// seconds that durations gives for its path ("hang": it never answers), and
+// with none for any other path.
+inline bool SetProbeDurations(const QString &programFolder, const QMap<QString, QString> &durations)
+{
+    const QString probe = programFolder + QStringLiteral("/ffmpeg/ffprobe");
+    QFile table(probe + QStringLiteral(".durations"));
+    QFile script(probe);
+    if (!table.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (auto it = durations.cbegin(); it != durations.cend(); ++it)
+        table.write(it.key().toUtf8() + '\t' + it.value().toUtf8() + '\n');
+    script.write("#!/bin/sh\n"
+                 "for last; do :; done\n"
+                 "seconds=$(awk -F '\t' -v p=\"$last\" '$1 == p { print $2 }' \"$0.durations\")\n"
+                 "case \"$seconds\" in\n"
+                 "hang) exec sleep 60 ;;\n"
+                 "'') echo '{\"streams\":[],\"format\":{}}' ;;\n"
+                 "*) case \"$*\" in\n"
+                 "   *packet=*) echo \"0.000000,$seconds\" ;;\n"
+                 "   *) echo \"{\\\"streams\\\":[{\\\"duration\\\":\\\"$seconds\\\"}],\\\"format\\\":{}}\" ;;\n"
+                 "   esac ;;\n"
+                 "esac\n");
+    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 }
 
 } // namespace FakeEncoder

@@ -80,6 +80,7 @@ const QStringList KnownKeys = {
     QStringLiteral("sUpdate3"),
     QStringLiteral("sMexSkipped"),
     QStringLiteral("sErrorFolderNotWritable"),
+    QStringLiteral("sErrorOutputNotWritable"),
     QStringLiteral("sMenuShowEncoderLog"),
     QStringLiteral("sCaptionEncoderLog"),
 };

@@ -1,0 +1,108 @@
+#pragma once
+
+// How an audio file comes into its folder: whole or not at all. The encoder
+// writes a hidden temporary file beside the final name; only a completed
+// conversion is flushed to the disk and renamed to the final name, anything
+// else deletes it, and what stood under the final name stays as it was.
+// Temporary files of an instance that died are cleared away by the next batch
+// that writes into their folder. Also here: whether a folder tells letter case
+// apart, which decides when two output names are one.
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace Platform {
+class HeldFile;
+}
+
+// The name of a temporary file for the final file name finalName:
+// "." + finalName + ".part-" + token + "." + the final extension, so that the
+// encoder chooses its output format by the extension as for the final name
+// (".talk.mp3.part-ab12cd.mp3"). token is six letters a-z or digits.
+QString TemporaryNameFor(const QString &finalName, const QString &token);
+
+// Whether a file name has the form of TemporaryNameFor.
+bool IsTemporaryName(const QString &fileName);
+
+// The output of one file while its encoder writes it: a new temporary file in
+// the final file's folder, held by this instance until it is committed or
+// discarded. Destroying it discards it unless it was committed.
+class TemporaryOutput
+{
+public:
+    // Creates the temporary file for finalPath; isValid() tells whether it
+    // could be made (the folder may be missing or read-only).
+    explicit TemporaryOutput(const QString &finalPath);
+    ~TemporaryOutput();
+    TemporaryOutput(const TemporaryOutput &) = delete;
+    TemporaryOutput &operator=(const TemporaryOutput &) = delete;
+
+    bool isValid() const { return !m_temporaryPath.isEmpty(); }
+    QString finalPath() const { return m_finalPath; }
+    // Where the encoder writes; empty when none could be made.
+    QString temporaryPath() const { return m_temporaryPath; }
+
+    // Writes the temporary file to the disk and puts it under the final name,
+    // replacing whatever entry stood there (a link is replaced, its target
+    // untouched); the folder is written to the disk too. False when that
+    // fails: the temporary file is deleted then.
+    bool commit();
+    // Deletes the temporary file; the final name is left as it was.
+    void discard();
+
+private:
+    QString m_finalPath;
+    QString m_temporaryPath;
+    std::unique_ptr<Platform::HeldFile> m_held;
+};
+
+// Deletes the temporary files in folder that no running instance holds:
+// those of an instance that was killed or crashed. Gives how many went.
+int RemoveStaleTemporaries(const QString &folder);
+
+// Whether the file system of folder tells names apart by letter case. Asked
+// of the file system itself: a probe file is made and looked for under its
+// name in the other case. A folder that cannot be written is taken to tell
+// case apart (nothing can be written there anyway).
+bool FolderTellsCaseApart(const QString &folder);
+
+// Tests put a rule of their own in place of asking the file system; an empty
+// one restores FolderTellsCaseApart.
+using FolderCaseRule = std::function<bool(const QString &folder)>;
+void SetFolderCaseRule(FolderCaseRule rule);
+
+// The output folders of one batch, each looked at once, when the first output
+// is to go there: its stale temporary files are cleared away and its letter
+// case rule asked.
+class OutputFolders
+{
+public:
+    // Forgets every folder: the next batch looks again.
+    void clear() { m_tellsCaseApart.clear(); }
+
+    // Whether folder tells letter case apart (FolderTellsCaseApart, or the
+    // rule tests put in place). The first time a folder is asked about, its
+    // stale temporary files are cleared away too.
+    bool tellsCaseApart(const QString &folder);
+
+private:
+    QHash<QString, bool> m_tellsCaseApart;
+};
+
+// Paths compared as their folders compare names: exactly, or without regard
+// to letter case.
+class PathSet
+{
+public:
+    void clear();
+    void insert(const QString &path);
+    bool contains(const QString &path, bool caseApart) const;
+
+private:
+    QSet<QString> m_exact;
+    QSet<QString> m_folded;
+};

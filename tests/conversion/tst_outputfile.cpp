@@ -1,0 +1,307 @@
+#include "fatimage.h"
+#include "functions.h"
+#include "outputfile.h"
+#include "platform.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+// Every entry of folder, hidden ones and links included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+} // namespace
+
+// Temporary outputs: their names, their creation, commit and discard, links
+// under the final name, clearing away those of dead instances, and the letter
+// case rule of a folder.
+class TestOutputFile : public QObject
+{
+    Q_OBJECT
+    QString m_folder;
+
+private slots:
+    void init() { m_folder = TestSupport::NewFolder(QStringLiteral("out")); }
+    void cleanup() { SetFolderCaseRule({}); }
+
+    void temporaryNames_data()
+    {
+        QTest::addColumn<QString>("finalName");
+        QTest::addColumn<QString>("temporary");
+        QTest::newRow("mp3") << "talk.mp3"
+                             << ".talk.mp3.part-ab12cd.mp3";
+        QTest::newRow("dots in the name") << "clip.part1.flac"
+                                          << ".clip.part1.flac.part-ab12cd.flac";
+        QTest::newRow("a copy's name") << "talk (2).m4a"
+                                       << ".talk (2).m4a.part-ab12cd.m4a";
+        QTest::newRow("no name before the extension") << ".mp3"
+                                                      << "..mp3.part-ab12cd.mp3";
+    }
+    void temporaryNames()
+    {
+        QFETCH(QString, finalName);
+        QFETCH(QString, temporary);
+        QCOMPARE(TemporaryNameFor(finalName, QStringLiteral("ab12cd")), temporary);
+        QVERIFY(IsTemporaryName(temporary));
+    }
+
+    void notTemporaryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("not hidden") << "talk.mp3.part-ab12cd.mp3";
+        QTest::newRow("another extension at the end") << ".talk.mp3.part-ab12cd.wav";
+        QTest::newRow("token too short") << ".talk.mp3.part-ab12c.mp3";
+        QTest::newRow("token in capitals") << ".talk.mp3.part-AB12CD.mp3";
+        QTest::newRow("a final name") << "talk.mp3";
+        QTest::newRow("a hidden final name") << ".talk.mp3";
+    }
+    void notTemporaryNames()
+    {
+        QFETCH(QString, name);
+        QVERIFY(!IsTemporaryName(name));
+    }
+
+    // The temporary is new, empty, hidden and of the final name's form; a
+    // commit puts it whole under the final name, a discard leaves the final
+    // name as it was. Neither leaves anything else behind.
+    void commitAndDiscard_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<bool>("before"); // a file under the final name already
+        QTest::newRow("commit") << true << false;
+        QTest::newRow("commit over an earlier file") << true << true;
+        QTest::newRow("discard") << false << false;
+        QTest::newRow("discard keeps the earlier file") << false << true;
+    }
+    void commitAndDiscard()
+    {
+        QFETCH(bool, commit);
+        QFETCH(bool, before);
+        const QString finalPath = m_folder + QStringLiteral("/talk.mp3");
+        if (before)
+            QVERIFY(writeFile(finalPath, "earlier"));
+        {
+            TemporaryOutput output(finalPath);
+            QVERIFY(output.isValid());
+            const QFileInfo temporary(output.temporaryPath());
+            QCOMPARE(temporary.absolutePath(), m_folder);
+            QVERIFY(IsTemporaryName(temporary.fileName()));
+            QVERIFY(temporary.fileName().startsWith(QLatin1String(".talk.mp3.part-")));
+            QCOMPARE(GetFileSize64(output.temporaryPath()), qint64(0));
+            QVERIFY(writeFile(output.temporaryPath(), "new sound"));
+            if (commit)
+                QVERIFY(output.commit());
+            else
+                output.discard();
+            QVERIFY(!QFileInfo::exists(temporary.absoluteFilePath()));
+            QVERIFY(output.temporaryPath().isEmpty());
+        }
+        const QByteArray expected = commit ? "new sound" : before ? "earlier" : "";
+        QCOMPARE(ReadFileBytes(finalPath), expected);
+        QCOMPARE(entries(m_folder), commit || before ? QStringList{QStringLiteral("talk.mp3")} : QStringList());
+    }
+
+    void destroyingDiscards()
+    {
+        QString temporary;
+        {
+            TemporaryOutput output(m_folder + QStringLiteral("/talk.mp3"));
+            temporary = output.temporaryPath();
+            QVERIFY(QFileInfo::exists(temporary));
+        }
+        QVERIFY(!QFileInfo::exists(temporary));
+        QCOMPARE(entries(m_folder), QStringList());
+    }
+
+    void noTemporaryInAMissingFolder()
+    {
+        TemporaryOutput output(m_folder + QStringLiteral("/gone/talk.mp3"));
+        QVERIFY(!output.isValid());
+        QVERIFY(!output.commit());
+        QCOMPARE(entries(m_folder), QStringList());
+    }
+
+    // A link under the final name is replaced by the output; what it points
+    // to stays as it was, also when it is gone.
+    void linkUnderTheFinalName_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to a file") << false;
+        QTest::newRow("dangling link") << true;
+    }
+    void linkUnderTheFinalName()
+    {
+        QFETCH(bool, dangling);
+        const QString target = TestSupport::NewFolder(QStringLiteral("elsewhere")) + QStringLiteral("/.bashrc");
+        if (!dangling)
+            QVERIFY(writeFile(target, "alias ls='ls -F'\n"));
+        const QString finalPath = m_folder + QStringLiteral("/clip.mp3");
+        QVERIFY(QFile::link(target, finalPath));
+
+        TemporaryOutput output(finalPath);
+        QVERIFY(writeFile(output.temporaryPath(), "new sound"));
+        QVERIFY(output.commit());
+        QVERIFY(!QFileInfo(finalPath).isSymLink());
+        QCOMPARE(ReadFileBytes(finalPath), QByteArray("new sound"));
+        QCOMPARE(QFileInfo::exists(target), !dangling);
+        if (!dangling)
+            QCOMPARE(ReadFileBytes(target), QByteArray("alias ls='ls -F'\n"));
+    }
+
+    // Creating never opens what stands under the name: a file, a link to a
+    // file, a dangling link.
+    void creationNeverOpensAnEntry_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file") << "file";
+        QTest::newRow("link") << "link";
+        QTest::newRow("dangling link") << "dangling";
+    }
+    void creationNeverOpensAnEntry()
+    {
+        QFETCH(QString, kind);
+        const QString target = TestSupport::NewFolder(QStringLiteral("elsewhere")) + QStringLiteral("/target");
+        const QString path = m_folder + QStringLiteral("/.talk.mp3.part-ab12cd.mp3");
+        if (kind == QLatin1String("file")) {
+            QVERIFY(writeFile(path, "there"));
+        } else {
+            if (kind == QLatin1String("link"))
+                QVERIFY(writeFile(target, "there"));
+            QVERIFY(QFile::link(target, path));
+        }
+        QVERIFY(!Platform::CreateHeldFile(path));
+        if (kind != QLatin1String("dangling"))
+            QCOMPARE(ReadFileBytes(path), QByteArray("there"));
+        else
+            QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // What a killed instance left goes; what a running instance holds, links
+    // and files of other names stay.
+    void staleTemporaries()
+    {
+        const QString elsewhere = TestSupport::NewFolder(QStringLiteral("elsewhere"));
+        QVERIFY(writeFile(elsewhere + QStringLiteral("/target.mp3"), "keep"));
+        const QStringList kept{
+            QStringLiteral(".talk.mp3.part-ab12cd.wav"), // not of the form
+            QStringLiteral("talk.mp3.part-ab12cd.mp3"),  // not hidden
+            QStringLiteral("talk.mp3"),
+        };
+        for (const QString &name : kept)
+            QVERIFY(writeFile(m_folder + QLatin1Char('/') + name, "user's"));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/target.mp3"),
+                            m_folder + QStringLiteral("/.link.mp3.part-ab12cd.mp3")));
+        QDir(m_folder).mkdir(QStringLiteral(".folder.mp3.part-ab12cd.mp3"));
+        QVERIFY(writeFile(m_folder + QStringLiteral("/.dead.mp3.part-0a1b2c.mp3"), "half"));
+        QVERIFY(writeFile(m_folder + QStringLiteral("/.dead.m4a.part-zzzzzz.m4a"), "half"));
+        TemporaryOutput running(m_folder + QStringLiteral("/running.mp3"));
+        QVERIFY(writeFile(running.temporaryPath(), "being written"));
+
+        QCOMPARE(RemoveStaleTemporaries(m_folder), 2);
+        QStringList expected = kept;
+        expected << QStringLiteral(".link.mp3.part-ab12cd.mp3") << QStringLiteral(".folder.mp3.part-ab12cd.mp3")
+                 << QFileInfo(running.temporaryPath()).fileName();
+        expected.sort();
+        QCOMPARE(entries(m_folder), expected);
+        QCOMPARE(ReadFileBytes(running.temporaryPath()), QByteArray("being written"));
+        QCOMPARE(ReadFileBytes(elsewhere + QStringLiteral("/target.mp3")), QByteArray("keep"));
+        QVERIFY(running.commit());
+    }
+
+    // A temporary held by another process (an instance converting into the
+    // same folder) stays until that process is gone, however it ends.
+    void temporaryOfAnotherProcess()
+    {
+        const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+        if (flock.isEmpty())
+            QSKIP("the flock tool is not installed");
+        const QString path = m_folder + QStringLiteral("/.talk.mp3.part-ab12cd.mp3");
+        QVERIFY(writeFile(path, "half"));
+        const QString ready = m_folder + QStringLiteral("/ready");
+        QProcess holder;
+        // flock holds the lock itself (-o) and runs the command once it has
+        // it; the command waits for the end of its input.
+        holder.start(flock,
+                     {QStringLiteral("-o"), QStringLiteral("-x"), path, QStringLiteral("-c"),
+                      QStringLiteral("touch '%1' && read line").arg(ready)});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY(QFileInfo::exists(ready));
+        QCOMPARE(RemoveStaleTemporaries(m_folder), 0);
+        QVERIFY(QFileInfo::exists(path));
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        QCOMPARE(RemoveStaleTemporaries(m_folder), 1);
+        QVERIFY(!QFileInfo::exists(path));
+        QFile::remove(ready);
+    }
+
+    void letterCaseOfThisFileSystem()
+    {
+        // The isolated test folders are on a Linux file system, which tells
+        // case apart; the probe leaves nothing behind.
+        QVERIFY(FolderTellsCaseApart(m_folder));
+        QCOMPARE(entries(m_folder), QStringList());
+        // A folder that is not there cannot be asked.
+        QVERIFY(FolderTellsCaseApart(m_folder + QStringLiteral("/missing")));
+    }
+
+    void letterCaseOfAFatStick()
+    {
+        FatImage stick;
+        QString why;
+        if (!stick.mount(TestSupport::NewFolder(QStringLiteral("stick")), &why))
+            QSKIP(qPrintable(why));
+        QVERIFY(!FolderTellsCaseApart(stick.mountPoint()));
+        QCOMPARE(entries(stick.mountPoint()), QStringList());
+
+        // Outputs come whole onto the stick too, over links and all.
+        const QString finalPath = stick.mountPoint() + QStringLiteral("/Talk.mp3");
+        TemporaryOutput output(finalPath);
+        QVERIFY(output.isValid());
+        QVERIFY(writeFile(output.temporaryPath(), "new sound"));
+        QVERIFY(output.commit());
+        QCOMPARE(entries(stick.mountPoint()), QStringList{QStringLiteral("Talk.mp3")});
+        QVERIFY(writeFile(stick.mountPoint() + QStringLiteral("/.dead.mp3.part-0a1b2c.mp3"), "half"));
+        QCOMPARE(RemoveStaleTemporaries(stick.mountPoint()), 1);
+    }
+
+    // Each folder is looked at once per batch: its stale temporaries go and
+    // its rule is asked, the first time only.
+    void outputFoldersLookOnce()
+    {
+        QStringList asked;
+        const QString stick = TestSupport::NewFolder(QStringLiteral("stick"));
+        SetFolderCaseRule([&asked, stick](const QString &folder) {
+            asked << folder;
+            return folder != stick;
+        });
+        QVERIFY(writeFile(stick + QStringLiteral("/.dead.mp3.part-0a1b2c.mp3"), "half"));
+        OutputFolders folders;
+        QVERIFY(!folders.tellsCaseApart(stick));
+        QCOMPARE(entries(stick), QStringList());
+        QVERIFY(writeFile(stick + QStringLiteral("/.dead.mp3.part-0a1b2c.mp3"), "half"));
+        QVERIFY(!folders.tellsCaseApart(stick + QLatin1Char('/')));
+        QVERIFY(folders.tellsCaseApart(m_folder));
+        QCOMPARE(asked, (QStringList{stick, m_folder}));
+        QCOMPARE(entries(stick).size(), 1); // not looked at again within the batch
+        folders.clear();
+        QVERIFY(!folders.tellsCaseApart(stick));
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(entries(stick), QStringList());
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestOutputFile)
+#include "tst_outputfile.moc"
