@@ -3,6 +3,7 @@
 #include "filetypeicon.h"
 #include "functions.h"
 #include "language.h"
+#include "platform.h"
 
 #include <QDir>
 #include <QItemSelectionModel>
@@ -12,11 +13,7 @@
 
 QString FileSystemPathKey(const QString &path)
 {
-#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
-    return path.toCaseFolded();
-#else
-    return path;
-#endif
+    return Platform::FileNamesIgnoreLetterCase() ? path.toCaseFolded() : path;
 }
 
 QStringList UniquePaths(const QStringList &paths)
