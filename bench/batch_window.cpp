@@ -17,13 +17,13 @@
 // end and its peak resident memory (neither counts the encoder).
 
 #include "application.h"
-#include "form1.h"
-#include "frmsettings.h"
-#include "settingsstore.h"
+#include "mainwindow.h"
+#include "preferences.h"
+#include "settingswindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -109,28 +109,42 @@ bool isolate(const QString &home)
 // What the user chose in earlier sessions; the windows load it when they are created.
 void storeChoices(const QString &outputFolder, int simultaneous)
 {
-    RegWriteString(QStringLiteral("edOutputDir"), outputFolder);
-    RegWriteInteger(QStringLiteral("seSimultaneous"), simultaneous);
-    RegWriteBool(QStringLiteral("CheckBox1"), false);             // Play a sound when done
-    RegWriteBool(QStringLiteral("CheckBox2"), false);             // Shutdown computer when done
-    RegWriteBool(QStringLiteral("cbxNotifyOnNewVersion"), false); // no version query during the batch
+    Preferences preferences;
+    preferences.setOutputFolder(outputFolder);
+    preferences.setSimultaneousConversions(simultaneous);
+    preferences.setPlaySoundWhenDone(false);
+    preferences.setShutdownWhenDone(false);
+    preferences.setNotifyOnNewVersion(false); // no version query during the batch
 }
 
 void batchOver(const QElapsedTimer &clock, double cpuBefore);
+
+// The program's main window, found among its windows.
+MainWindow *mainWindow()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (auto main = qobject_cast<MainWindow *>(window))
+            return main;
+    }
+    return nullptr;
+}
 
 void pressConvert()
 {
     // Posted before the program's start; Convert is pressed on a window that
     // is up and drawn, as a user would find it.
+    MainWindow *Form1 = mainWindow();
     if (!Form1 || !Form1->isVisible() || !Form1->windowHandle() || !Form1->windowHandle()->isExposed()) {
         QTimer::singleShot(10, qApp, pressConvert);
         return;
     }
     Batch &b = batch();
     auto convert = Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert"));
+    const SettingsWindow *settings = Form1->settingsWindow();
     // Anything that would open a message box (and so wait for a user who is
     // not there), play the end sound or power off is refused before the batch.
-    if (!convert || !FrmSettings || FrmSettings->CheckBox1()->isChecked() || FrmSettings->CheckBox2()->isChecked()
+    if (!convert || !settings || settings->CheckBox1()->isChecked() || settings->CheckBox2()->isChecked()
         || Form1->edOutputDir()->text() != b.outputFolder || Form1->Lv()->topLevelItemCount() != b.files) {
         b.failures << QStringLiteral("the main window is not as the batch needs it");
         Form1->close();
@@ -141,7 +155,7 @@ void pressConvert()
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     // The batch goes on by itself after the click; it is measured to its end.
-    QObject::connect(Form1, &TForm1::batchEnded, qApp, [clock, cpuBefore] { batchOver(*clock, cpuBefore); });
+    QObject::connect(Form1, &MainWindow::batchEnded, qApp, [clock, cpuBefore] { batchOver(*clock, cpuBefore); });
     convert->click();
 }
 
@@ -152,6 +166,7 @@ void batchOver(const QElapsedTimer &clock, double cpuBefore)
     b.cpu = cpuSeconds() - cpuBefore;
     b.measured = true;
 
+    MainWindow *Form1 = mainWindow();
     QTreeWidget *list = Form1->Lv();
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = list->topLevelItem(i);

@@ -19,8 +19,8 @@
 // COUNT's add, "rss <kilobytes>" (the resident memory with its rows listed).
 
 #include "application.h"
-#include "form1.h"
 #include "functions.h"
+#include "mainwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -92,6 +93,9 @@ void selectEveryOtherRow(QTreeWidget *list)
     list->selectionModel()->select(every, QItemSelectionModel::Select);
 }
 
+// The main window measured, with the windows it owns.
+std::unique_ptr<MainWindow> Form1;
+
 QAbstractButton *button(const char *name)
 {
     return Form1->findChild<QAbstractButton *>(QLatin1String(name));
@@ -113,7 +117,7 @@ int main(int argc, char *argv[])
     const int rounds =
         qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qMax(1, qEnvironmentVariableIntValue("BENCH_ROUNDS")) : 3;
 
-    CreateWindows();
+    Form1 = CreateWindows();
     Form1->show();
     QTreeWidget *list = Form1->Lv();
     QTreeWidget bare;
@@ -173,6 +177,6 @@ int main(int argc, char *argv[])
             std::printf("rss %ld\n", rss);
         std::fflush(stdout);
     }
-    DestroyWindows();
+    Form1.reset();
     return 0;
 }

@@ -14,7 +14,6 @@ include(GNUInstallDirs)
 # project's capitalised name, which Debian's checks reject.
 set(AUDIOLYTH_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/audiolyth)
 set(AUDIOLYTH_PROGRAM_DIR lib/audiolyth)
-set(AUDIOLYTH_APP_ID com.corvanel.Audiolyth)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -51,6 +50,7 @@ add_custom_command(
         -DMIME_TYPES=${generated}/video-mime-types.txt
         -DTEMPLATES=${CMAKE_SOURCE_DIR}/resources/desktop/${AUDIOLYTH_APP_ID}.desktop.in|${CMAKE_SOURCE_DIR}/resources/desktop/${AUDIOLYTH_APP_ID}.metainfo.xml.in
         -DOUTPUTS=${desktop_file}|${metainfo_file}
+        -DAUDIOLYTH_APP_ID=${AUDIOLYTH_APP_ID}
         -DPROJECT_VERSION=${PROJECT_VERSION}
         -DAUDIOLYTH_PRODUCT_PAGE_URL=${AUDIOLYTH_PRODUCT_PAGE_URL}
         -DAUDIOLYTH_SCREENSHOT_URL=${AUDIOLYTH_SCREENSHOT_URL}

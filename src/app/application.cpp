@@ -1,16 +1,18 @@
 #include "application.h"
 
+#include "buildconfig.h"
 #include "commandline.h"
-#include "form1.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
-#include "frmupdate2.h"
+#include "encoderoptionswindow.h"
 #include "handlererror.h"
+#include "mainwindow.h"
 #include "platform.h"
+#include "settingswindow.h"
 #include "singleinstance.h"
+#include "updatewindow.h"
 #include "windowhelpers.h"
 
 #include <QIcon>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -38,34 +40,33 @@ void ShowHandlerError(const QString &message)
     ShowMessage(QMessageBox::Critical, ApplicationTitle(), message);
 }
 
-void CreateWindows()
+void CreateWindows(MainWindow &mainWindow)
 {
-    Form1 = new TForm1;
-    GuardedCall([] { Form1->FormCreate(); });
-    FrmUpdate2 = new TFrmUpdate2(Form1);
-    GuardedCall([] { FrmUpdate2->FormCreate(); });
-    FrmEncoderOptions = new TFrmEncoderOptions(Form1);
-    GuardedCall([] { FrmEncoderOptions->FormCreate(); });
-    FrmSettings = new TFrmSettings(Form1);
-    GuardedCall([] { FrmSettings->FormCreate(); });
+    GuardedCall([&mainWindow] { mainWindow.FormCreate(); });
+    auto update = new UpdateWindow(&mainWindow);
+    GuardedCall([update] { update->FormCreate(); });
+    auto encoderOptions = new EncoderOptionsWindow(&mainWindow);
+    GuardedCall([encoderOptions] { encoderOptions->FormCreate(); });
+    auto settings = new SettingsWindow(&mainWindow);
+    GuardedCall([settings] { settings->FormCreate(); });
+    update->setNotifyChoice([settings] { return settings->notifyOnNewVersion(); });
+    mainWindow.setWindows(update, encoderOptions, settings);
 }
 
-void DestroyWindows()
+std::unique_ptr<MainWindow> CreateWindows()
 {
-    delete Form1; // owns the other three
-    Form1 = nullptr;
-    FrmUpdate2 = nullptr;
-    FrmEncoderOptions = nullptr;
-    FrmSettings = nullptr;
+    auto mainWindow = std::make_unique<MainWindow>();
+    CreateWindows(*mainWindow);
+    return mainWindow;
 }
 
-void StartApplication(const QStringList &arguments)
+void StartApplication(MainWindow &mainWindow, const QStringList &arguments)
 {
-    CreateWindows(); // registers the artwork
+    CreateWindows(mainWindow);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
     const QStringList files = arguments.mid(1);
-    GuardedCall([&files] { Form1->AddPaths(files); });
-    Form1->show();
+    GuardedCall([&mainWindow, &files] { mainWindow.AddPaths(files); });
+    mainWindow.show();
 }
 
 namespace {
@@ -80,14 +81,12 @@ void bringToFront(QWidget *window)
 }
 } // namespace
 
-void ReceiveForwardedPaths(const QStringList &paths)
+void ReceiveForwardedPaths(MainWindow &mainWindow, const QStringList &paths)
 {
-    if (!Form1)
-        return;
     // Added as a drop adds them, but also while a batch runs: they wait as
     // "Ready..." rows for the next Convert.
-    GuardedCall([&paths] { Form1->AddPaths(paths); });
-    bringToFront(Form1);
+    GuardedCall([&mainWindow, &paths] { mainWindow.AddPaths(paths); });
+    bringToFront(&mainWindow);
 }
 
 namespace {
@@ -109,20 +108,20 @@ bool printedInformation(const CommandLine &line)
 }
 } // namespace
 
-void EndProgram()
+void EndProgram(MainWindow *mainWindow)
 {
-    if (Form1)
-        Form1->EndProgram();
+    if (mainWindow)
+        mainWindow->EndProgram();
     else
         QCoreApplication::exit(0);
 }
 
-void EndProgramOnRequest()
+void EndProgramOnRequest(MainWindow &mainWindow)
 {
     // The end of the desktop session comes as the application's quit, which
     // closes the main window, or as one of these signals. A session save
     // (commitDataRequest) is no end: the batch goes on.
-    Platform::WatchEndRequests(EndProgram);
+    Platform::WatchEndRequests([window = QPointer<MainWindow>(&mainWindow)] { EndProgram(window); });
 }
 
 int RunApplication(int &argc, char **argv)
@@ -142,7 +141,7 @@ int RunApplication(int &argc, char **argv)
 
     TApplication app(argc, argv);
     TApplication::setApplicationName(ApplicationTitle());
-    TApplication::setDesktopFileName(QStringLiteral("com.corvanel.Audiolyth"));
+    TApplication::setDesktopFileName(QStringLiteral(AUDIOLYTH_APP_ID));
     // Qt's own options (-platform, -style, ...) are gone from arguments() now.
     const CommandLine line = ParseCommandLine(TApplication::arguments());
     if (printedInformation(line))
@@ -155,13 +154,15 @@ int RunApplication(int &argc, char **argv)
     SingleInstance instance;
     if (!instance.claim(line.paths))
         return 0;
-    QObject::connect(&instance, &SingleInstance::pathsArrived, ReceiveForwardedPaths);
+    auto mainWindow = std::make_unique<MainWindow>();
+    QObject::connect(&instance, &SingleInstance::pathsArrived, mainWindow.get(),
+                     [window = mainWindow.get()](const QStringList &paths) { ReceiveForwardedPaths(*window, paths); });
     SetHandlerErrorReporter(ShowHandlerError);
 
-    StartApplication(QStringList{TApplication::arguments().constFirst()} + line.paths);
-    EndProgramOnRequest();
+    StartApplication(*mainWindow, QStringList{TApplication::arguments().constFirst()} + line.paths);
+    EndProgramOnRequest(*mainWindow);
     const int result = TApplication::exec();
-    DestroyWindows();
+    mainWindow.reset(); // and the windows it owns
     SetHandlerErrorReporter({});
     return result;
 }

@@ -3,7 +3,7 @@
 #include "buildconfig.h"
 #include "functions.h"
 #include "language.h"
-#include "settingsstore.h"
+#include "preferences.h"
 
 #include <QCommandLineParser>
 
@@ -55,7 +55,7 @@ QString HelpText()
                           "      the interface languages\n"
                           "  %3\n"
                           "      the encoder's log of the file being converted, in your private folder\n")
-        .arg(SettingsStoreLocation(), LanguageFolder(), GetTempDir());
+        .arg(Preferences::location(), LanguageFolder(), RuntimeFolder());
 }
 
 QString UsageHint()

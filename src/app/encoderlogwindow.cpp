@@ -48,7 +48,7 @@ EncoderLogWindow::EncoderLogWindow(const QString &logPath, const QString &source
 {
     setObjectName(QStringLiteral("FrmEncoderLog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(SetLanguageVar(QStringLiteral("sCaptionEncoderLog"), QStringLiteral("Encoder log"))
+    setWindowTitle(LanguageText(QStringLiteral("sCaptionEncoderLog"), QStringLiteral("Encoder log"))
                    + QStringLiteral(" - ") + QFileInfo(sourcePath).fileName());
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);

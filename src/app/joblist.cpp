@@ -1,112 +1,19 @@
 #include "joblist.h"
 
-#include "videoextensions.h"
+#include "filetypeicon.h"
+#include "functions.h"
+#include "language.h"
+#include "platform.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QFileIconProvider>
-#include <QFileInfo>
-#include <QHash>
-#include <QMimeDatabase>
-#include <QRegularExpression>
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 
-namespace {
-OpenFilesDialog &openFilesDialog()
-{
-    static OpenFilesDialog dialog;
-    return dialog;
-}
-} // namespace
-
-QStringList VideoFileExtensions()
-{
-    QStringList extensions;
-    for (const char *extension : kVideoFileExtensions)
-        extensions << QLatin1String(extension);
-    return extensions;
-}
-
-QString VideoFileFilter()
-{
-    QStringList patterns;
-    for (const QString &extension : VideoFileExtensions())
-        patterns << QStringLiteral("*.") + extension;
-    return QStringLiteral("Video Files (%1)").arg(patterns.join(QLatin1Char(' ')));
-}
-
-QString AnyCaseFilter(const QString &filter)
-{
-    static const QRegularExpression withPatterns(QStringLiteral("^(.*)\\(([^()]*)\\)$"));
-    QStringList filters = filter.split(QStringLiteral(";;"));
-    for (QString &one : filters) {
-        const QRegularExpressionMatch match = withPatterns.match(one);
-        if (!match.hasMatch())
-            continue;
-        QStringList anyCase;
-        for (const QString &pattern : match.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            QString letters;
-            for (const QChar c : pattern) {
-                const QChar lower = c.toLower();
-                const QChar upper = c.toUpper();
-                if (lower == upper)
-                    letters += c;
-                else
-                    letters += QLatin1Char('[') + lower + upper + QLatin1Char(']');
-            }
-            anyCase << letters;
-        }
-        one += QStringLiteral(" (%1)").arg(anyCase.join(QLatin1Char(' ')));
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
-bool IsVideoFileName(const QString &fileName)
-{
-    const QString name = QFileInfo(fileName).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && VideoFileExtensions().contains(name.mid(dot + 1).toLower());
-}
-
-QStringList VideoFilesInFolder(const QString &folder)
-{
-    QStringList files;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    for (const QFileInfo &entry : entries) {
-        if (IsVideoFileName(entry.fileName()))
-            files << entry.absoluteFilePath();
-    }
-    return files;
-}
-
-QIcon FileTypeIcon(const QString &path)
-{
-    // Looked up once per extension: a list of many files holds few types.
-    static QHash<QString, QIcon> byExtension;
-    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toString();
-    const auto cached = byExtension.constFind(extension);
-    if (cached != byExtension.constEnd())
-        return *cached;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull())
-        icon = QFileIconProvider().icon(QAbstractFileIconProvider::File);
-    byExtension.insert(extension, icon);
-    return icon;
-}
+#include <algorithm>
 
 QString FileSystemPathKey(const QString &path)
 {
-#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
-    return path.toCaseFolded();
-#else
-    return path;
-#endif
+    return Platform::FileNamesIgnoreLetterCase() ? path.toCaseFolded() : path;
 }
 
 QStringList UniquePaths(const QStringList &paths)
@@ -175,20 +82,119 @@ void ListedPaths::rebuild()
     addRows(0, m_list->topLevelItemCount() - 1);
 }
 
-void SetOpenFilesDialog(OpenFilesDialog dialog)
+namespace {
+// Where a row keeps the path of its failed conversion's log.
+const int kKeptLogRole = Qt::UserRole + 1;
+} // namespace
+
+JobList::JobList(QTreeWidget *list)
+    : m_list(list)
+    , m_listed(list)
 {
-    openFilesDialog() = std::move(dialog);
 }
 
-QStringList AskForFiles(QWidget *owner, const QString &filter)
+JobList::~JobList()
 {
-    if (openFilesDialog())
-        return openFilesDialog()(owner, filter);
-    QFileDialog dialog(owner, QString(), QString(), AnyCaseFilter(filter));
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    deleteKeptLogs(rows());
+}
+
+QList<QTreeWidgetItem *> JobList::rows() const
+{
+    QList<QTreeWidgetItem *> all;
+    all.reserve(m_list->topLevelItemCount());
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+        all << m_list->topLevelItem(row);
+    return all;
+}
+
+void JobList::add(const QList<JobFile> &files)
+{
+    const QString ready = LanguageText(QStringLiteral("sMex5"), QStringLiteral("Ready..."));
+    QList<QTreeWidgetItem *> fresh;
+    for (const JobFile &file : m_listed.unlisted(files)) {
+        auto row = new QTreeWidgetItem;
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        row->setIcon(0, FileTypeIcon(file.path));
+        row->setText(0, file.path);
+        row->setText(1, FormatFileSize(file.size));
+        row->setText(2, ready);
+        fresh << row;
+    }
+    m_list->addTopLevelItems(fresh);
+}
+
+void JobList::removeSelected()
+{
+    // Taking rows one by one shifts all those below each time; the rows
+    // are taken all at once instead and the kept ones put back.
+    const QItemSelection selection = m_list->selectionModel()->selection();
+    if (selection.isEmpty())
+        return;
+    QList<bool> selected(m_list->topLevelItemCount(), false);
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.parent().isValid())
+            std::fill(selected.begin() + range.top(), selected.begin() + range.bottom() + 1, true);
+    }
+    const QList<QTreeWidgetItem *> taken = m_list->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem *> kept;
+    QList<QTreeWidgetItem *> removed;
+    for (qsizetype i = 0; i < taken.size(); ++i)
+        (selected.at(i) ? removed : kept) << taken.at(i);
+    deleteKeptLogs(removed);
+    qDeleteAll(removed);
+    m_list->addTopLevelItems(kept);
+}
+
+void JobList::clear()
+{
+    deleteKeptLogs(rows());
+    m_list->setUpdatesEnabled(false);
+    m_list->clear();
+    m_list->setUpdatesEnabled(true);
+}
+
+int JobList::count() const
+{
+    return m_list->topLevelItemCount();
+}
+
+QString JobList::path(int row) const
+{
+    const QTreeWidgetItem *item = m_list->topLevelItem(row);
+    return item ? item->text(0) : QString();
+}
+
+void JobList::setStatus(int row, const QString &status)
+{
+    if (QTreeWidgetItem *item = m_list->topLevelItem(row))
+        item->setText(2, status);
+}
+
+QString JobList::keptLog(int row) const
+{
+    const QTreeWidgetItem *item = m_list->topLevelItem(row);
+    return item ? item->data(0, kKeptLogRole).toString() : QString();
+}
+
+void JobList::setKeptLog(int row, const QString &logPath)
+{
+    QTreeWidgetItem *item = m_list->topLevelItem(row);
+    if (!item) {
+        if (!logPath.isEmpty())
+            ForceDeleteFile(logPath);
+        return;
+    }
+    const QString earlier = item->data(0, kKeptLogRole).toString();
+    if (!earlier.isEmpty() && earlier != logPath)
+        ForceDeleteFile(earlier);
+    item->setData(0, kKeptLogRole, logPath.isEmpty() ? QVariant() : QVariant(logPath));
+}
+
+void JobList::deleteKeptLogs(const QList<QTreeWidgetItem *> &rows)
+{
+    for (const QTreeWidgetItem *row : rows) {
+        const QString log = row->data(0, kKeptLogRole).toString();
+        if (!log.isEmpty())
+            ForceDeleteFile(log);
+    }
 }

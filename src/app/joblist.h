@@ -1,38 +1,14 @@
 #pragma once
 
-// What the Job list needs beyond the list control: which files count as
-// videos, when two paths name one file, the index of the listed paths, the
-// open-file dialog, and the icon of a file's type.
+// The Job list: its rows, the rule that keeps a file from being listed twice,
+// and the log kept for a row whose conversion failed.
 
-#include <QIcon>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 
-#include <functional>
-
 class QTreeWidget;
-class QWidget;
-
-// The extensions of the video files the Add dialog offers, lower case, without dot.
-QStringList VideoFileExtensions();
-// The Add dialog's only filter: "Video Files (*.mov *.avi ...)".
-QString VideoFileFilter();
-// The filter as the open-file dialog gets it: the filter's text, then its
-// patterns again in a form that matches any letter case ("*.[mM][oO][vV]").
-// GTK's dialog compares patterns letter by letter and shows the text before
-// the first parenthesis; Qt's own dialog, told to hide the details, shows the
-// text before the last one: both show what the filter showed before.
-QString AnyCaseFilter(const QString &filter);
-// Whether the file name ends in one of those extensions, in any letter case.
-bool IsVideoFileName(const QString &fileName);
-// Full paths of the video files directly inside folder, in name order.
-QStringList VideoFilesInFolder(const QString &folder);
-
-// The small icon of the file's type, chosen by its name alone: the file is
-// never opened. Names with the same extension share one icon (of a two-part
-// extension such as ".tar.gz" only the last part counts).
-QIcon FileTypeIcon(const QString &path);
+class QTreeWidgetItem;
 
 // The text under which the file system tells paths apart: two paths name the
 // same file when their keys are equal. Letter case counts on Linux; Windows
@@ -72,9 +48,40 @@ private:
     QSet<QString> m_keys;
 };
 
-// Asks the user for existing files, several at a time; gives the chosen full
-// paths in the dialog's order, or nothing when cancelled. The program shows
-// the open-file dialog; tests put a stand-in here. An empty one restores the dialog.
-using OpenFilesDialog = std::function<QStringList(QWidget *owner, const QString &filter)>;
-void SetOpenFilesDialog(OpenFilesDialog dialog);
-QStringList AskForFiles(QWidget *owner, const QString &filter);
+// The rows of the Job list, shown by a list control: one per video, with its
+// path, its size and its status, and the log kept when its conversion failed.
+// Rows enter only through add(), under the duplicate rule; a row's kept log is
+// deleted when the row goes, and when the list itself goes.
+class JobList
+{
+public:
+    explicit JobList(QTreeWidget *list);
+    ~JobList();
+    JobList(const JobList &) = delete;
+    JobList &operator=(const JobList &) = delete;
+
+    // Rows for the files no row lists yet, all in one insertion: each with its
+    // type's icon, its size and "Ready...".
+    void add(const QList<JobFile> &files);
+    // Takes out the selected rows.
+    void removeSelected();
+    // Takes out every row.
+    void clear();
+
+    int count() const;
+    QString path(int row) const; // empty for a row that is not there
+    void setStatus(int row, const QString &status);
+
+    // The path of the encoder's log kept for the row; empty when there is none.
+    QString keptLog(int row) const;
+    // Keeps logPath for the row (empty: none), deleting the one it kept
+    // before; a log for a row that is not there is deleted at once.
+    void setKeptLog(int row, const QString &logPath);
+
+private:
+    static void deleteKeptLogs(const QList<QTreeWidgetItem *> &rows);
+    QList<QTreeWidgetItem *> rows() const;
+
+    QTreeWidget *m_list;
+    ListedPaths m_listed;
+};

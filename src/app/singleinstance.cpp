@@ -45,7 +45,7 @@ QList<QStringList> messagesOf(const QStringList &paths)
 
 QString InstanceSocketPath()
 {
-    return GetTempDir() + QStringLiteral("audiolyth.socket");
+    return RuntimeFolder() + QStringLiteral("audiolyth.socket");
 }
 
 SingleInstance::SingleInstance(QObject *parent)
@@ -57,7 +57,7 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim(const QStringList &paths)
 {
-    if (GetTempDir().isEmpty())
+    if (RuntimeFolder().isEmpty())
         return true; // nowhere private to meet: every start has its own window
     // Two starts at the same moment must not both find no instance and then
     // replace each other's socket: the look and the listening happen under a lock.

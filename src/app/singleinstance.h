@@ -19,7 +19,7 @@ class QLocalSocket;
 constexpr int kMostPathsInAMessage = 100000;
 constexpr qint64 kLargestMessage = 8 * 1024 * 1024;
 
-// The socket's path: GetTempDir() + "audiolyth.socket".
+// The socket's path: RuntimeFolder() + "audiolyth.socket".
 QString InstanceSocketPath();
 
 class SingleInstance : public QObject

@@ -1,5 +1,7 @@
 #include "desktopintegration.h"
 
+#include "buildconfig.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
@@ -21,7 +23,7 @@ Desktop::NotificationHandler &notificationHandler()
 
 QString ApplicationUri()
 {
-    return QStringLiteral("application://com.corvanel.Audiolyth.desktop");
+    return QStringLiteral("application://" AUDIOLYTH_APP_ID ".desktop");
 }
 
 void ShowTaskbarProgress(double fraction, bool visible)
@@ -34,7 +36,7 @@ void ShowTaskbarProgress(double fraction, bool visible)
     if (!bus.isConnected())
         return;
     QDBusMessage update =
-        QDBusMessage::createSignal(QStringLiteral("/com/corvanel/Audiolyth"),
+        QDBusMessage::createSignal(QStringLiteral(AUDIOLYTH_APP_PATH),
                                    QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
     update << ApplicationUri()
            << QVariantMap{{QStringLiteral("progress"), qBound(0.0, fraction, 1.0)},
@@ -54,8 +56,8 @@ void Notify(const QString &summary, const QString &body)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("Audiolyth") << uint(0) << QStringLiteral("com.corvanel.Audiolyth") << summary << body
-         << QStringList() << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("com.corvanel.Audiolyth")}}
+    call << QStringLiteral("Audiolyth") << uint(0) << QStringLiteral(AUDIOLYTH_APP_ID) << summary << body
+         << QStringList() << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral(AUDIOLYTH_APP_ID)}}
          << int(-1);
     // Nobody waits for the answer: a desktop without the service says nothing.
     bus.send(call);

@@ -195,7 +195,7 @@ void WaitWithMessages(int ms, const std::function<bool()> &wakeWhen)
     }
 }
 
-QString GetTempDir()
+QString RuntimeFolder()
 {
     const QString folder = Platform::PrivateRuntimeFolder();
     return folder.isEmpty() ? QString() : WithTrailingSlash(folder);

@@ -59,7 +59,7 @@ void WaitWithMessages(int ms, const std::function<bool()> &wakeWhen);
 
 // The user's private folder for temporary files, ending in '/'; empty when
 // there is none (Platform::PrivateRuntimeFolder).
-QString GetTempDir();
+QString RuntimeFolder();
 
 // "1.5 KB", "5 GB", "1024 bytes"; two decimals at most, trailing zeros dropped,
 // the decimal separator of the user's locale.

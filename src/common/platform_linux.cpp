@@ -397,6 +397,16 @@ QString PrivateRuntimeFolder()
     return folder;
 }
 
+bool FileNamesIgnoreLetterCase()
+{
+    return false;
+}
+
+bool SettingsStoreKeepsKinds()
+{
+    return false;
+}
+
 bool RequestPowerOff()
 {
     // The login manager powers off for a desktop user without further rights.

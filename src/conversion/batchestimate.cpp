@@ -153,15 +153,15 @@ int BatchEstimate::secondsLeft()
 QString BatchEstimate::TimeLeftText(int seconds)
 {
     if (seconds < 60)
-        return SetLanguageVar(QStringLiteral("sBatch2"), QStringLiteral("less than a minute left"));
+        return LanguageText(QStringLiteral("sBatch2"), QStringLiteral("less than a minute left"));
     const int minutes = int(std::lround(seconds / 60.0));
     if (minutes < 60)
-        return SetLanguageVar(QStringLiteral("sBatch3"), QStringLiteral("about %1 min left")).arg(minutes);
+        return LanguageText(QStringLiteral("sBatch3"), QStringLiteral("about %1 min left")).arg(minutes);
     // Beyond an hour, tens of minutes are all that such an estimate can tell.
     const int tens = int(std::lround(seconds / 600.0)) * 10;
     if (tens % 60 == 0)
-        return SetLanguageVar(QStringLiteral("sBatch4"), QStringLiteral("about %1 h left")).arg(tens / 60);
-    return SetLanguageVar(QStringLiteral("sBatch5"), QStringLiteral("about %1 h %2 min left"))
+        return LanguageText(QStringLiteral("sBatch4"), QStringLiteral("about %1 h left")).arg(tens / 60);
+    return LanguageText(QStringLiteral("sBatch5"), QStringLiteral("about %1 h %2 min left"))
         .arg(tens / 60)
         .arg(tens % 60);
 }
@@ -169,7 +169,7 @@ QString BatchEstimate::TimeLeftText(int seconds)
 QString BatchEstimate::line()
 {
     const int left = secondsLeft();
-    QString text = SetLanguageVar(QStringLiteral("sBatch1"), QStringLiteral("File %1 of %2"))
+    QString text = LanguageText(QStringLiteral("sBatch1"), QStringLiteral("File %1 of %2"))
                        .arg(qMax(currentFile(), 1))
                        .arg(files());
     text += QStringLiteral(" · %1%").arg(int(fraction() * 100));

@@ -20,7 +20,7 @@ const qint64 kProbeTimeoutMs = 30000;   // ffprobe's time to name the source's s
 
 QString stoppedStatus()
 {
-    return SetLanguageVar(QStringLiteral("sMex2"), QStringLiteral("Stopped"));
+    return LanguageText(QStringLiteral("sMex2"), QStringLiteral("Stopped"));
 }
 } // namespace
 
@@ -70,14 +70,14 @@ struct ConversionRun::Slot : ProgressSink
             return;
         job.percent = percent;
         run.m_host.setJobStatus(job.row,
-                                SetLanguageVar(QStringLiteral("sMex1"), QStringLiteral("Converting..."))
+                                LanguageText(QStringLiteral("sMex1"), QStringLiteral("Converting..."))
                                     + QStringLiteral(" %1%").arg(percent));
     }
 
     ConversionRun &run;
     RunState state;
-    EncoderRun encoder; // holds on to state: declared after it
-    ProbeProcess probe; // the source's sound, for "Original"
+    EncoderProcess encoder; // holds on to state: declared after it
+    ProbeProcess probe;     // the source's sound, for "Original"
     DurationProbe sourceLength;
     DurationProbe outputLength;
     Job job;
@@ -113,7 +113,7 @@ ConversionRun::~ConversionRun() = default;
 
 QString ConversionRun::SlotLogPath(int slot)
 {
-    return GetTempDir()
+    return RuntimeFolder()
         + QStringLiteral("conversion_output_%1_%2.txt").arg(QCoreApplication::applicationPid()).arg(slot + 1);
 }
 
@@ -151,7 +151,7 @@ bool ConversionRun::start()
         return false;
     const Busy busy(*this);
     if (m_host.jobCount() <= 0) {
-        m_host.showWarning(SetLanguageVar(QStringLiteral("sError1"), QStringLiteral("There are no files to convert!")));
+        m_host.showWarning(LanguageText(QStringLiteral("sError1"), QStringLiteral("There are no files to convert!")));
         return false;
     }
     // A relative folder means the same folder to the check and to the
@@ -162,7 +162,7 @@ bool ConversionRun::start()
     const QString folderText = m_host.outputFolderText();
     if (!m_besideSource && (folderText.isEmpty() || !QFileInfo(resolved(folderText)).isDir())) {
         m_host.showWarning(
-            SetLanguageVar(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
+            LanguageText(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
         return false;
     }
 
@@ -194,7 +194,7 @@ bool ConversionRun::start()
         // A word that comes after the batch has let its slot go is dropped.
         const std::weak_ptr<Slot> weak = added;
         connect(
-            &added->encoder, &EncoderRun::ended, this,
+            &added->encoder, &EncoderProcess::ended, this,
             [this, weak] {
                 if (const auto slot = weak.lock())
                     encoderEnded(*slot);
@@ -211,7 +211,7 @@ bool ConversionRun::start()
     // The machine stays awake for the files, however their loop ends, and
     // no longer: the end-of-batch steps may power it off.
     m_awake = std::make_unique<IdleSleepBlocker>(
-        SetLanguageVar(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
+        LanguageText(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
     m_next = 0;
     m_looks.start();
     advance();
@@ -310,8 +310,8 @@ void ConversionRun::lengthsAnswered()
             continue;
         }
         m_estimate->setDropped(job.row);
-        m_host.setJobStatus(
-            job.row, SetLanguageVar(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
+        m_host.setJobStatus(job.row,
+                            LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
         job = Job();
     }
     advance();
@@ -445,7 +445,7 @@ void ConversionRun::keepFailedLog(int row, const QString &logPath)
 // Looked up when shown: the language may change while the encoder runs.
 static QString CannotConvertText()
 {
-    return SetLanguageVar(QStringLiteral("sError4"), QStringLiteral("Error: Cannot convert this file"));
+    return LanguageText(QStringLiteral("sError4"), QStringLiteral("Error: Cannot convert this file"));
 }
 
 bool ConversionRun::startRow(Slot &slot, int row)
@@ -462,10 +462,10 @@ bool ConversionRun::startRow(Slot &slot, int row)
         m_estimate->setDropped(row);
         ++m_failed;
         m_host.setJobStatus(row,
-                            SetLanguageVar(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
+                            LanguageText(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
         return false;
     }
-    m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
+    m_host.setJobStatus(row, LanguageText(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
 
     slot.job = Job();
     slot.job.row = row;
@@ -534,8 +534,8 @@ bool ConversionRun::startConversion(Slot &slot)
         m_estimate->setDropped(row);
         ++m_failed;
         m_host.setJobStatus(row,
-                            SetLanguageVar(QStringLiteral("sErrorFolderNotWritable"),
-                                           QStringLiteral("Error: cannot write to the video's folder")));
+                            LanguageText(QStringLiteral("sErrorFolderNotWritable"),
+                                         QStringLiteral("Error: cannot write to the video's folder")));
         slot.job = Job();
         return false;
     }
@@ -544,8 +544,8 @@ bool ConversionRun::startConversion(Slot &slot)
         m_estimate->setDropped(row);
         ++m_failed;
         m_host.setJobStatus(row,
-                            SetLanguageVar(QStringLiteral("sErrorOutputNotWritable"),
-                                           QStringLiteral("Error: cannot write to the output folder")));
+                            LanguageText(QStringLiteral("sErrorOutputNotWritable"),
+                                         QStringLiteral("Error: cannot write to the output folder")));
         slot.job = Job();
         return false;
     }
@@ -620,7 +620,7 @@ void ConversionRun::settleRow(Slot &slot)
         fail(status);
         keepFailedLog(row, log);
     };
-    const QString errorPrefix = SetLanguageVar(QStringLiteral("sError5"), QStringLiteral("Error:"));
+    const QString errorPrefix = LanguageText(QStringLiteral("sError5"), QStringLiteral("Error:"));
     const QString encoderMessage = finalLog.lastMessage();
 
     if (stopOrClosing()) {
@@ -636,7 +636,7 @@ void ConversionRun::settleRow(Slot &slot)
     } else if (GetFileSize64(output) < kSmallestUsableOutput) {
         failWithLog(CannotConvertText());
     } else if (written && exit.succeeded() && temporary.commit()) {
-        m_host.setJobStatus(row, SetLanguageVar(QStringLiteral("sMex3"), QStringLiteral("Completed!")));
+        m_host.setJobStatus(row, LanguageText(QStringLiteral("sMex3"), QStringLiteral("Completed!")));
         completed = true;
     } else {
         failWithLog(CannotConvertText());

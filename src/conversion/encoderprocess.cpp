@@ -45,12 +45,12 @@ QString GetEncoderDir()
 
 QString GetLogFilePath()
 {
-    return GetTempDir() + QStringLiteral("conversion_output1.txt");
+    return RuntimeFolder() + QStringLiteral("conversion_output1.txt");
 }
 
 QString KeepEncoderLog(const QString &logPath)
 {
-    const QString folder = GetTempDir();
+    const QString folder = RuntimeFolder();
     if (folder.isEmpty() || GetFileSize64(logPath) <= 0)
         return QString();
     // The process id keeps instances apart in the shared runtime folder.
@@ -86,17 +86,17 @@ bool TerminateProcessById(qint64 pid)
     return Platform::KillProcess(pid);
 }
 
-EncoderRun::EncoderRun(RunState &state, ProgressSink *progress, const QString &logPath, QObject *parent)
+EncoderProcess::EncoderProcess(RunState &state, ProgressSink *progress, const QString &logPath, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_progress(progress)
     , m_logPath(logPath)
 {
-    connect(&m_process, &QProcess::finished, this, &EncoderRun::processEnded);
-    connect(&m_process, &QProcess::errorOccurred, this, &EncoderRun::processFailed);
+    connect(&m_process, &QProcess::finished, this, &EncoderProcess::processEnded);
+    connect(&m_process, &QProcess::errorOccurred, this, &EncoderProcess::processFailed);
 }
 
-EncoderRun::~EncoderRun()
+EncoderProcess::~EncoderProcess()
 {
     disconnect(&m_process, nullptr, this, nullptr);
     if (isRunning()) {
@@ -105,23 +105,23 @@ EncoderRun::~EncoderRun()
     }
 }
 
-bool EncoderRun::isRunning() const
+bool EncoderProcess::isRunning() const
 {
     return m_process.state() != QProcess::NotRunning;
 }
 
-bool EncoderRun::stopOrClosing() const
+bool EncoderProcess::stopOrClosing() const
 {
     return m_state.StopRequested || m_state.AppClosing;
 }
 
-void EncoderRun::processEnded()
+void EncoderProcess::processEnded()
 {
     if (m_started)
         emit ended();
 }
 
-void EncoderRun::processFailed(QProcess::ProcessError error)
+void EncoderProcess::processFailed(QProcess::ProcessError error)
 {
     // Other errors come with the end of the process, or not at all.
     if (error != QProcess::FailedToStart || m_starting || !m_started)
@@ -132,7 +132,7 @@ void EncoderRun::processFailed(QProcess::ProcessError error)
     emit ended();
 }
 
-void EncoderRun::stopEncoder()
+void EncoderProcess::stopEncoder()
 {
     if (isRunning())
         m_killSent = true;
@@ -142,7 +142,7 @@ void EncoderRun::stopEncoder()
         m_process.kill();
 }
 
-void EncoderRun::StopNow()
+void EncoderProcess::StopNow()
 {
     stopEncoder();
     m_phase = Phase::Over;
@@ -152,7 +152,7 @@ void EncoderRun::StopNow()
         m_process.waitForFinished(2000);
 }
 
-const EncoderLogScan &EncoderRun::lookAtLog()
+const EncoderLogScan &EncoderProcess::lookAtLog()
 {
     if (!m_log)
         m_log = std::make_unique<EncoderLogFollower>(m_logPath, QStringList());
@@ -160,14 +160,14 @@ const EncoderLogScan &EncoderRun::lookAtLog()
     return m_log->scan();
 }
 
-EncoderLogScan EncoderRun::FinalLook()
+EncoderLogScan EncoderProcess::FinalLook()
 {
     const EncoderLogScan scan = lookAtLog();
     m_log.reset();
     return scan;
 }
 
-bool EncoderRun::Start(const QStringList &args, const QStringList &echoedPaths)
+bool EncoderProcess::Start(const QStringList &args, const QStringList &echoedPaths)
 {
     m_log = std::make_unique<EncoderLogFollower>(m_logPath, echoedPaths);
     m_started = false;
@@ -196,7 +196,7 @@ bool EncoderRun::Start(const QStringList &args, const QStringList &echoedPaths)
     return true;
 }
 
-bool EncoderRun::Step()
+bool EncoderProcess::Step()
 {
     if (m_phase == Phase::Over)
         return true;
@@ -251,7 +251,7 @@ bool EncoderRun::Step()
     return m_phase == Phase::Over;
 }
 
-EncoderExit EncoderRun::Finish()
+EncoderExit EncoderProcess::Finish()
 {
     EncoderExit result;
     if (!m_started)
@@ -270,7 +270,7 @@ EncoderExit EncoderRun::Finish()
     return result;
 }
 
-void EncoderRun::settleStartWatch()
+void EncoderProcess::settleStartWatch()
 {
     QString duration = lookAtLog().durationText();
     const int dot = duration.indexOf(QLatin1Char('.'));
@@ -295,7 +295,7 @@ void EncoderRun::settleStartWatch()
         m_progress->setProgressMaximum(ClockTextToSeconds(duration));
 }
 
-void EncoderRun::movePosition()
+void EncoderProcess::movePosition()
 {
     QString time = lookAtLog().progressTime();
     const int dot = time.indexOf(QLatin1Char('.'));

@@ -28,7 +28,7 @@ QString ProbePath();
 // The folder of EncoderPath(), ending in '/'; the encoder runs in it.
 QString GetEncoderDir();
 
-// The encoder log of a run: GetTempDir() + "conversion_output1.txt". One log
+// The encoder log of a run: RuntimeFolder() + "conversion_output1.txt". One log
 // for every file of the run.
 QString GetLogFilePath();
 
@@ -64,14 +64,14 @@ struct EncoderExit
 // The encoder of one file at a time, with its log. The run state it is given
 // carries the flags it obeys and receives the error text and the duration;
 // progress goes to the sink in whole seconds of the source.
-class EncoderRun : public QObject
+class EncoderProcess : public QObject
 {
     Q_OBJECT
 public:
-    EncoderRun(RunState &state, ProgressSink *progress, const QString &logPath = GetLogFilePath(),
-               QObject *parent = nullptr);
+    EncoderProcess(RunState &state, ProgressSink *progress, const QString &logPath = GetLogFilePath(),
+                   QObject *parent = nullptr);
     // An encoder still running goes with the object.
-    ~EncoderRun() override;
+    ~EncoderProcess() override;
 
     // The log this encoder writes, standard output and standard error both.
     QString logPath() const { return m_logPath; }

@@ -177,7 +177,7 @@ void setTabTitle(QObject *control, const QString &text)
 void SetLanguage()
 {
     for (const Row &row : Rows) {
-        const QString text = SetLanguageVar(QString::fromLatin1(row.key), QString::fromLatin1(row.english));
+        const QString text = LanguageText(QString::fromLatin1(row.key), QString::fromLatin1(row.english));
         QWidget *window = findWindow(QString::fromLatin1(row.window));
         if (!window)
             continue;

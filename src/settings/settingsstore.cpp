@@ -1,6 +1,7 @@
 #include "settingsstore.h"
 
 #include "handlererror.h"
+#include "platform.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -21,11 +22,7 @@
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr bool StoreKeepsTypes = true;
-#else
-constexpr bool StoreKeepsTypes = false;
-#endif
+const bool StoreKeepsTypes = Platform::SettingsStoreKeepsKinds();
 
 // QSettings for the program's one per-user location, opened afresh for every
 // call and closed (written back) when it goes out of scope.

@@ -14,7 +14,9 @@
 // yes/no from a value that is not a whole number throws HandlerError with
 // "Invalid data type for '<name>'".
 //
-// Callers ask RegValueExists first and read only when it answers yes.
+// Callers ask RegValueExists first and read only when it answers yes. The
+// program's values and their defaults are named in one place, Preferences
+// (preferences.h), which is the one caller outside the tests.
 
 #include <QString>
 

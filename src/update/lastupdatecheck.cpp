@@ -3,8 +3,6 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-const char LastUpdateCheckValue[] = "LastUpdateCheck";
-
 // Readings are kept in UTC-labelled QDateTimes so that no time-zone or
 // daylight-saving rule ever shifts them.
 QDateTime CheckTimeNow()

@@ -1,7 +1,7 @@
 #pragma once
 
-// The stored time of the automatic update check's last usable answer, the
-// value "LastUpdateCheck" of the settings store.
+// The stored time of the automatic update check's last usable answer
+// (Preferences::lastUpdateCheck, "LastUpdateCheck" in the settings store).
 //
 // Written form, whatever the user's regional settings: "dd/mm/yyyy hh:nn:ss"
 // (nn = minutes, 24-hour clock), for instance "05/03/2024 17:42:09". Read
@@ -14,8 +14,6 @@
 #include <QString>
 
 #include <optional>
-
-extern const char LastUpdateCheckValue[]; // "LastUpdateCheck"
 
 // The local wall-clock time now, to the whole second.
 QDateTime CheckTimeNow();

@@ -16,12 +16,10 @@
 //   programhelper encode PROGRAM_FOLDER SOURCE OUTPUT
 //       the encoder of PROGRAM_FOLDER run for one file, without windows.
 
-#include "application.h"
 #include "encoderprocess.h"
 #include "fakeencoder.h"
-#include "form1.h"
-#include "frmsettings.h"
 #include "functions.h"
+#include "programwindows.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -54,10 +52,10 @@ int encode(const QStringList &args)
 {
     SetProgramFolder(args.value(2));
     RunState state;
-    EncoderRun run(state, nullptr);
+    EncoderProcess run(state, nullptr);
     if (!run.Start({QStringLiteral("-i"), args.value(3), QStringLiteral("-y"), args.value(4)}))
         return 0;
-    QObject::connect(&run, &EncoderRun::ended, qApp, &QCoreApplication::quit);
+    QObject::connect(&run, &EncoderProcess::ended, qApp, &QCoreApplication::quit);
     return TApplication::exec();
 }
 
@@ -102,8 +100,8 @@ int main(int argc, char *argv[])
     const bool batch = mode == QLatin1String("batch") || underSettings;
     if (batch)
         SetProgramFolder(args.value(2));
-    StartApplication(QStringList{args.first()} + (batch ? args.mid(4) : QStringList()));
-    EndProgramOnRequest();
+    StartTestApplication(QStringList{args.first()} + (batch ? args.mid(4) : QStringList()));
+    EndTestProgramOnRequest();
     if (batch)
         convert(args.value(3), args.value(4), underSettings);
     else
@@ -112,6 +110,6 @@ int main(int argc, char *argv[])
     const int result = TApplication::exec();
     report(QStringLiteral("statuses: ") + statuses().join(QLatin1Char('|')));
     report(QStringLiteral("sleep: ") + TestSupport::IdleSleepRequests().join(QLatin1Char(',')));
-    DestroyWindows();
+    DestroyTestWindows();
     return result;
 }

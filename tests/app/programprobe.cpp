@@ -8,10 +8,10 @@
 // set, the program folder is that one (for a fake encoder).
 
 #include "application.h"
-#include "form1.h"
 #include "functions.h"
+#include "mainwindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -22,6 +22,17 @@
 #include <unistd.h>
 
 namespace {
+
+// The program's main window, found among its windows.
+MainWindow *mainWindow()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (auto main = qobject_cast<MainWindow *>(window))
+            return main;
+    }
+    return nullptr;
+}
 
 void answer(const QString &text)
 {
@@ -34,7 +45,7 @@ void answer(const QString &text)
 QString rows()
 {
     QStringList lines;
-    QTreeWidget *list = Form1->Lv();
+    QTreeWidget *list = mainWindow()->Lv();
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         lines << list->topLevelItem(i)->text(0) + QLatin1Char('\t') + list->topLevelItem(i)->text(2);
     return lines.join(QLatin1Char('\n'));
@@ -42,20 +53,22 @@ QString rows()
 
 void obey(const QString &command)
 {
-    if (!Form1) {
+    MainWindow *window = mainWindow();
+    if (!window) {
         answer(QStringLiteral("no window"));
     } else if (command == QLatin1String("rows")) {
         answer(rows());
     } else if (command == QLatin1String("state")) {
-        answer(Form1->isConverting() ? QStringLiteral("converting") : QStringLiteral("idle"));
+        answer(window->isConverting() ? QStringLiteral("converting") : QStringLiteral("idle"));
     } else if (command == QLatin1String("convert")) {
         answer(QString());
         // The batch runs in the click; the probe goes on answering meanwhile.
         QMetaObject::invokeMethod(
-            qApp, [] { Form1->findChild<QToolButton *>(QStringLiteral("btnConvert"))->click(); }, Qt::QueuedConnection);
+            qApp, [window] { window->findChild<QToolButton *>(QStringLiteral("btnConvert"))->click(); },
+            Qt::QueuedConnection);
     } else if (command == QLatin1String("quit")) {
         answer(QString());
-        QMetaObject::invokeMethod(Form1, &QWidget::close, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     } else {
         answer(QStringLiteral("unknown command"));
     }

@@ -4,13 +4,10 @@
 // outputs beside the videos, skipping converted videos, and the log window of
 // a failed row.
 
-#include "application.h"
 #include "desktopintegration.h"
 #include "fakeencoder.h"
-#include "form1.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
 #include "functions.h"
+#include "programwindows.h"
 #include "settingsstore.h"
 #include "testsupport.h"
 #include "windowhelpers.h"
@@ -208,7 +205,7 @@ class TestConvertWindow : public QObject
     // Presses Convert and waits for the batch to end.
     void convert()
     {
-        QSignalSpy ended(Form1, &TForm1::batchEnded);
+        QSignalSpy ended(Form1, &MainWindow::batchEnded);
         QTest::mouseClick(button("btnConvert"), Qt::LeftButton);
         if (Form1->isConverting())
             QVERIFY(ended.wait(120000));
@@ -228,8 +225,8 @@ private slots:
     {
         SetProgramFolder(m_programFolder);
         if (!Form1 || !Form1->isVisible()) {
-            DestroyWindows();
-            CreateWindows();
+            DestroyTestWindows();
+            CreateTestWindows();
             Form1->show();
             QVERIFY(QTest::qWaitForWindowExposed(Form1));
         }
@@ -242,7 +239,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        DestroyWindows();
+        DestroyTestWindows();
         SetProgramFolder(QString());
     }
 
@@ -326,8 +323,8 @@ private slots:
         QFETCH(QString, moment);
         QFETCH(QList<bool>, expected);
         if (moment == QLatin1String("created")) {
-            DestroyWindows();
-            CreateWindows();
+            DestroyTestWindows();
+            CreateTestWindows();
             QCOMPARE(toolButtons(), expected);
             Form1->show();
             return;
@@ -451,7 +448,7 @@ private slots:
         whenStatus(0, QStringLiteral("Converting..."), [] { Form1->windowHandle()->close(); });
         bool runReturned = false;
         QStringList statusesWhenReturned;
-        connect(Form1, &TForm1::batchEnded, this, [&] {
+        connect(Form1, &MainWindow::batchEnded, this, [&] {
             runReturned = true;
             statusesWhenReturned = statuses();
         });
@@ -563,7 +560,7 @@ private slots:
     // cancelled later) is no end: the batch goes on.
     void sessionSaveLeavesTheBatchRunning()
     {
-        EndProgramOnRequest();
+        EndTestProgramOnRequest();
         auto manager = qApp->findChild<QSessionManager *>();
         if (!manager)
             QSKIP("no session manager here");
@@ -662,8 +659,8 @@ private slots:
         QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/beside/a/clip.mp3")), qint64(20000));
         QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/beside/b/clip.mp3")), qint64(20000));
 
-        DestroyWindows();
-        CreateWindows();
+        DestroyTestWindows();
+        CreateTestWindows();
         QVERIFY(Form1->cbxBesideVideo()->isChecked());
         QVERIFY(!Form1->edOutputDir()->isEnabled());
         Form1->cbxBesideVideo()->setChecked(false);
@@ -738,7 +735,7 @@ private slots:
         convert();
         const QString last = Form1->FailedLogOf(0);
         QVERIFY(QFileInfo::exists(last));
-        DestroyWindows();
+        DestroyTestWindows();
         QVERIFY(!QFileInfo::exists(last));
     }
 

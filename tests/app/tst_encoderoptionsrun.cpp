@@ -1,12 +1,9 @@
 // Choices made in the encoder options window during a batch: the file under
 // way keeps the arguments it was started with, the next file gets the new ones.
 
-#include "application.h"
 #include "fakeencoder.h"
-#include "form1.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
 #include "functions.h"
+#include "programwindows.h"
 #include "spinedit.h"
 #include "testsupport.h"
 
@@ -38,7 +35,7 @@ QStringList encoderOptions(const QStringList &args)
 // Presses Convert and waits for the batch to end.
 void convert()
 {
-    QSignalSpy ended(Form1, &TForm1::batchEnded);
+    QSignalSpy ended(Form1, &MainWindow::batchEnded);
     QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert")), Qt::LeftButton);
     if (Form1->isConverting())
         QVERIFY(ended.wait(120000));
@@ -67,7 +64,7 @@ private slots:
     {
         m_programFolder = TestSupport::MakeProgramFolderWithFakeEncoder(QStringLiteral("program"));
         SetProgramFolder(m_programFolder);
-        CreateWindows();
+        CreateTestWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         Form1->edOutputDir()->setText(TestSupport::NewFolder(QStringLiteral("output")) + QLatin1Char('/'));
@@ -77,7 +74,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        DestroyWindows();
+        DestroyTestWindows();
         SetProgramFolder(QString());
     }
 

@@ -2,11 +2,12 @@
 // rule, the row's texts and icon, Remove, Clear, and the desktop's ways in:
 // dropped files and folders, files named on the command line.
 
-#include "application.h"
-#include "form1.h"
+#include "filetypeicon.h"
 #include "functions.h"
 #include "joblist.h"
+#include "programwindows.h"
 #include "testsupport.h"
+#include "videofiles.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -99,13 +100,13 @@ private slots:
             m_dialogFilter = filter;
             return m_dialogAnswer;
         });
-        CreateWindows();
+        CreateTestWindows();
         Form1->show();
     }
 
     void cleanupTestCase()
     {
-        DestroyWindows();
+        DestroyTestWindows();
         SetOpenFilesDialog({});
     }
 

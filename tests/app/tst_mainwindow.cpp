@@ -1,11 +1,8 @@
 // The main window as built: its frame, its controls by name and place, the
 // menu, the links, the secondary windows it opens, and closing when idle.
 
-#include "application.h"
 #include "buildconfig.h"
-#include "form1.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
+#include "programwindows.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -43,14 +40,14 @@ private slots:
     {
         for (const char *scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "recordOpened");
-        CreateWindows();
+        CreateTestWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
 
     void cleanupTestCase()
     {
-        DestroyWindows();
+        DestroyTestWindows();
         for (const char *scheme : {"http", "https", "file"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     }
@@ -83,7 +80,7 @@ private slots:
         };
         row("Image1", "QLabel", {0, 0, 660, 65}, "");
         row("Image2", "QLabel", {407, 23, 61, 24}, "");
-        row("W7ToolBar1", "TW7ToolBar", {0, 65, 660, 35}, "");
+        row("toolStrip", "ToolStrip", {0, 65, 660, 35}, "");
         row("btnAddFiles", "QToolButton", {16, 4, 113, 24}, "Add");
         row("btnRemove", "QToolButton", {144, 4, 113, 24}, "Remove");
         row("btnClearAll", "QToolButton", {272, 4, 113, 24}, "Clear");
@@ -145,7 +142,7 @@ private slots:
 
     void toolButtonsLook()
     {
-        const auto buttons = Form1->findChild<QWidget *>(QStringLiteral("W7ToolBar1"))->findChildren<QToolButton *>();
+        const auto buttons = Form1->findChild<QWidget *>(QStringLiteral("toolStrip"))->findChildren<QToolButton *>();
         QCOMPARE(buttons.size(), 5);
         for (QToolButton *button : buttons) {
             QCOMPARE(button->font().pointSize(), 9);
@@ -288,8 +285,8 @@ private slots:
     void closing()
     {
         QFETCH(bool, byExit);
-        DestroyWindows();
-        CreateWindows();
+        DestroyTestWindows();
+        CreateTestWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         QVERIFY(!Form1->runState().AppClosing);
@@ -305,8 +302,8 @@ private slots:
     // main window meanwhile must still end the program.
     void closingWithAWarningOpenEndsTheProgram()
     {
-        DestroyWindows();
-        CreateWindows();
+        DestroyTestWindows();
+        CreateTestWindows();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         auto shownBox = [] {

@@ -1,10 +1,9 @@
 // The output folder of the real main window: how it starts, "..." and "Open".
 
-#include "application.h"
-#include "form1.h"
 #include "functions.h"
 #include "handlererror.h"
 #include "outputfolder.h"
+#include "programwindows.h"
 #include "settingsstore.h"
 #include "testsupport.h"
 
@@ -57,13 +56,13 @@ private slots:
                 *path = m_pickerAnswer;
             return m_pickerChooses;
         });
-        CreateWindows();
+        CreateTestWindows();
     }
 
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        DestroyWindows();
+        DestroyTestWindows();
         SetFolderPicker({});
     }
 

@@ -1,9 +1,5 @@
-#include "application.h"
-#include "form1.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
-#include "frmupdate2.h"
 #include "language.h"
+#include "programwindows.h"
 #include "relabel.h"
 #include "testsupport.h"
 
@@ -83,7 +79,7 @@ class TestRelabel : public QObject
 
     void buildWindows()
     {
-        CreateWindows();
+        CreateTestWindows();
         QWidget *form1 = Form1;
         QWidget *update = FrmUpdate2;
         QWidget *options = FrmEncoderOptions;
@@ -168,7 +164,7 @@ private slots:
         buildWindows();
         QCOMPARE(targets.size(), 41);
     }
-    void cleanupTestCase() { DestroyWindows(); }
+    void cleanupTestCase() { DestroyTestWindows(); }
     void cleanup() { SetActiveLanguageFile(QString()); }
 
     void everyTarget_data()

@@ -1,12 +1,8 @@
 // The program's start: the application object's general error handler, the
 // four windows and their creation, files named on the command line.
 
-#include "application.h"
-#include "form1.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
-#include "frmupdate2.h"
 #include "handlererror.h"
+#include "programwindows.h"
 #include "settingsstore.h"
 #include "testsupport.h"
 
@@ -52,13 +48,13 @@ private slots:
 
     void cleanup()
     {
-        DestroyWindows();
+        DestroyTestWindows();
         SetHandlerErrorReporter({});
     }
 
     void fourWindowsOwnedByTheMainWindow()
     {
-        CreateWindows();
+        CreateTestWindows();
         QVERIFY(Form1 && FrmUpdate2 && FrmEncoderOptions && FrmSettings);
         QCOMPARE(Form1->objectName(), QStringLiteral("Form1"));
         QCOMPARE(FrmUpdate2->objectName(), QStringLiteral("FrmUpdate2"));
@@ -77,7 +73,7 @@ private slots:
         QCOMPARE(store.allKeys(), QStringList{QStringLiteral("cbLang")});
         QCOMPARE(store.value(QStringLiteral("cbLang")).toString(), QStringLiteral("English"));
         QVERIFY(m_reported.isEmpty());
-        DestroyWindows();
+        DestroyTestWindows();
         QVERIFY(!Form1 && !FrmUpdate2 && !FrmEncoderOptions && !FrmSettings);
     }
 
@@ -85,7 +81,7 @@ private slots:
     {
         RegWriteInteger(QStringLiteral("edOutputDir"), 7);
         RegWriteString(QStringLiteral("cbBitrate"), QStringLiteral("high"));
-        CreateWindows();
+        CreateTestWindows();
         QCOMPARE(m_reported,
                  (QStringList{QStringLiteral("Invalid data type for 'edOutputDir'"),
                               QStringLiteral("Invalid data type for 'cbBitrate'")}));
@@ -101,7 +97,7 @@ private slots:
         const QString single = TestSupport::NewFolder(QStringLiteral("single")) + QStringLiteral("/clip.avi");
         QVERIFY(QFile(single).open(QIODevice::WriteOnly));
 
-        StartApplication(
+        StartTestApplication(
             {QStringLiteral("audiolyth"), single, folder, single.toUpper(), folder + QStringLiteral("/none.avi")});
         QVERIFY(Form1->isVisible());
         QVERIFY(Form1->windowIcon().availableSizes().contains(QSize(128, 128)));
@@ -116,7 +112,7 @@ private slots:
 
     void noFilesNoRows()
     {
-        StartApplication({QStringLiteral("audiolyth")});
+        StartTestApplication({QStringLiteral("audiolyth")});
         QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
         QCOMPARE(Form1->cbAudioCodec()->currentText(), QStringLiteral("MP3"));
     }

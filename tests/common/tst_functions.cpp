@@ -157,7 +157,7 @@ private slots:
 
     void tempDirIsPrivateRuntimeFolder()
     {
-        const QString temp = GetTempDir();
+        const QString temp = RuntimeFolder();
         QVERIFY(temp.endsWith(QLatin1Char('/')));
         QCOMPARE(QDir(temp).canonicalPath(), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).canonicalPath());
     }

@@ -83,7 +83,7 @@ class TestConversionRun : public QObject
     // Logs of jobs running several at once that are still there.
     static QStringList slotLogsLeft()
     {
-        return QDir(GetTempDir()).entryList({QStringLiteral("conversion_output_*")}, QDir::Files);
+        return QDir(RuntimeFolder()).entryList({QStringLiteral("conversion_output_*")}, QDir::Files);
     }
     bool fakeDurations(const QMap<QString, QString> &durations)
     {
@@ -240,7 +240,7 @@ private slots:
         if (status.startsWith(QLatin1String("Error:"))) {
             QCOMPARE(host.failedLogs.keys(), QList<int>{0});
             const QString kept = host.failedLogs.value(0);
-            QCOMPARE(QFileInfo(kept).absolutePath() + QLatin1Char('/'), GetTempDir());
+            QCOMPARE(QFileInfo(kept).absolutePath() + QLatin1Char('/'), RuntimeFolder());
             QVERIFY(QFileInfo(kept).fileName().contains(QString::number(QCoreApplication::applicationPid())));
             QVERIFY(ReadFileBytes(kept).contains("Duration") || behaviour.contains(QLatin1String("duration")));
         } else {

@@ -42,7 +42,7 @@ struct OwnProcess
 
 // Drives the encoder as the run does: a look a second, and one more once it
 // has ended; gives its exit.
-EncoderExit runToEnd(EncoderRun &run, const QStringList &args)
+EncoderExit runToEnd(EncoderProcess &run, const QStringList &args)
 {
     if (run.Start(args)) {
         QEventLoop loop;
@@ -52,7 +52,7 @@ EncoderExit runToEnd(EncoderRun &run, const QStringList &args)
         };
         QTimer looks;
         QObject::connect(&looks, &QTimer::timeout, &loop, look);
-        QObject::connect(&run, &EncoderRun::ended, &loop, look, Qt::QueuedConnection);
+        QObject::connect(&run, &EncoderProcess::ended, &loop, look, Qt::QueuedConnection);
         looks.start(1000);
         QTimer::singleShot(300000, &loop, &QEventLoop::quit); // never hang the suite
         loop.exec();
@@ -89,7 +89,7 @@ private slots:
     {
         QCOMPARE(EncoderPath(), m_folder + QStringLiteral("/ffmpeg/ffmpeg"));
         QCOMPARE(GetEncoderDir(), m_folder + QStringLiteral("/ffmpeg/"));
-        QCOMPARE(GetLogFilePath(), GetTempDir() + QStringLiteral("conversion_output1.txt"));
+        QCOMPARE(GetLogFilePath(), RuntimeFolder() + QStringLiteral("conversion_output1.txt"));
 
         // Without one of its own, the program uses the encoder on PATH.
         const QString empty = TestSupport::NewFolder(QStringLiteral("bare"));
@@ -110,7 +110,7 @@ private slots:
         const QStringList args = argsFor(source) << QStringLiteral("--x=\"q\" %DEST% ünï");
         RunState state;
         RecordingSink sink;
-        EncoderRun run(state, &sink);
+        EncoderProcess run(state, &sink);
         const EncoderExit exit = runToEnd(run, args);
         QVERIFY(exit.succeeded());
 
@@ -167,7 +167,7 @@ private slots:
 
         RunState state;
         RecordingSink sink;
-        EncoderRun run(state, &sink);
+        EncoderProcess run(state, &sink);
         const EncoderExit exit = runToEnd(run, argsFor(fakeSource(behaviour)));
         QVERIFY(exit.started);
         QCOMPARE(state.EncoderError, error);
@@ -206,7 +206,7 @@ private slots:
                 state.StopRequested = true;
         });
         RecordingSink sink;
-        EncoderRun run(state, &sink);
+        EncoderProcess run(state, &sink);
         const EncoderExit exit = runToEnd(run, argsFor(fakeSource(behaviour)));
         QVERIFY(exit.started);
         QVERIFY(!exit.endedByItself);
@@ -233,7 +233,7 @@ private slots:
         }
         RunState state;
         RecordingSink sink;
-        EncoderRun run(state, &sink);
+        EncoderProcess run(state, &sink);
         const EncoderExit exit = runToEnd(run, argsFor(fakeSource(QString())));
         qputenv("PATH", path);
         QVERIFY(!exit.started);
@@ -246,7 +246,7 @@ private slots:
         RunState state;
         state.EncoderError = QStringLiteral("x");
         RecordingSink sink;
-        EncoderRun run(state, &sink);
+        EncoderProcess run(state, &sink);
         QVERIFY(!runToEnd(run, argsFor(fakeSource(QString()))).started);
         QCOMPARE(FakeEncoder::Runs(m_folder).size(), 0);
         QCOMPARE(state.EncoderError, QStringLiteral("x"));

@@ -112,7 +112,7 @@ private slots:
     {
         QFETCH(QString, activeFile);
         SetActiveLanguageFile(activeFile);
-        QCOMPARE(SetLanguageVar(QStringLiteral("sMex3"), QStringLiteral("Completed!")), QStringLiteral("Completed!"));
+        QCOMPARE(LanguageText(QStringLiteral("sMex3"), QStringLiteral("Completed!")), QStringLiteral("Completed!"));
     }
 
     void lookupFollowsTheFile()
@@ -121,15 +121,15 @@ private slots:
         QVERIFY(WriteTextFile(path, "[Language]\nsMex3=Fertig!\n"));
         SetActiveLanguageFile(path);
         QCOMPARE(ActiveLanguageFile(), path);
-        QCOMPARE(SetLanguageVar(QStringLiteral("sMex3"), QStringLiteral("Completed!")), QStringLiteral("Fertig!"));
-        QCOMPARE(SetLanguageVar(QStringLiteral("sMex2"), QStringLiteral("Stopped")), QStringLiteral("Stopped"));
+        QCOMPARE(LanguageText(QStringLiteral("sMex3"), QStringLiteral("Completed!")), QStringLiteral("Fertig!"));
+        QCOMPARE(LanguageText(QStringLiteral("sMex2"), QStringLiteral("Stopped")), QStringLiteral("Stopped"));
 
         // A change to the file shows at the next lookup; a file deleted after
         // it was chosen gives English again.
         QVERIFY(WriteTextFile(path, "[Language]\nsMex3=Erledigt\n"));
-        QCOMPARE(SetLanguageVar(QStringLiteral("sMex3"), QStringLiteral("Completed!")), QStringLiteral("Erledigt"));
+        QCOMPARE(LanguageText(QStringLiteral("sMex3"), QStringLiteral("Completed!")), QStringLiteral("Erledigt"));
         QVERIFY(QFile::remove(path));
-        QCOMPARE(SetLanguageVar(QStringLiteral("sMex3"), QStringLiteral("Completed!")), QStringLiteral("Completed!"));
+        QCOMPARE(LanguageText(QStringLiteral("sMex3"), QStringLiteral("Completed!")), QStringLiteral("Completed!"));
     }
 
     void languageFolderIsBesideTheProgram()

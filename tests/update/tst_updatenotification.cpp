@@ -1,9 +1,8 @@
-#include "frmsettings.h"
-#include "frmupdate2.h"
 #include "language.h"
 #include "localhttpserver.h"
 #include "settingsstore.h"
 #include "testsupport.h"
+#include "updatewindow.h"
 #include "versionquery.h"
 
 #include <QCheckBox>
@@ -21,6 +20,11 @@
 #include <functional>
 
 namespace {
+
+// The window under test, a child of the test's stand-in main window.
+UpdateWindow *FrmUpdate2 = nullptr;
+// The user's notify choice as the update window is given it.
+bool NotifyChoice = true;
 
 const QString NewVersionSentence = QStringLiteral("The new version v1.3.0.0 is available for download.");
 const QString UpToDate = QStringLiteral("Information [information]: You already have the latest version.");
@@ -135,8 +139,8 @@ private slots:
         m_mainWindow->setObjectName(QStringLiteral("Form1"));
         m_mainWindow->setGeometry(40, 30, 700, 520);
         m_mainWindow->show();
-        FrmUpdate2 = new TFrmUpdate2(m_mainWindow);
-        FrmSettings = new TFrmSettings(m_mainWindow);
+        FrmUpdate2 = new UpdateWindow(m_mainWindow);
+        FrmUpdate2->setNotifyChoice([] { return NotifyChoice; });
         QVERIFY(m_server.isListening());
     }
     void cleanupTestCase()
@@ -145,7 +149,6 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         delete m_mainWindow;
         FrmUpdate2 = nullptr;
-        FrmSettings = nullptr;
     }
     void init()
     {
@@ -153,7 +156,7 @@ private slots:
         SetVersionFileUrl(m_server.url());
         SetActiveLanguageFile(QString());
         m_openedUrls.clear();
-        FrmSettings->cbxNotifyOnNewVersion()->setChecked(true);
+        NotifyChoice = true;
         // Away from the main window, where a user may have left it: it must be
         // centred again at every showing.
         FrmUpdate2->move(0, 0);
@@ -253,7 +256,7 @@ private slots:
         QFETCH(bool, writesNow);
         QFETCH(QStringList, shown);
 
-        FrmSettings->cbxNotifyOnNewVersion()->setChecked(notify);
+        NotifyChoice = notify;
         if (stored != QLatin1String("<absent>"))
             RegWriteString(QStringLiteral("LastUpdateCheck"), stored);
         if (body == "404")
@@ -265,7 +268,7 @@ private slots:
 
         const QDateTime before = wallClockNow();
         ScreenWatcher watcher;
-        FrmUpdate2->Timer1Timer();
+        FrmUpdate2->automaticCheck();
         const QDateTime after = wallClockNow();
 
         QVERIFY(!FrmUpdate2->Timer1()->isActive());
@@ -292,12 +295,12 @@ private slots:
     // starts nothing until the next program start.
     void notifyCheckedLaterStartsNoCheck()
     {
-        FrmSettings->cbxNotifyOnNewVersion()->setChecked(false);
+        NotifyChoice = false;
         FrmUpdate2->FormCreate();
         FrmUpdate2->Timer1()->start(1);
         QTRY_VERIFY(!FrmUpdate2->Timer1()->isActive());
         const int requestsBefore = m_server.requests().size();
-        FrmSettings->cbxNotifyOnNewVersion()->setChecked(true);
+        NotifyChoice = true;
         QVERIFY(!FrmUpdate2->Timer1()->isActive());
         QTest::qWait(50);
         QCOMPARE(m_server.requests().size(), requestsBefore);
@@ -324,7 +327,7 @@ private slots:
         QFETCH(QByteArray, response);
         QFETCH(QString, shown);
         // The notify switch does not matter, and the stored time is untouched.
-        FrmSettings->cbxNotifyOnNewVersion()->setChecked(false);
+        NotifyChoice = false;
         const QString stored = storedForm(wallClockNow().addDays(-3));
         RegWriteString(QStringLiteral("LastUpdateCheck"), stored);
         if (response.isEmpty()) {
@@ -365,7 +368,7 @@ private slots:
         ScreenWatcher watcher;
         watcher.whileShown = [&] {
             m_server.setBody("Version=1.4.0.0");
-            FrmUpdate2->Timer1Timer();
+            FrmUpdate2->automaticCheck();
             afterAutomatic = FrmUpdate2->Label2()->text();
             m_server.setBody("Version=1.5.0.0");
             FrmUpdate2->ManualCheck();

@@ -13,12 +13,12 @@ class QComboBox;
 class QSpinBox;
 class QTabWidget;
 
-class TFrmSettings : public QDialog
+class SettingsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmSettings(QWidget *parent = nullptr);
-    ~TFrmSettings() override;
+    explicit SettingsWindow(QWidget *parent = nullptr);
+    ~SettingsWindow() override;
 
     // Loads the stored choices and applies the stored language to all four
     // windows; run once after creation, when the other three windows exist.
@@ -48,11 +48,11 @@ public:
     // Handlers. The four boxes and the number store their new state. cbLangChange stores
     // the language name, makes its file the active language file and
     // relabels all four windows.
-    void CheckBox1Click();
-    void CheckBox2Click();
-    void cbxNotifyOnNewVersionClick();
-    void cbxSkipConvertedClick();
-    void seSimultaneousChange();
+    void storePlaySound();
+    void storeShutdown();
+    void storeNotifyOnNewVersion();
+    void storeSkipConverted();
+    void storeSimultaneous();
     void cbLangChange();
     void btnOKClick();
 
@@ -60,5 +60,3 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-extern TFrmSettings *FrmSettings;

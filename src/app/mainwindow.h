@@ -9,40 +9,50 @@
 #include "runstate.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
 
 class ConversionRun;
 class QLabel;
-class ListedPaths;
-struct JobFile;
+class JobList;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class EncoderOptionsWindow;
+class SettingsWindow;
+class UpdateWindow;
 
 namespace Ui {
-class TForm1;
+class MainWindow;
 }
 
 // The caption of the program's message boxes.
 QString ApplicationTitle();
 
-class TForm1 : public QMainWindow, public RunHost
+class MainWindow : public QMainWindow, public RunHost
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Sets cbxBesideVideo as stored, then puts the output folder into
     // edOutputDir: the stored one when it still exists, otherwise
     // Documents/Audiolyth/, which is created when missing. A stored value
     // that cannot be read throws HandlerError; the field then stays empty.
     void FormCreate();
+
+    // The windows this one opens and whose choices the run follows; its
+    // children, handed over by CreateWindows().
+    void setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderOptions, SettingsWindow *settings);
+    UpdateWindow *updateWindow() const;
+    EncoderOptionsWindow *encoderOptionsWindow() const;
+    SettingsWindow *settingsWindow() const;
 
     // Handlers, bound to the controls of the same name. A HandlerError leaves
     // them; the binding reports it.
@@ -57,13 +67,16 @@ public:
     // Stores the box's state; while it is on, the output folder's field and
     // buttons are off, since each output goes beside its video.
     void cbxBesideVideoClick();
-    void Settings1Click();
-    void Exit1Click();
-    void FollowusonFacebook1Click();
-    void Visitourwebsite1Click();
-    void Image2Click();
-    void Label1Click();
-    void Checkforupdates1Click();
+    // Menu > Settings: the settings window on its General page.
+    void showSettings();
+    // Menu > Exit: closes the window as its close box does.
+    void exitProgram();
+    // Help > Follow us on Facebook, and a click on the Facebook badge.
+    void openFacebookPage();
+    // Help > Visit our website, and a click on the address in the banner.
+    void openWebsite();
+    // Help > Check for updates: the manual check.
+    void checkForUpdates();
 
     // The one way rows enter the Job list: full paths of files, in order, all
     // in one insertion. A path already listed, or given twice, is skipped,
@@ -132,23 +145,20 @@ protected:
 
 private:
     void bindHandlers();
-    // AddFiles for files already looked at.
-    void addRows(const QList<JobFile> &files);
     void styleControls();
     void showRowMenu(const QPoint &position);
-    // Deletes the kept log files of these rows.
-    static void deleteFailedLogs(const QList<QTreeWidgetItem *> &rows);
     // The taskbar progress goes; a notification tells a user who is elsewhere.
     void notifyBatchEnd();
     void runEnded();
 
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     ConversionRun *m_run;
-    std::unique_ptr<ListedPaths> m_listed; // of the Job list
+    std::unique_ptr<JobList> m_jobs;
+    QPointer<UpdateWindow> m_update;
+    QPointer<EncoderOptionsWindow> m_encoderOptions;
+    QPointer<SettingsWindow> m_settings;
     int m_progressMaximum = 100;
     bool m_closeWhenRunEnds = false;
     bool m_quitWhenClosed = false;
     bool m_placed = false;
 };
-
-extern TForm1 *Form1;

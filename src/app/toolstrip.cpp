@@ -1,15 +1,15 @@
-#include "w7toolbar.h"
+#include "toolstrip.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
-TW7ToolBar::TW7ToolBar(QWidget *parent)
+ToolStrip::ToolStrip(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TW7ToolBar::paintEvent(QPaintEvent *)
+void ToolStrip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     QLinearGradient back(0, 0, 0, height());

@@ -12,12 +12,12 @@ class QCheckBox;
 class QComboBox;
 class SpinEdit;
 
-class TFrmEncoderOptions : public QDialog
+class EncoderOptionsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmEncoderOptions(QWidget *parent = nullptr);
-    ~TFrmEncoderOptions() override;
+    explicit EncoderOptionsWindow(QWidget *parent = nullptr);
+    ~EncoderOptionsWindow() override;
 
     // Loads the stored values into the controls; run once after creation.
     // A stored value of the wrong type throws HandlerError and leaves the
@@ -59,5 +59,3 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-extern TFrmEncoderOptions *FrmEncoderOptions;

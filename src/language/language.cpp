@@ -26,7 +26,7 @@ void SetActiveLanguageFile(const QString &path)
     activeLanguageFile() = path;
 }
 
-QString SetLanguageVar(const QString &key, const QString &defaultText)
+QString LanguageText(const QString &key, const QString &defaultText)
 {
     const QString path = activeLanguageFile();
     // Only a regular file is read: a folder or a pipe of that name counts as

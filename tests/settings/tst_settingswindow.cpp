@@ -1,9 +1,9 @@
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
+#include "encoderoptionswindow.h"
 #include "functions.h"
 #include "language.h"
 #include "settingsstore.h"
 #include "settingstest.h"
+#include "settingswindow.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -22,20 +22,20 @@ using namespace SettingsTest;
 // The settings window with the encoder options window beside it (both
 // owned by a stand-in main window), and a program folder whose "Langs" holds
 // a small German file and a few others.
-class TestFrmSettings : public QObject
+class TestSettingsWindow : public QObject
 {
     Q_OBJECT
     QString programFolder;
     std::unique_ptr<QWidget> form1;
-    TFrmEncoderOptions *options = nullptr;
-    TFrmSettings *settings = nullptr;
+    EncoderOptionsWindow *options = nullptr;
+    SettingsWindow *settings = nullptr;
 
     void newWindows()
     {
         form1 = std::make_unique<QWidget>();
         form1->setObjectName(QStringLiteral("Form1"));
-        options = new TFrmEncoderOptions(form1.get());
-        settings = new TFrmSettings(form1.get());
+        options = new EncoderOptionsWindow(form1.get());
+        settings = new SettingsWindow(form1.get());
     }
 
     QString optionsLabel1() const { return options->findChild<QLabel *>(QStringLiteral("Label1"))->text(); }
@@ -269,5 +269,5 @@ private slots:
     }
 };
 
-AUDIOLYTH_TEST_MAIN(TestFrmSettings)
-#include "tst_frmsettings.moc"
+AUDIOLYTH_TEST_MAIN(TestSettingsWindow)
+#include "tst_settingswindow.moc"

@@ -1,16 +1,14 @@
-#include "frmencoderoptions.h"
+#include "encoderoptionswindow.h"
 
 #include "handlererror.h"
-#include "settingsstore.h"
+#include "preferences.h"
 #include "spinedit.h"
-#include "ui_frmencoderoptions.h"
+#include "ui_encoderoptionswindow.h"
 #include "windowhelpers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
-
-TFrmEncoderOptions *FrmEncoderOptions = nullptr;
 
 namespace {
 
@@ -39,13 +37,13 @@ void dropSelectionKeepingText(QComboBox *box)
 
 } // namespace
 
-struct TFrmEncoderOptions::Private
+struct EncoderOptionsWindow::Private
 {
-    Ui::TFrmEncoderOptions ui;
+    Ui::EncoderOptionsWindow ui;
     bool originalSound = false;
 };
 
-TFrmEncoderOptions::TFrmEncoderOptions(QWidget *parent)
+EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     : QDialog(parent)
     , d(std::make_unique<Private>())
 {
@@ -60,88 +58,82 @@ TFrmEncoderOptions::TFrmEncoderOptions(QWidget *parent)
     // A selection set from code stores nothing: only the user's choices
     // (activated) and typing (textEdited) run the handlers. The number field
     // stores on every change of its text, also one made from code.
-    connect(d->ui.cbBitrate, &QComboBox::activated, this, GuardedHandler(this, &TFrmEncoderOptions::cbBitrateChange));
+    connect(d->ui.cbBitrate, &QComboBox::activated, this, GuardedHandler(this, &EncoderOptionsWindow::cbBitrateChange));
     connect(d->ui.cbBitrate->lineEdit(), &QLineEdit::textEdited, this, [this] {
         dropSelectionKeepingText(d->ui.cbBitrate);
-        GuardedHandler(this, &TFrmEncoderOptions::cbBitrateChange)();
+        GuardedHandler(this, &EncoderOptionsWindow::cbBitrateChange)();
     });
     connect(d->ui.cbFrequency, &QComboBox::activated, this,
-            GuardedHandler(this, &TFrmEncoderOptions::cbFrequencyChange));
+            GuardedHandler(this, &EncoderOptionsWindow::cbFrequencyChange));
     connect(d->ui.cbFrequency->lineEdit(), &QLineEdit::textEdited, this, [this] {
         dropSelectionKeepingText(d->ui.cbFrequency);
-        GuardedHandler(this, &TFrmEncoderOptions::cbFrequencyChange)();
+        GuardedHandler(this, &EncoderOptionsWindow::cbFrequencyChange)();
     });
-    connect(d->ui.cbChannels, &QComboBox::activated, this, GuardedHandler(this, &TFrmEncoderOptions::cbChannelsChange));
+    connect(d->ui.cbChannels, &QComboBox::activated, this,
+            GuardedHandler(this, &EncoderOptionsWindow::cbChannelsChange));
     connect(d->ui.spDecibels, &SpinEdit::textChanged, this,
-            GuardedHandler(this, &TFrmEncoderOptions::spDecibelsChange));
-    connect(d->ui.cbxLoudness, &QCheckBox::clicked, this, GuardedHandler(this, &TFrmEncoderOptions::cbxLoudnessClick));
+            GuardedHandler(this, &EncoderOptionsWindow::spDecibelsChange));
+    connect(d->ui.cbxLoudness, &QCheckBox::clicked, this,
+            GuardedHandler(this, &EncoderOptionsWindow::cbxLoudnessClick));
     // Checked by the user or from code: the boost follows.
-    connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &TFrmEncoderOptions::updateEnabled);
-    connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &TFrmEncoderOptions::btnOKClick));
+    connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::updateEnabled);
+    connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &EncoderOptionsWindow::btnOKClick));
     updateEnabled();
 }
 
-TFrmEncoderOptions::~TFrmEncoderOptions()
-{
-    if (FrmEncoderOptions == this)
-        FrmEncoderOptions = nullptr;
-}
+EncoderOptionsWindow::~EncoderOptionsWindow() = default;
 
-void TFrmEncoderOptions::FormCreate()
+void EncoderOptionsWindow::FormCreate()
 {
-    if (RegValueExists(QStringLiteral("cbBitrate")))
-        selectStoredIndex(d->ui.cbBitrate, RegReadInteger(QStringLiteral("cbBitrate")));
-    if (RegValueExists(QStringLiteral("cbFrequency")))
-        selectStoredIndex(d->ui.cbFrequency, RegReadInteger(QStringLiteral("cbFrequency")));
-    if (RegValueExists(QStringLiteral("cbChannels")))
-        selectStoredIndex(d->ui.cbChannels, RegReadInteger(QStringLiteral("cbChannels")));
+    const Preferences preferences;
+    selectStoredIndex(d->ui.cbBitrate, preferences.bitrateIndex());
+    selectStoredIndex(d->ui.cbFrequency, preferences.samplingRateIndex());
+    selectStoredIndex(d->ui.cbChannels, preferences.channelIndex());
     // Brought into the range 0 to 50; when that changes the text, the change
     // handler stores the value in range.
-    if (RegValueExists(QStringLiteral("spDecibels")))
-        d->ui.spDecibels->setValue(RegReadInteger(QStringLiteral("spDecibels")));
-    if (RegValueExists(QStringLiteral("cbxLoudness")))
-        d->ui.cbxLoudness->setChecked(RegReadBool(QStringLiteral("cbxLoudness")));
+    d->ui.spDecibels->setValue(preferences.volumeBoost());
+    d->ui.cbxLoudness->setChecked(preferences.evenLoudness());
     updateEnabled();
 }
 
-void TFrmEncoderOptions::showCentered()
+void EncoderOptionsWindow::showCentered()
 {
     CenterOverOwner(this);
     exec();
 }
 
-int TFrmEncoderOptions::bitrateIndex() const
+int EncoderOptionsWindow::bitrateIndex() const
 {
     return d->ui.cbBitrate->currentIndex();
 }
 
-int TFrmEncoderOptions::samplingRateIndex() const
+int EncoderOptionsWindow::samplingRateIndex() const
 {
     return d->ui.cbFrequency->currentIndex();
 }
 
-int TFrmEncoderOptions::channelIndex() const
+int EncoderOptionsWindow::channelIndex() const
 {
     return d->ui.cbChannels->currentIndex();
 }
 
-int TFrmEncoderOptions::volumeBoost() const
+int EncoderOptionsWindow::volumeBoost() const
 {
     return d->ui.spDecibels->value();
 }
 
-bool TFrmEncoderOptions::evenLoudness() const
+bool EncoderOptionsWindow::evenLoudness() const
 {
     return d->ui.cbxLoudness->isChecked();
 }
 
-void TFrmEncoderOptions::setOriginalSoundChosen(bool chosen)
+void EncoderOptionsWindow::setOriginalSoundChosen(bool chosen)
 {
     d->originalSound = chosen;
     updateEnabled();
 }
 
-void TFrmEncoderOptions::updateEnabled()
+void EncoderOptionsWindow::updateEnabled()
 {
     const bool shaped = !d->originalSound;
     const std::initializer_list<QWidget *> shapingControls{d->ui.Label1,      d->ui.cbBitrate,  d->ui.Label2,
@@ -156,57 +148,57 @@ void TFrmEncoderOptions::updateEnabled()
     d->ui.lblOriginalNote->setVisible(d->originalSound);
 }
 
-QComboBox *TFrmEncoderOptions::cbBitrate() const
+QComboBox *EncoderOptionsWindow::cbBitrate() const
 {
     return d->ui.cbBitrate;
 }
 
-QComboBox *TFrmEncoderOptions::cbFrequency() const
+QComboBox *EncoderOptionsWindow::cbFrequency() const
 {
     return d->ui.cbFrequency;
 }
 
-QComboBox *TFrmEncoderOptions::cbChannels() const
+QComboBox *EncoderOptionsWindow::cbChannels() const
 {
     return d->ui.cbChannels;
 }
 
-SpinEdit *TFrmEncoderOptions::spDecibels() const
+SpinEdit *EncoderOptionsWindow::spDecibels() const
 {
     return d->ui.spDecibels;
 }
 
-QCheckBox *TFrmEncoderOptions::cbxLoudness() const
+QCheckBox *EncoderOptionsWindow::cbxLoudness() const
 {
     return d->ui.cbxLoudness;
 }
 
-void TFrmEncoderOptions::cbBitrateChange()
+void EncoderOptionsWindow::cbBitrateChange()
 {
-    RegWriteInteger(QStringLiteral("cbBitrate"), d->ui.cbBitrate->currentIndex());
+    Preferences().setBitrateIndex(d->ui.cbBitrate->currentIndex());
 }
 
-void TFrmEncoderOptions::cbFrequencyChange()
+void EncoderOptionsWindow::cbFrequencyChange()
 {
-    RegWriteInteger(QStringLiteral("cbFrequency"), d->ui.cbFrequency->currentIndex());
+    Preferences().setSamplingRateIndex(d->ui.cbFrequency->currentIndex());
 }
 
-void TFrmEncoderOptions::cbChannelsChange()
+void EncoderOptionsWindow::cbChannelsChange()
 {
-    RegWriteInteger(QStringLiteral("cbChannels"), d->ui.cbChannels->currentIndex());
+    Preferences().setChannelIndex(d->ui.cbChannels->currentIndex());
 }
 
-void TFrmEncoderOptions::spDecibelsChange()
+void EncoderOptionsWindow::spDecibelsChange()
 {
-    RegWriteInteger(QStringLiteral("spDecibels"), d->ui.spDecibels->value());
+    Preferences().setVolumeBoost(d->ui.spDecibels->value());
 }
 
-void TFrmEncoderOptions::cbxLoudnessClick()
+void EncoderOptionsWindow::cbxLoudnessClick()
 {
-    RegWriteBool(QStringLiteral("cbxLoudness"), d->ui.cbxLoudness->isChecked());
+    Preferences().setEvenLoudness(d->ui.cbxLoudness->isChecked());
 }
 
-void TFrmEncoderOptions::btnOKClick()
+void EncoderOptionsWindow::btnOKClick()
 {
     accept();
 }

@@ -14,7 +14,7 @@ void SetActiveLanguageFile(const QString &path);
 
 // The text for key from the active language file, or defaultText when there is
 // no such file or key. The file is read afresh at every call.
-QString SetLanguageVar(const QString &key, const QString &defaultText);
+QString LanguageText(const QString &key, const QString &defaultText);
 
 // The language folder: ProgramFolder() + "Langs".
 QString LanguageFolder();

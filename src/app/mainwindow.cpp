@@ -1,20 +1,21 @@
-#include "form1.h"
-#include "ui_form1.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
 
 #include "buildconfig.h"
 #include "conversionrun.h"
 #include "desktopintegration.h"
 #include "encodercommand.h"
 #include "encoderlogwindow.h"
-#include "frmencoderoptions.h"
-#include "frmsettings.h"
-#include "frmupdate2.h"
+#include "encoderoptionswindow.h"
 #include "functions.h"
 #include "handlererror.h"
 #include "joblist.h"
 #include "language.h"
 #include "outputfolder.h"
-#include "settingsstore.h"
+#include "preferences.h"
+#include "settingswindow.h"
+#include "updatewindow.h"
+#include "videofiles.h"
 #include "windowhelpers.h"
 
 #include <QCloseEvent>
@@ -34,8 +35,6 @@
 
 #include <algorithm>
 
-TForm1 *Form1 = nullptr;
-
 // The artwork lives in this static library; its resources must be registered
 // by hand (outside any namespace, as Q_INIT_RESOURCE wants).
 static void initArtwork()
@@ -44,12 +43,6 @@ static void initArtwork()
 }
 
 namespace {
-
-const char *const kOutputDirValue = "edOutputDir";
-const char *const kBesideVideoValue = "cbxBesideVideo";
-
-// Where a row keeps the path of its failed conversion's log.
-const int kFailedLogRole = Qt::UserRole + 1;
 
 // Draws the Job list's grid: a light line right of every cell and under every row.
 class GridLinesDelegate : public QStyledItemDelegate
@@ -87,32 +80,26 @@ QString ApplicationTitle()
     return QStringLiteral("Audiolyth");
 }
 
-TForm1::TForm1(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
-    , ui(std::make_unique<Ui::TForm1>())
+    , ui(std::make_unique<Ui::MainWindow>())
     , m_run(new ConversionRun(*this))
 {
     initArtwork();
     ui->setupUi(this);
-    connect(m_run, &ConversionRun::finished, this, &TForm1::runEnded);
-    m_listed = std::make_unique<ListedPaths>(ui->Lv);
+    connect(m_run, &ConversionRun::finished, this, &MainWindow::runEnded);
+    m_jobs = std::make_unique<JobList>(ui->Lv);
     styleControls();
     bindHandlers();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
-    if (Form1 == this)
-        Form1 = nullptr;
-    QList<QTreeWidgetItem *> rows;
-    for (int row = 0; row < ui->Lv->topLevelItemCount(); ++row)
-        rows << ui->Lv->topLevelItem(row);
-    deleteFailedLogs(rows);
-    m_listed.reset();
+    m_jobs.reset(); // deletes the rows' kept logs
     delete m_run;
 }
 
-void TForm1::styleControls()
+void MainWindow::styleControls()
 {
     // A fixed frame: system menu, minimise and close, but neither maximise nor resize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -144,73 +131,92 @@ void TForm1::styleControls()
     ui->Help1->insertAction(ui->Checkforupdates1, separator);
 }
 
-void TForm1::bindHandlers()
+void MainWindow::bindHandlers()
 {
-    connect(ui->btnAddFiles, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnAddFilesClick));
-    connect(ui->btnRemove, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnRemoveClick));
-    connect(ui->btnClearAll, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnClearAllClick));
-    connect(ui->btnConvert, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnConvertClick));
-    connect(ui->btnStop, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnStopClick));
-    connect(ui->btnBrowse, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnBrowseClick));
-    connect(ui->btnOpenFolder, &QAbstractButton::clicked, this, GuardedHandler(this, &TForm1::btnOpenFolderClick));
+    connect(ui->btnAddFiles, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnAddFilesClick));
+    connect(ui->btnRemove, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnRemoveClick));
+    connect(ui->btnClearAll, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnClearAllClick));
+    connect(ui->btnConvert, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnConvertClick));
+    connect(ui->btnStop, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnStopClick));
+    connect(ui->btnBrowse, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnBrowseClick));
+    connect(ui->btnOpenFolder, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnOpenFolderClick));
     connect(ui->btnEncoderOptions, &QAbstractButton::clicked, this,
-            GuardedHandler(this, &TForm1::btnEncoderOptionsClick));
-    connect(ui->cbxBesideVideo, &QCheckBox::toggled, this, GuardedHandler(this, &TForm1::cbxBesideVideoClick));
+            GuardedHandler(this, &MainWindow::btnEncoderOptionsClick));
+    connect(ui->cbxBesideVideo, &QCheckBox::toggled, this, GuardedHandler(this, &MainWindow::cbxBesideVideoClick));
     connect(ui->Lv, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         const int row = ui->Lv->indexOfTopLevelItem(item);
         GuardedCall([this, row] { ShowEncoderLog(row); });
     });
-    connect(ui->Lv, &QWidget::customContextMenuRequested, this, &TForm1::showRowMenu);
-    connect(ui->Settings1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Settings1Click));
-    connect(ui->Exit1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Exit1Click));
-    connect(ui->FollowusonFacebook1, &QAction::triggered, this,
-            GuardedHandler(this, &TForm1::FollowusonFacebook1Click));
-    connect(ui->Visitourwebsite1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Visitourwebsite1Click));
-    connect(ui->Checkforupdates1, &QAction::triggered, this, GuardedHandler(this, &TForm1::Checkforupdates1Click));
+    connect(ui->Lv, &QWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
+    connect(ui->Settings1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::showSettings));
+    connect(ui->Exit1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::exitProgram));
+    connect(ui->FollowusonFacebook1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::openFacebookPage));
+    connect(ui->Visitourwebsite1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::openWebsite));
+    connect(ui->Checkforupdates1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::checkForUpdates));
 }
 
-QTreeWidget *TForm1::Lv() const
+void MainWindow::setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderOptions, SettingsWindow *settings)
+{
+    m_update = update;
+    m_encoderOptions = encoderOptions;
+    m_settings = settings;
+}
+
+UpdateWindow *MainWindow::updateWindow() const
+{
+    return m_update;
+}
+
+EncoderOptionsWindow *MainWindow::encoderOptionsWindow() const
+{
+    return m_encoderOptions;
+}
+
+SettingsWindow *MainWindow::settingsWindow() const
+{
+    return m_settings;
+}
+
+QTreeWidget *MainWindow::Lv() const
 {
     return ui->Lv;
 }
 
-QLineEdit *TForm1::edOutputDir() const
+QLineEdit *MainWindow::edOutputDir() const
 {
     return ui->edOutputDir;
 }
 
-QComboBox *TForm1::cbAudioCodec() const
+QComboBox *MainWindow::cbAudioCodec() const
 {
     return ui->cbAudioCodec;
 }
 
-QCheckBox *TForm1::cbxBesideVideo() const
+QCheckBox *MainWindow::cbxBesideVideo() const
 {
     return ui->cbxBesideVideo;
 }
 
-QProgressBar *TForm1::ProgressBar1() const
+QProgressBar *MainWindow::ProgressBar1() const
 {
     return ui->ProgressBar1;
 }
 
-QLabel *TForm1::lblBatch() const
+QLabel *MainWindow::lblBatch() const
 {
     return ui->lblBatch;
 }
 
 // ---------------------------------------------------------------- output folder
 
-void TForm1::FormCreate()
+void MainWindow::FormCreate()
 {
-    if (RegValueExists(QLatin1String(kBesideVideoValue)))
-        ui->cbxBesideVideo->setChecked(RegReadBool(QLatin1String(kBesideVideoValue)));
+    const Preferences preferences;
+    ui->cbxBesideVideo->setChecked(preferences.saveBesideVideo());
     QString folder;
-    if (RegValueExists(QLatin1String(kOutputDirValue))) {
-        const QString stored = RegReadString(QLatin1String(kOutputDirValue));
-        if (!stored.isEmpty() && QFileInfo(stored).isDir())
-            folder = stored;
-    }
+    const QString stored = preferences.outputFolder();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        folder = stored;
     if (folder.isEmpty())
         folder = GetSpecialFolder() + QStringLiteral("Audiolyth/");
     ui->edOutputDir->setText(folder);
@@ -218,58 +224,42 @@ void TForm1::FormCreate()
         QDir().mkpath(folder);
 }
 
-void TForm1::btnBrowseClick()
+void MainWindow::btnBrowseClick()
 {
-    const QString title = SetLanguageVar(QStringLiteral("sMex4"), QStringLiteral("Select a folder"));
+    const QString title = LanguageText(QStringLiteral("sMex4"), QStringLiteral("Select a folder"));
     QString folder;
     if (!BrowseForFolder(title, this, &folder))
         return;
     ui->edOutputDir->setText(WithTrailingSlash(folder));
-    RegWriteString(QLatin1String(kOutputDirValue), ui->edOutputDir->text());
+    Preferences().setOutputFolder(ui->edOutputDir->text());
 }
 
-void TForm1::btnOpenFolderClick()
+void MainWindow::btnOpenFolderClick()
 {
     OpenFolder(ui->edOutputDir->text());
 }
 
-void TForm1::cbxBesideVideoClick()
+void MainWindow::cbxBesideVideoClick()
 {
     const bool beside = ui->cbxBesideVideo->isChecked();
     ui->edOutputDir->setEnabled(!beside);
     ui->btnBrowse->setEnabled(!beside);
     ui->btnOpenFolder->setEnabled(!beside);
-    RegWriteBool(QLatin1String(kBesideVideoValue), beside);
+    Preferences().setSaveBesideVideo(beside);
 }
 
 // ---------------------------------------------------------------- Job list
 
-void TForm1::AddFiles(const QStringList &paths)
+void MainWindow::AddFiles(const QStringList &paths)
 {
     QList<JobFile> files;
     files.reserve(paths.size());
     for (const QString &path : paths)
         files.append({path, GetFileSize64(path)});
-    addRows(files);
+    m_jobs->add(files);
 }
 
-void TForm1::addRows(const QList<JobFile> &files)
-{
-    const QString ready = SetLanguageVar(QStringLiteral("sMex5"), QStringLiteral("Ready..."));
-    QList<QTreeWidgetItem *> rows;
-    for (const JobFile &file : m_listed->unlisted(files)) {
-        auto row = new QTreeWidgetItem;
-        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        row->setIcon(0, FileTypeIcon(file.path));
-        row->setText(0, file.path);
-        row->setText(1, FormatFileSize(file.size));
-        row->setText(2, ready);
-        rows << row;
-    }
-    ui->Lv->addTopLevelItems(rows);
-}
-
-void TForm1::AddPaths(const QStringList &paths)
+void MainWindow::AddPaths(const QStringList &paths)
 {
     // Each file is looked at once: the look that tells files from folders
     // also gives the size.
@@ -284,65 +274,31 @@ void TForm1::AddPaths(const QStringList &paths)
             files.append({info.absoluteFilePath(), GetFileSize64(info)});
         }
     }
-    addRows(files);
+    m_jobs->add(files);
 }
 
-void TForm1::btnAddFilesClick()
+void MainWindow::btnAddFilesClick()
 {
     const QStringList files = AskForFiles(this, VideoFileFilter());
     AddFiles(files);
 }
 
-void TForm1::btnRemoveClick()
+void MainWindow::btnRemoveClick()
 {
-    // Taking rows one by one shifts all those below each time; the rows
-    // are taken all at once instead and the kept ones put back.
-    QTreeWidget *list = ui->Lv;
-    const QItemSelection selection = list->selectionModel()->selection();
-    if (selection.isEmpty())
-        return;
-    QList<bool> selected(list->topLevelItemCount(), false);
-    for (const QItemSelectionRange &range : selection) {
-        if (!range.parent().isValid())
-            std::fill(selected.begin() + range.top(), selected.begin() + range.bottom() + 1, true);
-    }
-    const QList<QTreeWidgetItem *> rows = list->invisibleRootItem()->takeChildren();
-    QList<QTreeWidgetItem *> kept;
-    QList<QTreeWidgetItem *> removed;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        (selected.at(i) ? removed : kept) << rows.at(i);
-    deleteFailedLogs(removed);
-    qDeleteAll(removed);
-    list->addTopLevelItems(kept);
+    m_jobs->removeSelected();
 }
 
-void TForm1::btnClearAllClick()
+void MainWindow::btnClearAllClick()
 {
-    QList<QTreeWidgetItem *> rows;
-    for (int row = 0; row < ui->Lv->topLevelItemCount(); ++row)
-        rows << ui->Lv->topLevelItem(row);
-    deleteFailedLogs(rows);
-    ui->Lv->setUpdatesEnabled(false);
-    ui->Lv->clear();
-    ui->Lv->setUpdatesEnabled(true);
+    m_jobs->clear();
 }
 
-void TForm1::deleteFailedLogs(const QList<QTreeWidgetItem *> &rows)
+QString MainWindow::FailedLogOf(int row) const
 {
-    for (const QTreeWidgetItem *row : rows) {
-        const QString log = row->data(0, kFailedLogRole).toString();
-        if (!log.isEmpty())
-            ForceDeleteFile(log);
-    }
+    return m_jobs->keptLog(row);
 }
 
-QString TForm1::FailedLogOf(int row) const
-{
-    const QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
-    return item ? item->data(0, kFailedLogRole).toString() : QString();
-}
-
-void TForm1::ShowEncoderLog(int row)
+void MainWindow::ShowEncoderLog(int row)
 {
     const QString log = FailedLogOf(row);
     if (log.isEmpty())
@@ -351,7 +307,7 @@ void TForm1::ShowEncoderLog(int row)
     window->show();
 }
 
-void TForm1::showRowMenu(const QPoint &position)
+void MainWindow::showRowMenu(const QPoint &position)
 {
     QTreeWidgetItem *item = ui->Lv->itemAt(position);
     if (!item)
@@ -359,13 +315,13 @@ void TForm1::showRowMenu(const QPoint &position)
     const int row = ui->Lv->indexOfTopLevelItem(item);
     QMenu menu(this);
     QAction *showLog =
-        menu.addAction(SetLanguageVar(QStringLiteral("sMenuShowEncoderLog"), QStringLiteral("Show encoder log")));
+        menu.addAction(LanguageText(QStringLiteral("sMenuShowEncoderLog"), QStringLiteral("Show encoder log")));
     showLog->setEnabled(!FailedLogOf(row).isEmpty());
     connect(showLog, &QAction::triggered, this, [this, row] { GuardedCall([this, row] { ShowEncoderLog(row); }); });
     menu.exec(ui->Lv->viewport()->mapToGlobal(position));
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!ui->btnAddFiles->isEnabled() || !event->mimeData()->hasUrls())
         return;
@@ -378,7 +334,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent *event)
     }
 }
 
-void TForm1::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     // Dropping adds as the Add button does, so not while a run holds Add back.
     if (!ui->btnAddFiles->isEnabled())
@@ -397,14 +353,14 @@ void TForm1::dropEvent(QDropEvent *event)
 
 // ---------------------------------------------------------------- conversion run
 
-void TForm1::btnConvertClick()
+void MainWindow::btnConvertClick()
 {
     // The batch goes on by itself; batchEnded() tells when it is over.
-    m_run->setSimultaneous(FrmSettings ? FrmSettings->simultaneousConversions() : 1);
+    m_run->setSimultaneous(m_settings ? m_settings->simultaneousConversions() : 1);
     m_run->start();
 }
 
-void TForm1::runEnded()
+void MainWindow::runEnded()
 {
     // A close that came during the batch ended it and was held back until
     // now, so that the window stayed on screen until the rows were settled.
@@ -415,22 +371,22 @@ void TForm1::runEnded()
     emit batchEnded();
 }
 
-bool TForm1::isConverting() const
+bool MainWindow::isConverting() const
 {
     return m_run->isRunning();
 }
 
-const RunState &TForm1::runState() const
+const RunState &MainWindow::runState() const
 {
     return m_run->state();
 }
 
-void TForm1::btnStopClick()
+void MainWindow::btnStopClick()
 {
     m_run->requestStop();
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Every way of closing (close box, Alt+F4, the window menu, Exit, the
     // end of the program) passes here. Whatever window is open goes, and a
@@ -449,89 +405,78 @@ void TForm1::closeEvent(QCloseEvent *event)
         QCoreApplication::exit(0);
 }
 
-void TForm1::EndProgram()
+void MainWindow::EndProgram()
 {
     m_quitWhenClosed = true;
     close();
 }
 
-int TForm1::jobCount() const
+int MainWindow::jobCount() const
 {
-    return ui->Lv->topLevelItemCount();
+    return m_jobs->count();
 }
 
-QString TForm1::jobPath(int row) const
+QString MainWindow::jobPath(int row) const
 {
-    const QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
-    return item ? item->text(0) : QString();
+    return m_jobs->path(row);
 }
 
-void TForm1::setJobStatus(int row, const QString &status)
+void MainWindow::setJobStatus(int row, const QString &status)
 {
-    if (QTreeWidgetItem *item = ui->Lv->topLevelItem(row))
-        item->setText(2, status);
+    m_jobs->setStatus(row, status);
 }
 
-QString TForm1::outputFolderText() const
+QString MainWindow::outputFolderText() const
 {
     return ui->edOutputDir->text();
 }
 
-EncoderSettings TForm1::encoderSettings() const
+EncoderSettings MainWindow::encoderSettings() const
 {
     EncoderSettings settings;
     settings.codecIndex = ui->cbAudioCodec->currentIndex();
-    if (FrmEncoderOptions) {
-        settings.bitrateIndex = FrmEncoderOptions->bitrateIndex();
-        settings.samplingRateIndex = FrmEncoderOptions->samplingRateIndex();
-        settings.channelIndex = FrmEncoderOptions->channelIndex();
-        settings.volumeBoost = FrmEncoderOptions->volumeBoost();
-        settings.evenLoudness = FrmEncoderOptions->evenLoudness();
+    if (m_encoderOptions) {
+        settings.bitrateIndex = m_encoderOptions->bitrateIndex();
+        settings.samplingRateIndex = m_encoderOptions->samplingRateIndex();
+        settings.channelIndex = m_encoderOptions->channelIndex();
+        settings.volumeBoost = m_encoderOptions->volumeBoost();
+        settings.evenLoudness = m_encoderOptions->evenLoudness();
     }
     return settings;
 }
 
-bool TForm1::saveBesideSource() const
+bool MainWindow::saveBesideSource() const
 {
     return ui->cbxBesideVideo->isChecked();
 }
 
-bool TForm1::skipConverted() const
+bool MainWindow::skipConverted() const
 {
-    return FrmSettings && FrmSettings->skipConverted();
+    return m_settings && m_settings->skipConverted();
 }
 
-void TForm1::setFailedLog(int row, const QString &logPath)
+void MainWindow::setFailedLog(int row, const QString &logPath)
 {
-    QTreeWidgetItem *item = ui->Lv->topLevelItem(row);
-    if (!item) {
-        if (!logPath.isEmpty())
-            ForceDeleteFile(logPath);
-        return;
-    }
-    const QString earlier = item->data(0, kFailedLogRole).toString();
-    if (!earlier.isEmpty() && earlier != logPath)
-        ForceDeleteFile(earlier);
-    item->setData(0, kFailedLogRole, logPath.isEmpty() ? QVariant() : QVariant(logPath));
+    m_jobs->setKeptLog(row, logPath);
 }
 
-bool TForm1::shutdownWhenDone() const
+bool MainWindow::shutdownWhenDone() const
 {
-    return FrmSettings && FrmSettings->shutdownWhenDone();
+    return m_settings && m_settings->shutdownWhenDone();
 }
 
-bool TForm1::playSoundWhenDone() const
+bool MainWindow::playSoundWhenDone() const
 {
-    return FrmSettings ? FrmSettings->playSoundWhenDone() : true;
+    return m_settings ? m_settings->playSoundWhenDone() : true;
 }
 
-void TForm1::showWarning(const QString &text)
+void MainWindow::showWarning(const QString &text)
 {
     // Nothing waits for the answer: the window stays usable.
     OpenMessage(QMessageBox::Warning, ApplicationTitle(), text);
 }
 
-void TForm1::setToolButtons(ToolButtonMoment moment)
+void MainWindow::setToolButtons(ToolButtonMoment moment)
 {
     switch (moment) {
     case ToolButtonMoment::RunStarts:
@@ -559,25 +504,25 @@ void TForm1::setToolButtons(ToolButtonMoment moment)
 
 // A maximum of 0 would turn Qt's bar into a busy indicator; it is shown as an
 // empty bar instead. Positions beyond the maximum fill the bar.
-void TForm1::setProgressMaximum(int seconds)
+void MainWindow::setProgressMaximum(int seconds)
 {
     m_progressMaximum = qMax(seconds, 0);
     ui->ProgressBar1->setRange(0, qMax(m_progressMaximum, 1));
     ui->ProgressBar1->setValue(qMin(ui->ProgressBar1->value(), m_progressMaximum));
 }
 
-void TForm1::setProgressPosition(int seconds)
+void MainWindow::setProgressPosition(int seconds)
 {
     ui->ProgressBar1->setValue(qBound(0, seconds, m_progressMaximum));
 }
 
-void TForm1::setBatchProgress(double fraction)
+void MainWindow::setBatchProgress(double fraction)
 {
     if (m_run->isRunning())
         Desktop::ShowTaskbarProgress(qBound(0.0, fraction, 1.0), true);
 }
 
-void TForm1::notifyBatchEnd()
+void MainWindow::notifyBatchEnd()
 {
     Desktop::ShowTaskbarProgress(0, false);
     // A user who looks at the window sees the statuses; one who switched the
@@ -586,79 +531,73 @@ void TForm1::notifyBatchEnd()
         return;
     Desktop::Notify(
         ApplicationTitle(),
-        SetLanguageVar(QStringLiteral("sNotify1"), QStringLiteral("Conversion finished: %1 converted, %2 failed"))
+        LanguageText(QStringLiteral("sNotify1"), QStringLiteral("Conversion finished: %1 converted, %2 failed"))
             .arg(m_run->convertedCount())
             .arg(m_run->failedCount()));
 }
 
-void TForm1::setBatchLine(const QString &text)
+void MainWindow::setBatchLine(const QString &text)
 {
     ui->lblBatch->setText(text);
 }
 
 // ---------------------------------------------------------------- other windows and links
 
-void TForm1::btnEncoderOptionsClick()
+void MainWindow::btnEncoderOptionsClick()
 {
     // The window is modal: the codec cannot change while it is shown; a
     // batch goes on behind it.
-    FrmEncoderOptions->setOriginalSoundChosen(KeepsOriginalSound(encoderSettings()));
-    FrmEncoderOptions->showCentered();
+    if (!m_encoderOptions)
+        return;
+    m_encoderOptions->setOriginalSoundChosen(KeepsOriginalSound(encoderSettings()));
+    m_encoderOptions->showCentered();
 }
 
-void TForm1::Settings1Click()
+void MainWindow::showSettings()
 {
-    FrmSettings->showOnGeneralPage();
+    if (m_settings)
+        m_settings->showOnGeneralPage();
 }
 
-void TForm1::Exit1Click()
+void MainWindow::exitProgram()
 {
     // Closing sets the run's closing flag, as the close box does.
     close();
 }
 
-void TForm1::Checkforupdates1Click()
+void MainWindow::checkForUpdates()
 {
-    FrmUpdate2->ManualCheck();
+    if (m_update)
+        m_update->ManualCheck();
 }
 
-void TForm1::FollowusonFacebook1Click()
+void MainWindow::openFacebookPage()
 {
     OpenDocument(QStringLiteral(AUDIOLYTH_FACEBOOK_URL));
 }
 
-void TForm1::Image2Click()
-{
-    FollowusonFacebook1Click();
-}
-
-void TForm1::Visitourwebsite1Click()
+void MainWindow::openWebsite()
 {
     OpenDocument(QStringLiteral(AUDIOLYTH_WEBSITE_URL));
 }
 
-void TForm1::Label1Click()
-{
-    Visitourwebsite1Click();
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && (watched == ui->Label1 || watched == ui->Image2)) {
         auto mouse = static_cast<QMouseEvent *>(event);
         auto label = static_cast<QWidget *>(watched);
         if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
             if (watched == ui->Label1)
-                GuardedCall([this] { Label1Click(); });
+                GuardedCall([this] { openWebsite(); });
             else
-                GuardedCall([this] { Image2Click(); });
+                GuardedCall([this] { openFacebookPage(); });
             return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     // Centred on the screen's work area the first time it shows.
     if (!m_placed) {

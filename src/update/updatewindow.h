@@ -6,30 +6,35 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
 class QLabel;
 class QTimer;
 
-class TFrmUpdate2 : public QDialog
+class UpdateWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmUpdate2(QWidget *parent = nullptr);
-    ~TFrmUpdate2() override;
+    explicit UpdateWindow(QWidget *parent = nullptr);
+    ~UpdateWindow() override;
 
     // Starts Timer1; run once after creation.
     void FormCreate();
+
+    // Whether the user wants to hear of a new version, asked by the automatic
+    // check when it runs. Without one the automatic check does nothing.
+    void setNotifyChoice(std::function<bool()> choice);
 
     // One query of the version file; waits at most 8 seconds while the windows
     // stay responsive. Gives the newer version, "", "error1" or "error2".
     QString CheckForUpdates();
 
     // The automatic check (first tick of Timer1). Runs at most once per run of
-    // the program, only while the settings window's notify box is checked and
-    // the last usable answer is more than a day old.
-    void Timer1Timer();
+    // the program, only while the notify choice says yes and the last usable
+    // answer is more than a day old.
+    void automaticCheck();
 
     // The manual check behind Help > "Check for updates".
     void ManualCheck();
@@ -52,5 +57,3 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-extern TFrmUpdate2 *FrmUpdate2;

@@ -1,4 +1,4 @@
-#include "frmencoderoptions.h"
+#include "encoderoptionswindow.h"
 #include "settingsstore.h"
 #include "settingstest.h"
 #include "spinedit.h"
@@ -14,7 +14,7 @@
 
 using namespace SettingsTest;
 
-class TestFrmEncoderOptions : public QObject
+class TestEncoderOptionsWindow : public QObject
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ private slots:
 
     void builtInLayout()
     {
-        TFrmEncoderOptions window;
+        EncoderOptionsWindow window;
         QCOMPARE(window.objectName(), QStringLiteral("FrmEncoderOptions"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Encoder Options"));
         QCOMPARE(window.size(), QSize(457, 354));
@@ -95,7 +95,7 @@ private slots:
         if (!storeFile.isEmpty())
             QVERIFY(WriteStoreFile("[General]\n" + storeFile));
 
-        TFrmEncoderOptions window;
+        EncoderOptionsWindow window;
         QCOMPARE(ErrorOf([&] { window.FormCreate(); }), error);
         QCOMPARE((QList<int>{window.bitrateIndex(), window.samplingRateIndex(), window.channelIndex(),
                              window.volumeBoost()}),
@@ -109,7 +109,7 @@ private slots:
 
     void choosingFromTheListsStores()
     {
-        TFrmEncoderOptions window;
+        EncoderOptionsWindow window;
         window.FormCreate();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -141,7 +141,7 @@ private slots:
 
     void typingIntoAListDropsItsSelection()
     {
-        TFrmEncoderOptions window;
+        EncoderOptionsWindow window;
         window.FormCreate();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -185,7 +185,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, storedWhileTyping);
         QFETCH(int, afterFocusLeaves);
-        TFrmEncoderOptions window;
+        EncoderOptionsWindow window;
         window.FormCreate();
         SpinEdit *field = window.spDecibels();
         QLineEdit *edit = field->findChild<QLineEdit *>();
@@ -202,7 +202,7 @@ private slots:
 
     void numberFieldArrows()
     {
-        TFrmEncoderOptions window;
+        EncoderOptionsWindow window;
         window.FormCreate();
         SpinEdit *field = window.spDecibels();
         field->setValue(49);
@@ -227,7 +227,7 @@ private slots:
 
     void loudnessIsStoredAtOnce()
     {
-        TFrmEncoderOptions window;
+        EncoderOptionsWindow window;
         window.FormCreate();
         QVERIFY(!window.evenLoudness());
         window.show();
@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbxLoudness")});
         QVERIFY(RegReadBool(QStringLiteral("cbxLoudness")));
 
-        TFrmEncoderOptions reloaded;
+        EncoderOptionsWindow reloaded;
         reloaded.FormCreate();
         QVERIFY(reloaded.evenLoudness());
         QVERIFY(!reloaded.spDecibels()->isEnabled());
@@ -267,7 +267,7 @@ private slots:
         QFETCH(bool, boost);
         if (loudness)
             QVERIFY(WriteStoreFile("[General]\ncbxLoudness=1\n"));
-        TFrmEncoderOptions window;
+        EncoderOptionsWindow window;
         window.FormCreate();
         // Chosen, then chosen otherwise, then back: the last word counts.
         window.setOriginalSoundChosen(!original);
@@ -293,9 +293,9 @@ private slots:
         QWidget owner;
         owner.setGeometry(100, 100, 800, 600);
         owner.show();
-        auto *window = new TFrmEncoderOptions(&owner);
+        auto *window = new EncoderOptionsWindow(&owner);
         window->FormCreate();
-        const QPointer<TFrmEncoderOptions> alive(window);
+        const QPointer<EncoderOptionsWindow> alive(window);
 
         TestSupport::WhenIdle(50, [window] {
             QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
@@ -312,5 +312,5 @@ private slots:
     }
 };
 
-AUDIOLYTH_TEST_MAIN(TestFrmEncoderOptions)
-#include "tst_frmencoderoptions.moc"
+AUDIOLYTH_TEST_MAIN(TestEncoderOptionsWindow)
+#include "tst_encoderoptionswindow.moc"

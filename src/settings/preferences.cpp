@@ -1,0 +1,171 @@
+#include "preferences.h"
+
+#include "settingsstore.h"
+
+namespace {
+
+// A value is read only when it is stored; otherwise the default stands.
+QString text(const char *name, const QString &absent)
+{
+    const QString key = QLatin1String(name);
+    return RegValueExists(key) ? RegReadString(key) : absent;
+}
+
+int number(const char *name, int absent)
+{
+    const QString key = QLatin1String(name);
+    return RegValueExists(key) ? RegReadInteger(key) : absent;
+}
+
+bool yesNo(const char *name, bool absent)
+{
+    const QString key = QLatin1String(name);
+    return RegValueExists(key) ? RegReadBool(key) : absent;
+}
+
+} // namespace
+
+QString Preferences::outputFolder() const
+{
+    return text("edOutputDir", QString());
+}
+
+void Preferences::setOutputFolder(const QString &folder)
+{
+    RegWriteString(QStringLiteral("edOutputDir"), folder);
+}
+
+bool Preferences::saveBesideVideo() const
+{
+    return yesNo("cbxBesideVideo", false);
+}
+
+void Preferences::setSaveBesideVideo(bool beside)
+{
+    RegWriteBool(QStringLiteral("cbxBesideVideo"), beside);
+}
+
+int Preferences::bitrateIndex() const
+{
+    return number("cbBitrate", 4);
+}
+
+void Preferences::setBitrateIndex(int index)
+{
+    RegWriteInteger(QStringLiteral("cbBitrate"), index);
+}
+
+int Preferences::samplingRateIndex() const
+{
+    return number("cbFrequency", 2);
+}
+
+void Preferences::setSamplingRateIndex(int index)
+{
+    RegWriteInteger(QStringLiteral("cbFrequency"), index);
+}
+
+int Preferences::channelIndex() const
+{
+    return number("cbChannels", 1);
+}
+
+void Preferences::setChannelIndex(int index)
+{
+    RegWriteInteger(QStringLiteral("cbChannels"), index);
+}
+
+int Preferences::volumeBoost() const
+{
+    return number("spDecibels", 5);
+}
+
+void Preferences::setVolumeBoost(int decibels)
+{
+    RegWriteInteger(QStringLiteral("spDecibels"), decibels);
+}
+
+bool Preferences::evenLoudness() const
+{
+    return yesNo("cbxLoudness", false);
+}
+
+void Preferences::setEvenLoudness(bool even)
+{
+    RegWriteBool(QStringLiteral("cbxLoudness"), even);
+}
+
+bool Preferences::playSoundWhenDone() const
+{
+    return yesNo("CheckBox1", true);
+}
+
+void Preferences::setPlaySoundWhenDone(bool play)
+{
+    RegWriteBool(QStringLiteral("CheckBox1"), play);
+}
+
+bool Preferences::shutdownWhenDone() const
+{
+    return yesNo("CheckBox2", false);
+}
+
+void Preferences::setShutdownWhenDone(bool shutdown)
+{
+    RegWriteBool(QStringLiteral("CheckBox2"), shutdown);
+}
+
+bool Preferences::notifyOnNewVersion() const
+{
+    return yesNo("cbxNotifyOnNewVersion", true);
+}
+
+void Preferences::setNotifyOnNewVersion(bool notify)
+{
+    RegWriteBool(QStringLiteral("cbxNotifyOnNewVersion"), notify);
+}
+
+bool Preferences::skipConverted() const
+{
+    return yesNo("cbxSkipConverted", false);
+}
+
+void Preferences::setSkipConverted(bool skip)
+{
+    RegWriteBool(QStringLiteral("cbxSkipConverted"), skip);
+}
+
+int Preferences::simultaneousConversions() const
+{
+    return number("seSimultaneous", 1);
+}
+
+void Preferences::setSimultaneousConversions(int count)
+{
+    RegWriteInteger(QStringLiteral("seSimultaneous"), count);
+}
+
+QString Preferences::language() const
+{
+    return text("cbLang", QStringLiteral("English"));
+}
+
+void Preferences::setLanguage(const QString &name)
+{
+    RegWriteString(QStringLiteral("cbLang"), name);
+}
+
+QString Preferences::lastUpdateCheck() const
+{
+    return text("LastUpdateCheck", QString());
+}
+
+void Preferences::setLastUpdateCheck(const QString &time)
+{
+    RegWriteString(QStringLiteral("LastUpdateCheck"), time);
+}
+
+QString Preferences::location()
+{
+    return SettingsStoreLocation();
+}

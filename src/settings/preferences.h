@@ -1,0 +1,58 @@
+#pragma once
+
+// The user's stored choices: every value the program keeps in the settings
+// store, with its name there, its kind and the value it has when none is
+// stored. The windows and the command line go through this class; only it
+// names the values of the store.
+//
+// Each call reads or writes the store at once (see settingsstore.h): nothing
+// is cached. A stored value of the wrong kind throws HandlerError with
+// "Invalid data type for '<name>'".
+//
+// The defaults are those the windows show before anything is stored.
+
+#include <QString>
+
+class Preferences
+{
+public:
+    // Main window
+    QString outputFolder() const; // "edOutputDir", text, ""
+    void setOutputFolder(const QString &folder);
+    bool saveBesideVideo() const; // "cbxBesideVideo", yes/no, no
+    void setSaveBesideVideo(bool beside);
+
+    // Encoder options window: the selected item of each list, -1 for none.
+    int bitrateIndex() const; // "cbBitrate", number, 4 (128 kbit/s)
+    void setBitrateIndex(int index);
+    int samplingRateIndex() const; // "cbFrequency", number, 2 (48 kHz)
+    void setSamplingRateIndex(int index);
+    int channelIndex() const; // "cbChannels", number, 1 (stereo)
+    void setChannelIndex(int index);
+    int volumeBoost() const; // "spDecibels", number of decibels, 5
+    void setVolumeBoost(int decibels);
+    bool evenLoudness() const; // "cbxLoudness", yes/no, no
+    void setEvenLoudness(bool even);
+
+    // Settings window
+    bool playSoundWhenDone() const; // "CheckBox1", yes/no, yes
+    void setPlaySoundWhenDone(bool play);
+    bool shutdownWhenDone() const; // "CheckBox2", yes/no, no
+    void setShutdownWhenDone(bool shutdown);
+    bool notifyOnNewVersion() const; // "cbxNotifyOnNewVersion", yes/no, yes
+    void setNotifyOnNewVersion(bool notify);
+    bool skipConverted() const; // "cbxSkipConverted", yes/no, no
+    void setSkipConverted(bool skip);
+    int simultaneousConversions() const; // "seSimultaneous", number, 1
+    void setSimultaneousConversions(int count);
+    QString language() const; // "cbLang", text, "English"
+    void setLanguage(const QString &name);
+
+    // The automatic update check: the time of its last usable answer, in the
+    // form of lastupdatecheck.h.
+    QString lastUpdateCheck() const; // "LastUpdateCheck", text, ""
+    void setLastUpdateCheck(const QString &time);
+
+    // Where the store lives, as the user would look for it.
+    static QString location();
+};

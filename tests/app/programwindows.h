@@ -1,0 +1,59 @@
+#pragma once
+
+// The program's four windows in a test: created as the program creates them,
+// owned by the test until DestroyTestWindows(), and reached by the test and its
+// helpers through the pointers below, which turn null once a window is gone.
+
+#include "application.h"
+#include "encoderoptionswindow.h"
+#include "mainwindow.h"
+#include "settingswindow.h"
+#include "updatewindow.h"
+
+#include <QPointer>
+#include <QStringList>
+
+namespace {
+
+QPointer<MainWindow> Form1;
+QPointer<UpdateWindow> FrmUpdate2;
+QPointer<EncoderOptionsWindow> FrmEncoderOptions;
+QPointer<SettingsWindow> FrmSettings;
+
+void pointAtWindowsOf(MainWindow *mainWindow)
+{
+    Form1 = mainWindow;
+    FrmUpdate2 = mainWindow->updateWindow();
+    FrmEncoderOptions = mainWindow->encoderOptionsWindow();
+    FrmSettings = mainWindow->settingsWindow();
+}
+
+// Destroys the windows still there (the main window owns the other three).
+[[maybe_unused]] void DestroyTestWindows()
+{
+    delete Form1.data();
+}
+
+// The windows as the program creates them at its start.
+[[maybe_unused]] void CreateTestWindows()
+{
+    DestroyTestWindows();
+    pointAtWindowsOf(CreateWindows().release());
+}
+
+// The program's start before its message loop, with these arguments.
+[[maybe_unused]] void StartTestApplication(const QStringList &arguments)
+{
+    DestroyTestWindows();
+    auto mainWindow = new MainWindow;
+    StartApplication(*mainWindow, arguments);
+    pointAtWindowsOf(mainWindow);
+}
+
+// The system's requests to end the program end it through the main window.
+[[maybe_unused]] void EndTestProgramOnRequest()
+{
+    EndProgramOnRequest(*Form1);
+}
+
+} // namespace
