@@ -1,4 +1,4 @@
-#include "desktopintegration.h"
+#include "common/desktopintegration.h"
 
 #include "buildconfig.h"
 

@@ -1,7 +1,7 @@
-#include "functions.h"
+#include "common/functions.h"
 
 #include "buildconfig.h"
-#include "platform.h"
+#include "common/platform.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "idlesleep.h"
+#include "common/idlesleep.h"
 
-#include "platform.h"
+#include "common/platform.h"
 
 #include <memory>
 

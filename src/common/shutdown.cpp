@@ -1,6 +1,6 @@
-#include "shutdown.h"
+#include "common/shutdown.h"
 
-#include "platform.h"
+#include "common/platform.h"
 
 #include <QtGlobal>
 

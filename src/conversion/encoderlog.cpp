@@ -1,7 +1,7 @@
-#include "encoderlog.h"
+#include "conversion/encoderlog.h"
 
-#include "encodercommand.h"
-#include "platform.h"
+#include "common/platform.h"
+#include "conversion/encodercommand.h"
 
 #include <QByteArrayView>
 #include <QtAlgorithms>

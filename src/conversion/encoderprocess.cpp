@@ -1,8 +1,8 @@
-#include "encoderprocess.h"
+#include "conversion/encoderprocess.h"
 
-#include "encodercommand.h"
-#include "functions.h"
-#include "platform.h"
+#include "common/functions.h"
+#include "common/platform.h"
+#include "conversion/encodercommand.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "outputfile.h"
+#include "conversion/outputfile.h"
 
-#include "functions.h"
-#include "platform.h"
+#include "common/functions.h"
+#include "common/platform.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "idlesleep.h"
-#include "shutdown.h"
+#include "common/idlesleep.h"
+#include "common/shutdown.h"
 
 #include <QDialog>
 #include <QDir>
