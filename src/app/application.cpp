@@ -5,9 +5,9 @@
 #include "app/singleinstance.h"
 #include "buildconfig.h"
 #include "common/handlererror.h"
-#include "common/platform.h"
 #include "settings/encoderoptionswindow.h"
 #include "settings/settingswindow.h"
+#include "system/endrequests.h"
 #include "update/updatewindow.h"
 #include "widgets/windowhelpers.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/filetypeicon.h"
 #include "common/functions.h"
-#include "common/platform.h"
 #include "language/language.h"
+#include "system/conventions.h"
 
 #include <QDir>
 #include <QItemSelectionModel>

@@ -6,7 +6,6 @@
 #include "app/outputfolder.h"
 #include "app/videofiles.h"
 #include "buildconfig.h"
-#include "common/desktopintegration.h"
 #include "common/functions.h"
 #include "common/handlererror.h"
 #include "conversion/conversionrun.h"
@@ -15,6 +14,7 @@
 #include "settings/encoderoptionswindow.h"
 #include "settings/preferences.h"
 #include "settings/settingswindow.h"
+#include "system/desktop.h"
 #include "update/updatewindow.h"
 #include "widgets/windowhelpers.h"
 

@@ -1,7 +1,8 @@
 #include "common/functions.h"
 
 #include "buildconfig.h"
-#include "common/platform.h"
+#include "system/conventions.h"
+#include "system/files.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "conversion/encoderlog.h"
 
-#include "common/platform.h"
 #include "conversion/encodercommand.h"
+#include "system/files.h"
 
 #include <QByteArrayView>
 #include <QtAlgorithms>

@@ -1,8 +1,9 @@
 #include "conversion/encoderprocess.h"
 
 #include "common/functions.h"
-#include "common/platform.h"
 #include "conversion/encodercommand.h"
+#include "system/conventions.h"
+#include "system/processes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "conversion/outputfile.h"
 
 #include "common/functions.h"
-#include "common/platform.h"
+#include "system/files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "settings/settingsstore.h"
 
 #include "common/handlererror.h"
-#include "common/platform.h"
+#include "system/conventions.h"
 
 #include <QRegularExpression>
 #include <QSettings>

@@ -4,11 +4,11 @@
 // outputs beside the videos, skipping converted videos, and the log window of
 // a failed row.
 
-#include "common/desktopintegration.h"
 #include "common/functions.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
 #include "settings/settingsstore.h"
+#include "system/desktop.h"
 #include "testsupport.h"
 #include "widgets/windowhelpers.h"
 

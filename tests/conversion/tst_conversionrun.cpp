@@ -1,5 +1,4 @@
 #include "common/functions.h"
-#include "common/platform.h"
 #include "common/sound.h"
 #include "conversion/conversionrun.h"
 #include "conversion/encodercommand.h"
@@ -8,6 +7,7 @@
 #include "fakeencoder.h"
 #include "fatimage.h"
 #include "plainhost.h"
+#include "system/processes.h"
 #include "testsupport.h"
 
 #include <QDateTime>

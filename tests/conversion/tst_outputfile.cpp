@@ -1,7 +1,7 @@
 #include "common/functions.h"
-#include "common/platform.h"
 #include "conversion/outputfile.h"
 #include "fatimage.h"
+#include "system/files.h"
 #include "testsupport.h"
 
 #include <QDir>

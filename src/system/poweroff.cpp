@@ -1,6 +1,4 @@
-#include "common/shutdown.h"
-
-#include "common/platform.h"
+#include "system/poweroff.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,4 @@
-#include "common/idlesleep.h"
-
-#include "common/platform.h"
+#include "system/idlesleep.h"
 
 #include <memory>
 
