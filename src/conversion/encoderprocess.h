@@ -6,7 +6,7 @@
 // thread and never waits: the looks come from whoever drives it, and ended()
 // tells when the encoder is gone.
 
-#include "encoderlog.h"
+#include "conversion/encoderlogfollower.h"
 #include "runhost.h"
 #include "runstate.h"
 

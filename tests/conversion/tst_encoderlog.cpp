@@ -1,3 +1,4 @@
+#include "conversion/encoderlogfollower.h"
 #include "encodercommand.h"
 #include "encoderlog.h"
 #include "functions.h"
