@@ -7,13 +7,15 @@
 // looks at their logs, so no window that is open meanwhile holds it up. Stop
 // and closing end it at once.
 
-#include "audioprobe.h"
-#include "batchestimate.h"
-#include "encoderprocess.h"
-#include "idlesleep.h"
-#include "outputfile.h"
-#include "runhost.h"
-#include "runstate.h"
+#include "common/idlesleep.h"
+#include "conversion/audioprobe.h"
+#include "conversion/batchestimate.h"
+#include "conversion/encoderprocess.h"
+#include "conversion/outputfile.h"
+#include "conversion/outputnaming.h"
+#include "conversion/runhost.h"
+#include "conversion/runlogs.h"
+#include "conversion/runstate.h"
 
 #include <QHash>
 #include <QList>
@@ -67,10 +69,6 @@ public:
     // progress bar following the current file.
     void setSimultaneous(int files) { m_nextSimultaneous = qMax(files, 1); }
 
-    // The log of the encoder in slot of an instance running several files at
-    // once: unique to this process and slot, in the private runtime folder.
-    static QString SlotLogPath(int slot);
-
 signals:
     // The batch is over: its end-of-batch steps are done.
     void finished();
@@ -96,8 +94,6 @@ private:
     bool startEncoder(Slot &slot);
     bool startConversion(Slot &slot);
     bool beingWritten(int row) const;
-    QString outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings);
-    QString outputFolderFor(const QString &sourcePath) const;
     QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
     // Before any encoder starts, once a row's output path is decided: a file
     // is there that may be the row's finished conversion, which ffprobe is
@@ -130,10 +126,10 @@ private:
     int m_failed = 0;
     QList<std::shared_ptr<Slot>> m_slots;
     std::unique_ptr<BatchEstimate> m_estimate;
-    QString m_baseFolder;        // the working folder when the batch started
-    OutputFolders m_folders;     // each output folder's letter case rule, asked once a batch
-    PathSet m_usedOutputs;       // output paths given to earlier rows of this batch
-    PathSet m_batchSources;      // every row's source: no other row's output may take its place
+    QString m_baseFolder;    // the working folder when the batch started
+    OutputFolders m_folders; // each output folder's letter case rule, asked once a batch
+    OutputNames m_names;     // the same-name rule over this batch's outputs and sources
+    RunLogs m_logs;
     bool m_besideSource = false; // outputs go into their sources' folders
     bool m_skipConverted = false;
 };
