@@ -225,8 +225,17 @@ void ConversionRun::advance()
     finish();
 }
 
-// The one-second look at every running encoder's log.
+// The one-second look at every running encoder's log; ffprobe, asked before
+// an encoder starts, is given up on when it takes too long.
 void ConversionRun::look()
+{
+    overSlots(&ConversionRun::giveUpSlowProbes, &ConversionRun::stepSlot, &ConversionRun::advance);
+}
+
+// Every slot with a row gets one of two steps: asking, while ffprobe is asked
+// about its source or output, otherwise encoding; then the run goes on with
+// then. Nothing is done once the batch is over or its end is under way.
+void ConversionRun::overSlots(SlotStep asking, SlotStep encoding, void (ConversionRun::*then)())
 {
     if (!m_running || m_finishing)
         return;
@@ -234,18 +243,22 @@ void ConversionRun::look()
     for (const auto &slot : std::as_const(m_slots)) {
         if (slot->job.row < 0)
             continue;
-        if (slot->job.probing) {
-            slot->probe.GiveUpAfter(kProbeTimeoutMs);
-            continue;
-        }
-        if (slot->job.checking) {
-            slot->sourceLength.GiveUpAfter(kProbeTimeoutMs);
-            slot->outputLength.GiveUpAfter(kProbeTimeoutMs);
-            continue;
-        }
-        stepSlot(*slot);
+        if (slot->job.probing || slot->job.checking)
+            (this->*asking)(*slot);
+        else
+            (this->*encoding)(*slot);
     }
-    advance();
+    (this->*then)();
+}
+
+void ConversionRun::giveUpSlowProbes(Slot &slot)
+{
+    if (slot.job.probing) {
+        slot.probe.GiveUpAfter(kProbeTimeoutMs);
+        return;
+    }
+    slot.sourceLength.GiveUpAfter(kProbeTimeoutMs);
+    slot.outputLength.GiveUpAfter(kProbeTimeoutMs);
 }
 
 void ConversionRun::encoderEnded(Slot &slot)
@@ -297,9 +310,7 @@ void ConversionRun::lengthsAnswered()
             startConversion(*slot);
             continue;
         }
-        m_estimate->setDropped(job.row);
-        m_host.setJobStatus(job.row,
-                            LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
+        dropRow(job.row, LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
         job = Job();
     }
     advance();
@@ -312,8 +323,7 @@ void ConversionRun::stopProbe(Slot &slot)
     slot.probe.Stop();
     slot.sourceLength.Stop();
     slot.outputLength.Stop();
-    m_estimate->setDropped(slot.job.row);
-    m_host.setJobStatus(slot.job.row, StoppedStatus());
+    dropRow(slot.job.row, StoppedStatus());
     slot.job = Job();
 }
 
@@ -321,39 +331,20 @@ void ConversionRun::stopProbe(Slot &slot)
 // soon as it is gone.
 void ConversionRun::stopFiles()
 {
-    if (!m_running || m_finishing)
-        return;
-    const Busy busy(*this);
-    for (const auto &slot : std::as_const(m_slots)) {
-        if (slot->job.row < 0)
-            continue;
-        if (slot->job.probing || slot->job.checking)
-            stopProbe(*slot);
-        else
-            stepSlot(*slot);
-    }
-    advance();
+    overSlots(&ConversionRun::stopProbe, &ConversionRun::stepSlot, &ConversionRun::advance);
 }
 
 // Closing: every running file settles at once, then the end of the batch.
 void ConversionRun::endNow()
 {
-    if (!m_running || m_finishing)
-        return;
-    const Busy busy(*this);
-    for (const auto &slot : std::as_const(m_slots)) {
-        if (slot->job.row < 0)
-            continue;
-        if (slot->job.probing || slot->job.checking) {
-            stopProbe(*slot);
-            continue;
-        }
-        slot->state.StopRequested = m_state.StopRequested;
-        slot->state.AppClosing = m_state.AppClosing;
-        slot->encoder.StopNow();
-        settleRow(*slot);
-    }
-    finish();
+    overSlots(&ConversionRun::stopProbe, &ConversionRun::settleNow, &ConversionRun::finish);
+}
+
+void ConversionRun::settleNow(Slot &slot)
+{
+    passFlags(slot);
+    slot.encoder.StopNow();
+    settleRow(slot);
 }
 
 void ConversionRun::finish()
@@ -392,6 +383,20 @@ bool ConversionRun::besideUnwritable(const QString &outputPath) const
     return m_besideSource && !QFileInfo(QFileInfo(outputPath).absolutePath()).isWritable();
 }
 
+// The row leaves the batch's estimate with this status.
+void ConversionRun::dropRow(int row, const QString &status)
+{
+    m_estimate->setDropped(row);
+    m_host.setJobStatus(row, status);
+}
+
+// The row leaves the batch as a failure.
+void ConversionRun::failRow(int row, const QString &status)
+{
+    ++m_failed;
+    dropRow(row, status);
+}
+
 // The row's status is set already: the log goes with it.
 void ConversionRun::keepFailedLog(int row, const QString &logPath)
 {
@@ -411,10 +416,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     m_host.setFailedLog(row, QString());
     const QString source = resolved(m_host.jobPath(row));
     if (!QFileInfo(source).isFile()) {
-        m_estimate->setDropped(row);
-        ++m_failed;
-        m_host.setJobStatus(row,
-                            LanguageText(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
+        failRow(row, LanguageText(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
         return false;
     }
     m_host.setJobStatus(row, LanguageText(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
@@ -442,16 +444,13 @@ bool ConversionRun::startEncoder(Slot &slot)
     const QString output = decideOutput(source, settings);
     if (stopOrClosing()) {
         // Came while the source's sound was looked at.
-        m_estimate->setDropped(row);
-        m_host.setJobStatus(row, StoppedStatus());
+        dropRow(row, StoppedStatus());
         return false;
     }
     const Platform::FileStamp before = Platform::StampOfFile(output);
     if (before.sameFileAs(Platform::StampOfFile(source))) {
         // The encoder would overwrite its own source.
-        m_estimate->setDropped(row);
-        ++m_failed;
-        m_host.setJobStatus(row, CannotConvertStatus());
+        failRow(row, CannotConvertStatus());
         return false;
     }
     // A skipped row keeps its name: a resumed batch then names every output
@@ -483,21 +482,17 @@ bool ConversionRun::startConversion(Slot &slot)
     const QString source = slot.job.source;
     const QString output = slot.job.output;
     if (besideUnwritable(output)) {
-        m_estimate->setDropped(row);
-        ++m_failed;
-        m_host.setJobStatus(row,
-                            LanguageText(QStringLiteral("sErrorFolderNotWritable"),
-                                         QStringLiteral("Error: cannot write to the video's folder")));
+        failRow(row,
+                LanguageText(QStringLiteral("sErrorFolderNotWritable"),
+                             QStringLiteral("Error: cannot write to the video's folder")));
         slot.job = Job();
         return false;
     }
     auto temporary = std::make_shared<TemporaryOutput>(output);
     if (!temporary->isValid()) {
-        m_estimate->setDropped(row);
-        ++m_failed;
-        m_host.setJobStatus(row,
-                            LanguageText(QStringLiteral("sErrorOutputNotWritable"),
-                                         QStringLiteral("Error: cannot write to the output folder")));
+        failRow(row,
+                LanguageText(QStringLiteral("sErrorOutputNotWritable"),
+                             QStringLiteral("Error: cannot write to the output folder")));
         slot.job = Job();
         return false;
     }
@@ -531,12 +526,18 @@ bool ConversionRun::beingWritten(int row) const
     return false;
 }
 
+// The run's flags, which the slot's encoder obeys.
+void ConversionRun::passFlags(Slot &slot) const
+{
+    slot.state.StopRequested = m_state.StopRequested;
+    slot.state.AppClosing = m_state.AppClosing;
+}
+
 // A look at the slot's encoder; the file settles once the encoder is gone
 // (one that was stopped just now says so with ended()).
 void ConversionRun::stepSlot(Slot &slot)
 {
-    slot.state.StopRequested = m_state.StopRequested;
-    slot.state.AppClosing = m_state.AppClosing;
+    passFlags(slot);
     if (slot.encoder.Step() && !slot.encoder.isRunning())
         settleRow(slot);
 }

@@ -86,9 +86,14 @@ private:
     void probeAnswered();
     void lengthsAnswered();
     void afterCalls(void (ConversionRun::*step)());
+    using SlotStep = void (ConversionRun::*)(Slot &);
+    void overSlots(SlotStep asking, SlotStep encoding, void (ConversionRun::*then)());
+    void giveUpSlowProbes(Slot &slot);
     void stopProbe(Slot &slot);
     void stopFiles();
     void endNow();
+    void settleNow(Slot &slot);
+    void passFlags(Slot &slot) const;
     void finish();
     bool startRow(Slot &slot, int row);
     bool startEncoder(Slot &slot);
@@ -103,6 +108,8 @@ private:
     bool mayBeConverted(const QString &outputPath) const;
     static bool alreadyConverted(const Slot &slot);
     bool besideUnwritable(const QString &outputPath) const;
+    void dropRow(int row, const QString &status);
+    void failRow(int row, const QString &status);
     void keepFailedLog(int row, const QString &logPath);
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
