@@ -3,32 +3,11 @@
 #include "filetypeicon.h"
 #include "functions.h"
 #include "language.h"
-#include "platform.h"
 
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QTreeWidget>
 
 #include <algorithm>
-
-QString FileSystemPathKey(const QString &path)
-{
-    return Platform::FileNamesIgnoreLetterCase() ? path.toCaseFolded() : path;
-}
-
-QStringList UniquePaths(const QStringList &paths)
-{
-    QStringList unique;
-    QSet<QString> seen;
-    for (const QString &path : paths) {
-        const QString key = FileSystemPathKey(QDir::cleanPath(path));
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        unique << path;
-    }
-    return unique;
-}
 
 ListedPaths::ListedPaths(QTreeWidget *list)
     : m_list(list)
