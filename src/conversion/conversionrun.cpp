@@ -176,6 +176,7 @@ bool ConversionRun::start()
     m_probedSound.clear();
     m_converted = 0;
     m_failed = 0;
+    m_skipped = 0;
 
     m_rows = m_host.jobCount();
     auto clock = std::make_shared<QElapsedTimer>();
@@ -210,8 +211,9 @@ bool ConversionRun::start()
 
     // The machine stays awake for the files, however their loop ends, and
     // no longer: the end-of-batch steps may power it off.
-    m_awake = std::make_unique<IdleSleepBlocker>(
-        LanguageText(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
+    if (m_host.keepMachineAwake())
+        m_awake = std::make_unique<IdleSleepBlocker>(
+            LanguageText(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
     m_next = 0;
     m_looks.start();
     advance();
@@ -312,7 +314,9 @@ void ConversionRun::lengthsAnswered()
         m_estimate->setDropped(job.row);
         m_host.setJobStatus(job.row,
                             LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
+        const int row = job.row;
         job = Job();
+        settled(row, RowOutcome::Skipped);
     }
     advance();
 }
@@ -324,9 +328,11 @@ void ConversionRun::stopProbe(Slot &slot)
     slot.probe.Stop();
     slot.sourceLength.Stop();
     slot.outputLength.Stop();
-    m_estimate->setDropped(slot.job.row);
-    m_host.setJobStatus(slot.job.row, stoppedStatus());
+    const int row = slot.job.row;
+    m_estimate->setDropped(row);
+    m_host.setJobStatus(row, stoppedStatus());
     slot.job = Job();
+    settled(row, RowOutcome::Stopped);
 }
 
 // Stop: every encoder is told to go, and its file settles as "Stopped" as
@@ -460,9 +466,9 @@ bool ConversionRun::startRow(Slot &slot, int row)
     const QString source = resolved(m_host.jobPath(row));
     if (!QFileInfo(source).isFile()) {
         m_estimate->setDropped(row);
-        ++m_failed;
         m_host.setJobStatus(row,
                             LanguageText(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
+        settled(row, RowOutcome::Failed);
         return false;
     }
     m_host.setJobStatus(row, LanguageText(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
@@ -492,14 +498,15 @@ bool ConversionRun::startEncoder(Slot &slot)
         // Came while the source's sound was looked at.
         m_estimate->setDropped(row);
         m_host.setJobStatus(row, stoppedStatus());
+        settled(row, RowOutcome::Stopped);
         return false;
     }
     const Platform::FileStamp before = Platform::StampOfFile(output);
     if (before.sameFileAs(Platform::StampOfFile(source))) {
         // The encoder would overwrite its own source.
         m_estimate->setDropped(row);
-        ++m_failed;
         m_host.setJobStatus(row, CannotConvertText());
+        settled(row, RowOutcome::Failed);
         return false;
     }
     // A skipped row keeps its name: a resumed batch then names every output
@@ -532,21 +539,21 @@ bool ConversionRun::startConversion(Slot &slot)
     const QString output = slot.job.output;
     if (besideUnwritable(output)) {
         m_estimate->setDropped(row);
-        ++m_failed;
         m_host.setJobStatus(row,
                             LanguageText(QStringLiteral("sErrorFolderNotWritable"),
                                          QStringLiteral("Error: cannot write to the video's folder")));
         slot.job = Job();
+        settled(row, RowOutcome::Failed);
         return false;
     }
     auto temporary = std::make_shared<TemporaryOutput>(output);
     if (!temporary->isValid()) {
         m_estimate->setDropped(row);
-        ++m_failed;
         m_host.setJobStatus(row,
                             LanguageText(QStringLiteral("sErrorOutputNotWritable"),
                                          QStringLiteral("Error: cannot write to the output folder")));
         slot.job = Job();
+        settled(row, RowOutcome::Failed);
         return false;
     }
     slot.job.temporary = temporary;
@@ -641,14 +648,10 @@ void ConversionRun::settleRow(Slot &slot)
     } else {
         failWithLog(CannotConvertText());
     }
-    if (completed) {
+    if (completed)
         m_estimate->setCompleted(row);
-        ++m_converted;
-    } else {
+    else
         m_estimate->setDropped(row);
-        if (!stopOrClosing())
-            ++m_failed;
-    }
     // One log per slot lives only as long as its row; the run's one log
     // stays until the next file or the end of the batch.
     if (m_simultaneous > 1)
@@ -656,6 +659,18 @@ void ConversionRun::settleRow(Slot &slot)
     if (oneAtATime())
         m_host.setProgressPosition(0);
     slot.job = Job();
+    settled(row, completed ? RowOutcome::Converted : stopOrClosing() ? RowOutcome::Stopped : RowOutcome::Failed);
+}
+
+void ConversionRun::settled(int row, RowOutcome outcome)
+{
+    if (outcome == RowOutcome::Converted)
+        ++m_converted;
+    else if (outcome == RowOutcome::Failed)
+        ++m_failed;
+    else if (outcome == RowOutcome::Skipped)
+        ++m_skipped;
+    emit rowSettled(row, outcome);
 }
 
 void ConversionRun::showProgress()

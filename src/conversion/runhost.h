@@ -56,6 +56,10 @@ public:
     // conversion starts, says that the row has none: an earlier one is deleted.
     virtual void setFailedLog(int row, const QString &logPath) = 0;
 
+    // Whether the desktop is asked not to suspend the machine on idle while
+    // the batch runs; read once when a batch starts.
+    virtual bool keepMachineAwake() const { return true; }
+
     // End-of-batch switches, read once after the loop.
     virtual bool shutdownWhenDone() const = 0;
     virtual bool playSoundWhenDone() const = 0;
