@@ -213,12 +213,7 @@ void MainWindow::FormCreate()
 {
     const Preferences preferences;
     ui->cbxBesideVideo->setChecked(preferences.saveBesideVideo());
-    QString folder;
-    const QString stored = preferences.outputFolder();
-    if (!stored.isEmpty() && QFileInfo(stored).isDir())
-        folder = stored;
-    if (folder.isEmpty())
-        folder = GetSpecialFolder() + QStringLiteral("Audiolyth/");
+    const QString folder = preferences.startingOutputFolder();
     ui->edOutputDir->setText(folder);
     if (!QFileInfo(folder).isDir())
         QDir().mkpath(folder);
