@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "buildconfig.h"
+#include "cli/usage.h"
 #include "commandline.h"
 #include "encoderoptionswindow.h"
 #include "handlererror.h"
@@ -147,8 +148,7 @@ int RunApplication(int &argc, char **argv)
     if (printedInformation(line))
         return 0;
     if (line.action == CommandLine::Action::Fail) {
-        writeLine(stderr, QStringLiteral("audiolyth: ") + line.error);
-        writeLine(stderr, UsageHint());
+        PrintUsageError(line.error);
         return kUsageErrorExitStatus;
     }
     SingleInstance instance;
