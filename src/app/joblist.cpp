@@ -1,8 +1,8 @@
-#include "joblist.h"
+#include "app/joblist.h"
 
-#include "filetypeicon.h"
-#include "functions.h"
-#include "language.h"
+#include "app/filetypeicon.h"
+#include "common/functions.h"
+#include "language/language.h"
 
 #include <QItemSelectionModel>
 #include <QTreeWidget>

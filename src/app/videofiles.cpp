@@ -1,4 +1,4 @@
-#include "videofiles.h"
+#include "app/videofiles.h"
 
 #include <QFileDialog>
 #include <QRegularExpression>

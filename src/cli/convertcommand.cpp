@@ -5,11 +5,12 @@
 #include "cli/convertoptions.h"
 #include "cli/usage.h"
 #include "common/handlererror.h"
-#include "common/platform.h"
 #include "common/videosearch.h"
 #include "conversion/conversionrun.h"
 #include "language/language.h"
 #include "settings/preferences.h"
+#include "system/endrequests.h"
+#include "system/terminal.h"
 
 #include <QCoreApplication>
 #include <QDir>

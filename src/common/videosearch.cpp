@@ -1,7 +1,7 @@
 #include "common/videosearch.h"
 
-#include "common/platform.h"
 #include "common/videoextensions.h"
+#include "system/conventions.h"
 
 #include <QDir>
 #include <QSet>
