@@ -50,12 +50,12 @@ private slots:
             << true << false
             << QByteArray("\rFile 1 of 2 · 10%"
                           "\rFile 1 of 2 · 9% "
-                          "\r                  \r/v/a.mkv: Completed!\n"
-                          "\rFile 1 of 2 · 9% "
+                          "\r                 \r/v/a.mkv: Completed!\n"
+                          "\rFile 1 of 2 · 9%"
                           "\rFile 2 of 2 · 50%"
-                          "\r                  \r/v/b.mkv: Error: Invalid data\n  encoder log: /run/log1.txt\n"
+                          "\r                 \r/v/b.mkv: Error: Invalid data\n  encoder log: /run/log1.txt\n"
                           "\rFile 2 of 2 · 50%"
-                          "\r                  \r1 converted, 1 failed, 0 skipped\n");
+                          "\r                 \r1 converted, 1 failed, 0 skipped\n");
         const QByteArray failure = "/v/b.mkv: Error: Invalid data\n  encoder log: /run/log1.txt\n";
         QTest::newRow("quiet: failures only") << false << true << failure;
         QTest::newRow("quiet on a terminal: no live line") << true << true << failure;
