@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -49,16 +51,23 @@ QList<qint64> ProcessesWritingTo(const QString &executablePath, const QString &o
     const QString executable = kernelPath(executablePath);
     const QString output = kernelPath(outputPath);
     QList<qint64> found;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool isNumber = false;
-        const qint64 pid = entry.toLongLong(&isNumber);
-        if (!isNumber || pid <= 0 || pid == qint64(::getpid()))
+    // Read with readdir rather than QDir: the list is read before every file
+    // of a batch, and QDir would look at every entry's kind and sort them.
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return found;
+    const qint64 self = qint64(::getpid());
+    while (const dirent *entry = ::readdir(proc)) {
+        char *end = nullptr;
+        const qint64 pid = std::strtoll(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || pid <= 0 || pid == self)
             continue;
-        const QByteArray proc = "/proc/" + entry.toLatin1();
-        if (procLinkTarget(proc + "/exe") == executable && procLinkTarget(proc + "/fd/1") == output)
+        const QByteArray folder = QByteArray("/proc/") + entry->d_name;
+        // Standard output first: it rarely matches, so most processes cost one look.
+        if (procLinkTarget(folder + "/fd/1") == output && procLinkTarget(folder + "/exe") == executable)
             found.append(pid);
     }
+    ::closedir(proc);
     return found;
 }
 
