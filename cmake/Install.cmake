@@ -34,7 +34,7 @@ file(CREATE_LINK ${link_target} ${generated}/audiolyth SYMBOLIC)
 install(FILES ${generated}/audiolyth DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The desktop entry and the metainfo list the media types of the program's own
-# video extensions (src/app/videoextensions.h), looked up at build time.
+# video extensions (src/common/videoextensions.h), looked up at build time.
 add_executable(video_mime_types ${CMAKE_SOURCE_DIR}/resources/desktop/video-mime-types.cpp)
 target_include_directories(video_mime_types PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(video_mime_types PRIVATE Qt6::Core)

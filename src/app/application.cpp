@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
 #include "buildconfig.h"
+#include "cli/usage.h"
 #include "common/handlererror.h"
 #include "settings/encoderoptionswindow.h"
 #include "settings/settingswindow.h"
@@ -147,8 +148,7 @@ int RunApplication(int &argc, char **argv)
     if (printedInformation(line))
         return 0;
     if (line.action == CommandLine::Action::Fail) {
-        writeLine(stderr, QStringLiteral("audiolyth: ") + line.error);
-        writeLine(stderr, UsageHint());
+        PrintUsageError(line.error);
         return kUsageErrorExitStatus;
     }
     SingleInstance instance;

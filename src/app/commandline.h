@@ -24,15 +24,3 @@ struct CommandLine
 
 // Reads arguments (the first is the program's own name).
 CommandLine ParseCommandLine(const QStringList &arguments);
-
-// "Audiolyth 1.2.0.0".
-QString VersionText();
-// The usage, what files and folders do, the options, and where the settings,
-// the languages and the encoder's log are kept on this machine.
-QString HelpText();
-// Written to standard error after the reason of a failed command line.
-QString UsageHint();
-
-// The exit status of a command line that cannot be followed, as Linux
-// programs use it for a usage error.
-constexpr int kUsageErrorExitStatus = 2;

@@ -3,32 +3,11 @@
 #include "app/filetypeicon.h"
 #include "common/functions.h"
 #include "language/language.h"
-#include "system/conventions.h"
 
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QTreeWidget>
 
 #include <algorithm>
-
-QString FileSystemPathKey(const QString &path)
-{
-    return Platform::FileNamesIgnoreLetterCase() ? path.toCaseFolded() : path;
-}
-
-QStringList UniquePaths(const QStringList &paths)
-{
-    QStringList unique;
-    QSet<QString> seen;
-    for (const QString &path : paths) {
-        const QString key = FileSystemPathKey(QDir::cleanPath(path));
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        unique << path;
-    }
-    return unique;
-}
 
 ListedPaths::ListedPaths(QTreeWidget *list)
     : m_list(list)

@@ -3,21 +3,14 @@
 // The Job list: its rows, the rule that keeps a file from being listed twice,
 // and the log kept for a row whose conversion failed.
 
+#include "common/videosearch.h" // FileSystemPathKey: the rule that keeps a file from being listed twice
+
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 
 class QTreeWidget;
 class QTreeWidgetItem;
-
-// The text under which the file system tells paths apart: two paths name the
-// same file when their keys are equal. Letter case counts on Linux; Windows
-// and macOS ignore it.
-QString FileSystemPathKey(const QString &path);
-
-// The paths, each once as the file system compares them (FileSystemPathKey of
-// the path without "." and ".." parts and extra slashes), in their order.
-QStringList UniquePaths(const QStringList &paths);
 
 // A file on its way into the Job list: its full path and its size, -1 when
 // there is none (GetFileSize64).

@@ -213,12 +213,7 @@ void MainWindow::FormCreate()
 {
     const Preferences preferences;
     ui->cbxBesideVideo->setChecked(preferences.saveBesideVideo());
-    QString folder;
-    const QString stored = preferences.outputFolder();
-    if (!stored.isEmpty() && QFileInfo(stored).isDir())
-        folder = stored;
-    if (folder.isEmpty())
-        folder = GetSpecialFolder() + QStringLiteral("Audiolyth/");
+    const QString folder = preferences.startingOutputFolder();
     ui->edOutputDir->setText(folder);
     if (!QFileInfo(folder).isDir())
         QDir().mkpath(folder);
@@ -263,17 +258,9 @@ void MainWindow::AddPaths(const QStringList &paths)
 {
     // Each file is looked at once: the look that tells files from folders
     // also gives the size.
-    // Each folder is listed once, however often it is named.
     QList<JobFile> files;
-    for (const QString &path : UniquePaths(paths)) {
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            for (const QString &file : VideoFilesInFolder(info.absoluteFilePath()))
-                files.append({file, GetFileSize64(file)});
-        } else if (info.isFile()) {
-            files.append({info.absoluteFilePath(), GetFileSize64(info)});
-        }
-    }
+    for (const QFileInfo &file : FilesOfDrop(paths))
+        files.append({file.absoluteFilePath(), GetFileSize64(file)});
     m_jobs->add(files);
 }
 

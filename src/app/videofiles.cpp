@@ -1,10 +1,6 @@
 #include "app/videofiles.h"
 
-#include "app/videoextensions.h"
-
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -14,14 +10,6 @@ OpenFilesDialog &openFilesDialog()
     return dialog;
 }
 } // namespace
-
-QStringList VideoFileExtensions()
-{
-    QStringList extensions;
-    for (const char *extension : kVideoFileExtensions)
-        extensions << QLatin1String(extension);
-    return extensions;
-}
 
 QString VideoFileFilter()
 {
@@ -55,25 +43,6 @@ QString AnyCaseFilter(const QString &filter)
         one += QStringLiteral(" (%1)").arg(anyCase.join(QLatin1Char(' ')));
     }
     return filters.join(QStringLiteral(";;"));
-}
-
-bool IsVideoFileName(const QString &fileName)
-{
-    const QString name = QFileInfo(fileName).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && VideoFileExtensions().contains(name.mid(dot + 1).toLower());
-}
-
-QStringList VideoFilesInFolder(const QString &folder)
-{
-    QStringList files;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    for (const QFileInfo &entry : entries) {
-        if (IsVideoFileName(entry.fileName()))
-            files << entry.absoluteFilePath();
-    }
-    return files;
 }
 
 void SetOpenFilesDialog(OpenFilesDialog dialog)

@@ -1,6 +1,8 @@
 #pragma once
 
-// Which files count as videos, and the Add dialog that asks for them.
+// The Add dialog, which asks for video files.
+
+#include "common/videosearch.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,9 +11,7 @@
 
 class QWidget;
 
-// The extensions of the video files the Add dialog offers, lower case, without dot.
-QStringList VideoFileExtensions();
-// The Add dialog's only filter: "Video Files (*.mov *.avi ...)".
+// The Add dialog's only filter, of the video file extensions: "Video Files (*.mov *.avi ...)".
 QString VideoFileFilter();
 // The filter as the open-file dialog gets it: the filter's text, then its
 // patterns again in a form that matches any letter case ("*.[mM][oO][vV]").
@@ -19,10 +19,6 @@ QString VideoFileFilter();
 // the first parenthesis; Qt's own dialog, told to hide the details, shows the
 // text before the last one: both show what the filter showed before.
 QString AnyCaseFilter(const QString &filter);
-// Whether the file name ends in one of those extensions, in any letter case.
-bool IsVideoFileName(const QString &fileName);
-// Full paths of the video files directly inside folder, in name order.
-QStringList VideoFilesInFolder(const QString &folder);
 
 // Asks the user for existing files, several at a time; gives the chosen full
 // paths in the dialog's order, or nothing when cancelled. The program shows

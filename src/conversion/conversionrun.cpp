@@ -160,11 +160,12 @@ bool ConversionRun::start()
     m_state.StopRequested = false;
     m_state.AppClosing = false;
     m_names.startBatch(m_baseFolder);
-    m_logs.startBatch(m_simultaneous);
+    m_logs.startBatch(m_simultaneous, m_host.writesTheProgramsLog());
     m_folders.clear();
     m_probedSound.clear();
     m_converted = 0;
     m_failed = 0;
+    m_skipped = 0;
 
     m_rows = m_host.jobCount();
     auto clock = std::make_shared<QElapsedTimer>();
@@ -198,8 +199,9 @@ bool ConversionRun::start()
 
     // The machine stays awake for the files, however their loop ends, and
     // no longer: the end-of-batch steps may power it off.
-    m_awake = std::make_unique<IdleSleepBlocker>(
-        LanguageText(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
+    if (m_host.keepMachineAwake())
+        m_awake = std::make_unique<IdleSleepBlocker>(
+            LanguageText(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
     m_next = 0;
     m_looks.start();
     advance();
@@ -310,8 +312,10 @@ void ConversionRun::lengthsAnswered()
             startConversion(*slot);
             continue;
         }
-        dropRow(job.row, LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
+        const int row = job.row;
         job = Job();
+        dropRow(row, LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")),
+                RowOutcome::Skipped);
     }
     advance();
 }
@@ -323,8 +327,9 @@ void ConversionRun::stopProbe(Slot &slot)
     slot.probe.Stop();
     slot.sourceLength.Stop();
     slot.outputLength.Stop();
-    dropRow(slot.job.row, StoppedStatus());
+    const int row = slot.job.row;
     slot.job = Job();
+    dropRow(row, StoppedStatus(), RowOutcome::Stopped);
 }
 
 // Stop: every encoder is told to go, and its file settles as "Stopped" as
@@ -384,17 +389,17 @@ bool ConversionRun::besideUnwritable(const QString &outputPath) const
 }
 
 // The row leaves the batch's estimate with this status.
-void ConversionRun::dropRow(int row, const QString &status)
+void ConversionRun::dropRow(int row, const QString &status, RowOutcome outcome)
 {
     m_estimate->setDropped(row);
     m_host.setJobStatus(row, status);
+    settled(row, outcome);
 }
 
 // The row leaves the batch as a failure.
 void ConversionRun::failRow(int row, const QString &status)
 {
-    ++m_failed;
-    dropRow(row, status);
+    dropRow(row, status, RowOutcome::Failed);
 }
 
 // The row's status is set already: the log goes with it.
@@ -444,7 +449,7 @@ bool ConversionRun::startEncoder(Slot &slot)
     const QString output = decideOutput(source, settings);
     if (stopOrClosing()) {
         // Came while the source's sound was looked at.
-        dropRow(row, StoppedStatus());
+        dropRow(row, StoppedStatus(), RowOutcome::Stopped);
         return false;
     }
     const Platform::FileStamp before = Platform::StampOfFile(output);
@@ -576,18 +581,27 @@ void ConversionRun::settleRow(Slot &slot)
     if (outcome.keepLog)
         keepFailedLog(row, log);
 
-    if (outcome.kind == Outcome::Completed) {
+    const bool completed = outcome.kind == Outcome::Completed;
+    if (completed)
         m_estimate->setCompleted(row);
-        ++m_converted;
-    } else {
+    else
         m_estimate->setDropped(row);
-        if (!stopOrClosing())
-            ++m_failed;
-    }
     m_logs.rowSettled(log);
     if (oneAtATime())
         m_host.setProgressPosition(0);
     slot.job = Job();
+    settled(row, completed ? RowOutcome::Converted : stopOrClosing() ? RowOutcome::Stopped : RowOutcome::Failed);
+}
+
+void ConversionRun::settled(int row, RowOutcome outcome)
+{
+    if (outcome == RowOutcome::Converted)
+        ++m_converted;
+    else if (outcome == RowOutcome::Failed)
+        ++m_failed;
+    else if (outcome == RowOutcome::Skipped)
+        ++m_skipped;
+    emit rowSettled(row, outcome);
 }
 
 void ConversionRun::showProgress()

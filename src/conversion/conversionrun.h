@@ -30,6 +30,16 @@ class ConversionRun : public QObject
 {
     Q_OBJECT
 public:
+    // How a row of the batch ended, once its final status is set (and the
+    // log of a failure kept).
+    enum class RowOutcome {
+        Converted,
+        Skipped, // its output was there already
+        Failed,
+        Stopped, // by Stop or closing
+    };
+    Q_ENUM(RowOutcome)
+
     explicit ConversionRun(RunHost &host, QObject *parent = nullptr);
     // Encoders still running go with the run.
     ~ConversionRun() override;
@@ -59,10 +69,12 @@ public:
     // steps done when this returns. Buttons are left alone.
     void requestClose();
 
-    // The rows of the last batch that completed, and that ended in an error
-    // (rows stopped or never reached are neither).
+    // The rows of the last batch that completed, that ended in an error, and
+    // that were skipped as converted already (rows stopped or never reached
+    // are none of them).
     int convertedCount() const { return m_converted; }
     int failedCount() const { return m_failed; }
+    int skippedCount() const { return m_skipped; }
 
     // How many files convert at once from the next start() on; 1 and less
     // is one at a time, with the run's one log (GetLogFilePath()), the
@@ -70,6 +82,8 @@ public:
     void setSimultaneous(int files) { m_nextSimultaneous = qMax(files, 1); }
 
 signals:
+    // The row has its final status in this batch.
+    void rowSettled(int row, ConversionRun::RowOutcome outcome);
     // The batch is over: its end-of-batch steps are done.
     void finished();
 
@@ -108,11 +122,12 @@ private:
     bool mayBeConverted(const QString &outputPath) const;
     static bool alreadyConverted(const Slot &slot);
     bool besideUnwritable(const QString &outputPath) const;
-    void dropRow(int row, const QString &status);
+    void dropRow(int row, const QString &status, RowOutcome outcome);
     void failRow(int row, const QString &status);
     void keepFailedLog(int row, const QString &logPath);
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
+    void settled(int row, RowOutcome outcome);
     void showProgress();
     void finishBatch();
     QString resolved(const QString &path) const;
@@ -131,6 +146,7 @@ private:
     QHash<QString, SourceSound> m_probedSound; // source: its sound, as ffprobe described it
     int m_converted = 0;
     int m_failed = 0;
+    int m_skipped = 0;
     QList<std::shared_ptr<Slot>> m_slots;
     std::unique_ptr<BatchEstimate> m_estimate;
     QString m_baseFolder;    // the working folder when the batch started

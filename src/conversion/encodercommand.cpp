@@ -77,6 +77,11 @@ QString OriginalSoundEncoder(const SourceSound &sound)
                                                                : QStringLiteral("pcm_s32le");
 }
 
+QString FormatNameOf(int codecIndex)
+{
+    return tableEntry({"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "Original"}, codecIndex);
+}
+
 QString GetOutputExtension(const EncoderSettings &settings)
 {
     return tableEntry({"mp3", "mp2", "wav", "wma", "ogg", "flac", "ac3", "aac"}, settings.codecIndex);

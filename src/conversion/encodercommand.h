@@ -40,6 +40,7 @@ QString OriginalSoundEncoder(const SourceSound &sound);
 
 // Lookups of the encoder settings' tables; an index outside its table gives an
 // empty text. "Original" has no extension of its own: it depends on the source.
+QString FormatNameOf(int codecIndex); // "MP3", ..., "AAC", "Original", as the codec list shows them
 QString GetOutputExtension(const EncoderSettings &settings); // "mp3", "flac", ... without a dot
 QString EncoderNameOf(int codecIndex);                       // "libmp3lame", ..., "aac"
 QString BitrateTextOf(int bitrateIndex);                     // "128"

@@ -56,6 +56,17 @@ public:
     // conversion starts, says that the row has none: an earlier one is deleted.
     virtual void setFailedLog(int row, const QString &logPath) = 0;
 
+    // Whether the desktop is asked not to suspend the machine on idle while
+    // the batch runs; read once when a batch starts.
+    virtual bool keepMachineAwake() const { return true; }
+
+    // Whether, one at a time, the encoder writes the program's one log
+    // (GetLogFilePath()), as the window's batches do. A run that may go on
+    // beside a window (the command line) gives its encoders logs of their
+    // own, so that neither takes the other's encoder for a leftover and ends
+    // it. Read once when a batch starts.
+    virtual bool writesTheProgramsLog() const { return true; }
+
     // End-of-batch switches, read once after the loop.
     virtual bool shutdownWhenDone() const = 0;
     virtual bool playSoundWhenDone() const = 0;

@@ -41,7 +41,7 @@ QString SlotLogPath(int slot)
 
 QString RunLogs::pathFor(int slot) const
 {
-    return m_simultaneous == 1 ? GetLogFilePath() : SlotLogPath(slot);
+    return usesProgramsLog() ? GetLogFilePath() : SlotLogPath(slot);
 }
 
 void RunLogs::clear(const QString &log)
@@ -54,7 +54,7 @@ void RunLogs::clear(const QString &log)
 void RunLogs::rowSettled(const QString &log) const
 {
     // The run's one log stays until the next file or the end of the batch.
-    if (m_simultaneous > 1)
+    if (!usesProgramsLog())
         ForceDeleteFile(log);
 }
 

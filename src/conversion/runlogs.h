@@ -23,8 +23,13 @@ QString SlotLogPath(int slot);
 class RunLogs
 {
 public:
-    // A batch converting this many files at once.
-    void startBatch(int simultaneous) { m_simultaneous = simultaneous; }
+    // A batch converting this many files at once; with programsLog false,
+    // every slot has a log of its own even one at a time.
+    void startBatch(int simultaneous, bool programsLog)
+    {
+        m_simultaneous = simultaneous;
+        m_programsLog = programsLog;
+    }
 
     // The log the encoder of slot writes.
     QString pathFor(int slot) const;
@@ -41,5 +46,8 @@ public:
     void removeAll(int slotCount) const;
 
 private:
+    bool usesProgramsLog() const { return m_simultaneous == 1 && m_programsLog; }
+
     int m_simultaneous = 1;
+    bool m_programsLog = true;
 };

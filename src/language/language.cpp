@@ -41,6 +41,11 @@ QString LanguageFolder()
     return ProgramFolder() + QStringLiteral("Langs");
 }
 
+QString LanguageFile(const QString &name)
+{
+    return LanguageFolder() + QLatin1Char('/') + name + QStringLiteral(".ini");
+}
+
 QStringList ListLanguages(const QString &folder)
 {
     QDir dir(folder);

@@ -18,6 +18,8 @@ QString LanguageText(const QString &key, const QString &defaultText);
 
 // The language folder: ProgramFolder() + "Langs".
 QString LanguageFolder();
+// The file of the language called name in that folder: "<name>.ini".
+QString LanguageFile(const QString &name);
 
 // The language names found in folder, in name order ignoring case.
 QStringList ListLanguages(const QString &folder);

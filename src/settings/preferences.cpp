@@ -2,6 +2,10 @@
 
 #include "settings/settingsstore.h"
 
+#include "common/functions.h"
+
+#include <QFileInfo>
+
 namespace {
 
 // A value is read only when it is stored; otherwise the default stands.
@@ -33,6 +37,14 @@ QString Preferences::outputFolder() const
 void Preferences::setOutputFolder(const QString &folder)
 {
     RegWriteString(QStringLiteral("edOutputDir"), folder);
+}
+
+QString Preferences::startingOutputFolder() const
+{
+    const QString stored = outputFolder();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    return GetSpecialFolder() + QStringLiteral("Audiolyth/");
 }
 
 bool Preferences::saveBesideVideo() const

@@ -19,6 +19,9 @@ public:
     // Main window
     QString outputFolder() const; // "edOutputDir", text, ""
     void setOutputFolder(const QString &folder);
+    // The output folder a start begins with: the stored one while it is a
+    // folder, otherwise Documents/Audiolyth/, which is not stored.
+    QString startingOutputFolder() const;
     bool saveBesideVideo() const; // "cbxBesideVideo", yes/no, no
     void setSaveBesideVideo(bool beside);
 

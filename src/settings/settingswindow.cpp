@@ -174,7 +174,7 @@ void SettingsWindow::cbLangChange()
 {
     const QString name = d->ui.cbLang->currentText();
     Preferences().setLanguage(name);
-    SetActiveLanguageFile(ProgramFolder() + QStringLiteral("Langs/") + name + QStringLiteral(".ini"));
+    SetActiveLanguageFile(LanguageFile(name));
     SetLanguage();
     d->ui.lblSimultaneous->setText(
         LanguageText(QStringLiteral("sSettings1"), QStringLiteral("Simultaneous conversions:")));

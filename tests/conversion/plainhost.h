@@ -24,6 +24,7 @@ struct PlainHost : RunHost
     bool sound = false;
     bool besideSource = false;
     bool skip = false;
+    bool keepAwake = true;
     QMap<int, QString> failedLogs; // row: the kept log's path, as the run last gave it
 
     QStringList events;
@@ -52,6 +53,7 @@ struct PlainHost : RunHost
     EncoderSettings encoderSettings() const override { return settings; }
     bool saveBesideSource() const override { return besideSource; }
     bool skipConverted() const override { return skip; }
+    bool keepMachineAwake() const override { return keepAwake; }
     void setFailedLog(int row, const QString &logPath) override
     {
         if (logPath.isEmpty())

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QTimer>
 
@@ -841,6 +842,56 @@ private slots:
         } else {
             QCOMPARE(GetFileSize64(output), qint64(20000));
         }
+    }
+
+    // Each row of the batch is told once, as it gets its final status, with
+    // how it ended; the counts follow. A host may leave the machine free to
+    // sleep.
+    void settledRowsAndCounts_data()
+    {
+        QTest::addColumn<bool>("keepAwake");
+        QTest::addColumn<QStringList>("sleepRequests");
+        QTest::newRow("kept awake") << true << QStringList{QStringLiteral("prevent"), QStringLiteral("allow")};
+        QTest::newRow("free to sleep") << false << QStringList{};
+    }
+    void settledRowsAndCounts()
+    {
+        QFETCH(bool, keepAwake);
+        QFETCH(QStringList, sleepRequests);
+        PlainHost host;
+        prepare(host);
+        host.skip = true;
+        host.keepAwake = keepAwake;
+        const QString done = source(QStringLiteral("done.avi"));
+        QVERIFY(writeFile(m_output + QStringLiteral("/done.mp3"), 6000));
+        QVERIFY(fakeDurations(
+            {{done, QStringLiteral("2.0")}, {m_output + QStringLiteral("/done.mp3"), QStringLiteral("2.0")}}));
+        host.addRow(source(QStringLiteral("good.avi")));
+        host.addRow(source(QStringLiteral("bad.avi"),
+                           QStringLiteral("error=bad.avi: Invalid data found when processing input")));
+        host.addRow(m_sources + QStringLiteral("/gone.avi"));
+        host.addRow(done);
+        ConversionRun run(host);
+        QStringList told;
+        connect(&run, &ConversionRun::rowSettled, this, [&](int row, ConversionRun::RowOutcome outcome) {
+            // The status is final, and a failure's log kept, when it is told.
+            told << QStringLiteral("%1 %2 %3 log:%4")
+                        .arg(row)
+                        .arg(QLatin1String(QMetaEnum::fromType<ConversionRun::RowOutcome>().valueToKey(int(outcome))))
+                        .arg(host.statuses.at(row))
+                        .arg(host.failedLogs.contains(row));
+        });
+        QVERIFY(RunBatch(run));
+        told.sort();
+        QCOMPARE(told,
+                 (QStringList{QStringLiteral("0 Converted Completed! log:0"),
+                              QStringLiteral("1 Failed Error: Invalid data found when processing input log:1"),
+                              QStringLiteral("2 Failed Error: cannot find the file log:0"),
+                              QStringLiteral("3 Skipped Skipped: already converted log:0")}));
+        QCOMPARE(run.convertedCount(), 1);
+        QCOMPARE(run.failedCount(), 2);
+        QCOMPARE(run.skippedCount(), 1);
+        QCOMPARE(TestSupport::IdleSleepRequests(), sleepRequests);
     }
 
     // A batch resumed with the skip on names its outputs as the whole batch

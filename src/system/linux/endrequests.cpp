@@ -1,6 +1,7 @@
 #include "system/endrequests.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -10,21 +11,38 @@
 
 namespace {
 
+using Platform::EndRequest;
+
 // The end requests: the signal handler writes a byte into the first socket,
 // the event loop reads it from the second. Writing to a socket is safe in a
 // signal handler; nothing of Qt is.
 int g_endRequestSockets[2] = {-1, -1};
 
-std::function<void()> &endRequestHandler()
+// Called with the requests that came since the last call, each kind once, in
+// the order of its first arrival.
+std::function<void(const QList<EndRequest> &)> &endRequestHandler()
 {
-    static std::function<void()> handler;
+    static std::function<void(const QList<EndRequest> &)> handler;
     return handler;
 }
 
-void noteEndRequest(int)
+// The byte a signal writes: the request it stands for.
+char markOf(int signal)
+{
+    switch (signal) {
+    case SIGINT:
+        return char(EndRequest::Interrupt);
+    case SIGHUP:
+        return char(EndRequest::HangUp);
+    default:
+        return char(EndRequest::Terminate);
+    }
+}
+
+void noteEndRequest(int signal)
 {
     const int savedErrno = errno;
-    const char mark = 1;
+    const char mark = markOf(signal);
     // A full socket already holds an unanswered request: the byte may be lost.
     [[maybe_unused]] const ssize_t written = ::write(g_endRequestSockets[0], &mark, 1);
     errno = savedErrno;
@@ -32,19 +50,23 @@ void noteEndRequest(int)
 
 void answerEndRequests()
 {
+    QList<EndRequest> requests;
     char marks[64];
-    while (::read(g_endRequestSockets[1], marks, sizeof marks) > 0) {}
-    if (endRequestHandler())
-        endRequestHandler()();
+    ssize_t count = 0;
+    while ((count = ::read(g_endRequestSockets[1], marks, sizeof marks)) > 0) {
+        for (ssize_t i = 0; i < count; ++i) {
+            if (!requests.contains(EndRequest(marks[i])))
+                requests << EndRequest(marks[i]);
+        }
+    }
+    if (endRequestHandler() && !requests.isEmpty())
+        endRequestHandler()(requests);
 }
 
-} // namespace
-
-namespace Platform {
-
-void WatchEndRequests(std::function<void()> onRequest)
+// Sets the handler and, the first time, the signals' path to the event loop.
+void watchEndRequests(std::function<void(const QList<EndRequest> &)> handler)
 {
-    endRequestHandler() = std::move(onRequest);
+    endRequestHandler() = std::move(handler);
     if (g_endRequestSockets[0] >= 0)
         return;
     // Without the sockets the signals keep their usual effect: the program ends at once.
@@ -59,6 +81,29 @@ void WatchEndRequests(std::function<void()> onRequest)
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+namespace Platform {
+
+void WatchEndRequests(std::function<void()> onRequest)
+{
+    // Signals that come together end the program once.
+    watchEndRequests([onRequest = std::move(onRequest)](const QList<EndRequest> &) {
+        if (onRequest)
+            onRequest();
+    });
+}
+
+void WatchEndRequests(std::function<void(EndRequest)> onRequest)
+{
+    watchEndRequests([onRequest = std::move(onRequest)](const QList<EndRequest> &requests) {
+        for (const EndRequest request : requests) {
+            if (onRequest)
+                onRequest(request);
+        }
+    });
 }
 
 } // namespace Platform

@@ -1,0 +1,229 @@
+#include "cli/convertoptions.h"
+
+#include "conversion/encodercommand.h"
+#include "language/language.h"
+
+#include <QCommandLineParser>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+// The entries of a table of the encoder settings, from index 0 until the
+// first empty one.
+QStringList entriesOf(const std::function<QString(int)> &table)
+{
+    QStringList entries;
+    for (int index = 0; !table(index).isEmpty(); ++index)
+        entries << table(index);
+    return entries;
+}
+
+QString badValueText(const QString &option, const QString &value, const QString &choices)
+{
+    return LanguageText(QStringLiteral("sCliBadValue"), QStringLiteral("--%1 does not take '%2'; it takes %3."))
+        .arg(option, value, choices);
+}
+
+QString togetherText(const QString &one, const QString &other)
+{
+    return LanguageText(QStringLiteral("sCliTogether"), QStringLiteral("--%1 and --%2 cannot be used together."))
+        .arg(one, other);
+}
+
+// A whole number from first to last, or nothing.
+std::optional<int> numberIn(const QString &text, int first, int last)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number < first || number > last)
+        return std::nullopt;
+    return number;
+}
+
+// The option names of the parser, and what it reads from them.
+struct Reader
+{
+    QCommandLineParser parser;
+    ConvertOptions &options;
+    int cores;
+
+    explicit Reader(ConvertOptions &options, int cores)
+        : options(options)
+        , cores(cores)
+    {
+        parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QString()});
+        for (const char *flag : {"version", "convert", "loudness", "beside", "skip-converted", "keep-awake", "quiet"})
+            parser.addOption({QLatin1String(flag), QString()});
+        for (const char *valued : {"format", "bitrate", "rate", "channels", "boost", "output", "jobs"})
+            parser.addOption({QLatin1String(valued), QString(), QStringLiteral("value")});
+    }
+
+    bool isSet(const char *name) const { return parser.isSet(QLatin1String(name)); }
+    QString value(const char *name) const { return parser.value(QLatin1String(name)); }
+
+    // The index of the value in the table; the reason in options.error when
+    // it is none of its entries.
+    std::optional<int> indexIn(const char *name, const QStringList &entries, const QString &value)
+    {
+        const int index = int(entries.indexOf(value, 0));
+        if (index >= 0)
+            return index;
+        options.error = badValueText(QLatin1String(name), this->value(name), entries.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+
+    bool readFormat()
+    {
+        if (!isSet("format"))
+            return true;
+        const QStringList names = FormatNames();
+        for (int index = 0; index < names.size(); ++index) {
+            if (names.at(index).compare(value("format"), Qt::CaseInsensitive) == 0) {
+                options.codecIndex = index;
+                return true;
+            }
+        }
+        options.error = badValueText(QStringLiteral("format"), value("format"), names.join(QStringLiteral(", ")));
+        return false;
+    }
+
+    bool readBitrate()
+    {
+        if (!isSet("bitrate"))
+            return true;
+        QString kbit = value("bitrate");
+        if (kbit.endsWith(QLatin1Char('k'), Qt::CaseInsensitive))
+            kbit.chop(1);
+        options.bitrateIndex = indexIn("bitrate", BitrateChoices(), kbit);
+        return options.bitrateIndex.has_value();
+    }
+
+    bool readRate()
+    {
+        if (!isSet("rate"))
+            return true;
+        options.samplingRateIndex = indexIn("rate", SamplingRateChoices(), value("rate"));
+        return options.samplingRateIndex.has_value();
+    }
+
+    bool readChannels()
+    {
+        if (!isSet("channels"))
+            return true;
+        const QString text = value("channels").toLower();
+        const QString count = text == QLatin1String("mono") ? QStringLiteral("1")
+            : text == QLatin1String("stereo")               ? QStringLiteral("2")
+                                                            : text;
+        options.channelIndex = indexIn("channels", entriesOf(ChannelTextOf), count);
+        return options.channelIndex.has_value();
+    }
+
+    bool readNumber(const char *name, int first, int last, std::optional<int> &into)
+    {
+        if (!isSet(name))
+            return true;
+        into = numberIn(value(name), first, last);
+        if (!into)
+            options.error =
+                badValueText(QLatin1String(name), value(name), QStringLiteral("%1–%2").arg(first).arg(last));
+        return into.has_value();
+    }
+
+    bool readOutput()
+    {
+        if (!isSet("output"))
+            return true;
+        if (value("output").isEmpty()) {
+            options.error = badValueText(QStringLiteral("output"), QString(), QStringLiteral("FOLDER"));
+            return false;
+        }
+        options.outputFolder = value("output");
+        return true;
+    }
+
+    // Two options that say opposite things.
+    bool apart(const char *one, const char *other)
+    {
+        if (!isSet(one) || !isSet(other))
+            return true;
+        options.error = togetherText(QLatin1String(one), QLatin1String(other));
+        return false;
+    }
+
+    bool readValues()
+    {
+        return apart("boost", "loudness") && apart("output", "beside") && readFormat() && readBitrate() && readRate()
+            && readChannels() && readNumber("boost", 0, 50, options.volumeBoost) && readOutput()
+            && readNumber("jobs", 1, cores, options.simultaneous);
+    }
+};
+
+} // namespace
+
+bool IsConvertCommand(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            return false;
+        if (argument == QLatin1String("--convert"))
+            return true;
+    }
+    return false;
+}
+
+ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
+{
+    ConvertOptions options;
+    Reader reader(options, qMax(cores, 1));
+    if (!reader.parser.parse(arguments)) {
+        options.action = ConvertOptions::Action::Fail;
+        options.error = reader.parser.errorText();
+        return options;
+    }
+    if (reader.isSet("help")) {
+        options.action = ConvertOptions::Action::ShowHelp;
+        return options;
+    }
+    if (reader.isSet("version")) {
+        options.action = ConvertOptions::Action::ShowVersion;
+        return options;
+    }
+    options.paths = reader.parser.positionalArguments();
+    if (!reader.readValues()) {
+        options.action = ConvertOptions::Action::Fail;
+        return options;
+    }
+    if (options.paths.isEmpty()) {
+        options.action = ConvertOptions::Action::Fail;
+        options.error = LanguageText(QStringLiteral("sCliNoPaths"), QStringLiteral("No files or folders named."));
+        return options;
+    }
+    options.evenLoudness = reader.isSet("loudness");
+    options.besideVideo = reader.isSet("beside");
+    options.skipConverted = reader.isSet("skip-converted");
+    options.keepAwake = reader.isSet("keep-awake");
+    options.quiet = reader.isSet("quiet");
+    return options;
+}
+
+QStringList FormatNames()
+{
+    return entriesOf(FormatNameOf);
+}
+
+QStringList BitrateChoices()
+{
+    return entriesOf(BitrateTextOf);
+}
+
+QStringList SamplingRateChoices()
+{
+    return entriesOf(SamplingRateTextOf);
+}
+
+int MostSimultaneousConversions()
+{
+    return qMax(QThread::idealThreadCount(), 1);
+}

@@ -1,0 +1,80 @@
+#include "cli/usage.h"
+
+#include "buildconfig.h"
+#include "cli/convertoptions.h"
+#include "common/functions.h"
+#include "language/language.h"
+#include "settings/preferences.h"
+
+#include <cstdio>
+
+QString VersionText()
+{
+    return QStringLiteral("Audiolyth " AUDIOLYTH_VERSION);
+}
+
+QString HelpText()
+{
+    return QStringLiteral("Usage: audiolyth [FILE|FOLDER]...\n"
+                          "       audiolyth --convert [OPTION]... FILE|FOLDER...\n"
+                          "Extracts the sound of video files into audio files, in batches.\n"
+                          "\n"
+                          "Opens the main window with the video files named in its Job list; a folder\n"
+                          "stands for the video files directly inside it. When Audiolyth already runs\n"
+                          "for this user, the files and folders go to that window instead, and this\n"
+                          "start ends.\n"
+                          "\n"
+                          "With --convert, converts the files and folders named without a window, also\n"
+                          "where there is no display (over SSH, from cron), as the window's Convert\n"
+                          "does, with the choices the window stored (the format is MP3 unless --format\n"
+                          "says otherwise). The options below change a choice for this run only; they\n"
+                          "are never stored. A running window is left alone. It prints, on standard\n"
+                          "error, a line for every file as it ends, with its status, the encoder log of\n"
+                          "a failed file, and a summary; on a terminal also a line that tells how far\n"
+                          "the batch is. Ctrl+C stops the batch as Stop does; SIGTERM and SIGHUP end\n"
+                          "it as closing the window does.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help            show this help and exit\n"
+                          "      --version         show the version and exit\n"
+                          "      --convert         convert without a window, with these options:\n"
+                          "      --format NAME     %1\n"
+                          "                        (in any letter case)\n"
+                          "      --bitrate KBIT    %2\n"
+                          "      --rate HZ         %3\n"
+                          "      --channels N      1 (mono) or 2 (stereo)\n"
+                          "      --boost DB        raise the volume by 0 to 50 decibels\n"
+                          "      --loudness        even out loudness (EBU R128) instead of a boost\n"
+                          "      --output FOLDER   write the audio files into FOLDER (made when missing)\n"
+                          "      --beside          write each audio file beside its video\n"
+                          "      --skip-converted  skip videos whose audio file is there already\n"
+                          "      --jobs N          convert N files at once, 1 up to %4 (the cores)\n"
+                          "      --keep-awake      keep the machine from suspending on idle meanwhile\n"
+                          "      --quiet           print only the files that failed\n"
+                          "\n"
+                          "Exit status of --convert: 0 when every file was converted or skipped, 1 when\n"
+                          "one failed or the batch could not start, 2 for a wrong command line, 130\n"
+                          "after Ctrl+C (SIGINT), 143 after SIGTERM, 129 after SIGHUP.\n"
+                          "\n"
+                          "Files:\n"
+                          "  %5\n"
+                          "      the settings\n"
+                          "  %6\n"
+                          "      the interface languages\n"
+                          "  %7\n"
+                          "      the encoder's log of the file being converted, in your private folder\n")
+        .arg(FormatNames().join(QStringLiteral(", ")), BitrateChoices().join(QStringLiteral(", ")),
+             SamplingRateChoices().join(QStringLiteral(", ")), QString::number(MostSimultaneousConversions()),
+             Preferences::location(), LanguageFolder(), RuntimeFolder());
+}
+
+QString UsageHint()
+{
+    return QStringLiteral("Try 'audiolyth --help' for more information.");
+}
+
+void PrintUsageError(const QString &reason)
+{
+    const QString text = QStringLiteral("audiolyth: ") + reason + QLatin1Char('\n') + UsageHint() + QLatin1Char('\n');
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}

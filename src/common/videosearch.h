@@ -1,0 +1,39 @@
+#pragma once
+
+// Which files count as videos, and which files a drop of files and folders
+// brings: what the Job list takes from the desktop and what the command line
+// converts.
+
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The extensions of the video files the program takes, lower case, without dot.
+QStringList VideoFileExtensions();
+// Whether the file name ends in one of those extensions, in any letter case.
+bool IsVideoFileName(const QString &fileName);
+// Full paths of the video files directly inside folder, in name order.
+QStringList VideoFilesInFolder(const QString &folder);
+
+// The text under which the file system tells paths apart: two paths name the
+// same file when their keys are equal. Letter case counts on Linux; Windows
+// and macOS ignore it.
+QString FileSystemPathKey(const QString &path);
+
+// The paths, each once as the file system compares them (FileSystemPathKey of
+// the path without "." and ".." parts and extra slashes), in their order.
+QStringList UniquePaths(const QStringList &paths);
+
+// What to do with a path of a drop that names neither a file nor a folder.
+enum class MissingPaths {
+    Left, // left out, as the window does
+    Kept, // kept in its place, for the conversion to report
+};
+
+// The files that the files and folders of a drop stand for, in order: a
+// folder stands for the video files directly inside it, in name order, and is
+// listed once however often it is named; a file stands for itself, whatever
+// its name. Relative paths count from the working folder. Each entry has
+// been looked at once (its size is known).
+QList<QFileInfo> FilesOfDrop(const QStringList &paths, MissingPaths missing = MissingPaths::Left);

@@ -1,0 +1,435 @@
+// The batch without a window: the real program in a child process with no
+// display at all (QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY removed), with
+// the fake encoder first on its PATH, or once with the real one.
+
+#include "app/singleinstance.h"
+#include "common/functions.h"
+#include "conversion/encodercommand.h"
+#include "conversion/encoderprocess.h"
+#include "fakeencoder.h"
+#include "settings/preferences.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <csignal>
+#include <functional>
+
+Q_DECLARE_METATYPE(EncoderSettings)
+
+namespace {
+
+struct Ended
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString err;
+    QString out;
+};
+
+// Every value of the settings store.
+QMap<QString, QVariant> storeContents()
+{
+    QSettings store(QStringLiteral("Corvanel"), QStringLiteral("Audiolyth"));
+    QMap<QString, QVariant> values;
+    for (const QString &key : store.allKeys())
+        values.insert(key, store.value(key));
+    return values;
+}
+
+// Stored choices as the window stores them, from "name=value" texts.
+void storeChoices(const QStringList &choices)
+{
+    Preferences stored;
+    for (const QString &choice : choices) {
+        const QString name = choice.section(QLatin1Char('='), 0, 0);
+        const QString value = choice.section(QLatin1Char('='), 1);
+        if (name == QLatin1String("bitrate"))
+            stored.setBitrateIndex(value.toInt());
+        else if (name == QLatin1String("rate"))
+            stored.setSamplingRateIndex(value.toInt());
+        else if (name == QLatin1String("channels"))
+            stored.setChannelIndex(value.toInt());
+        else if (name == QLatin1String("boost"))
+            stored.setVolumeBoost(value.toInt());
+        else if (name == QLatin1String("loudness"))
+            stored.setEvenLoudness(value == QLatin1String("yes"));
+        else if (name == QLatin1String("beside"))
+            stored.setSaveBesideVideo(value == QLatin1String("yes"));
+        else if (name == QLatin1String("language"))
+            stored.setLanguage(value);
+        else if (name == QLatin1String("output"))
+            stored.setOutputFolder(value);
+        else
+            QTest::qFail(qPrintable(QStringLiteral("unknown choice ") + name), __FILE__, __LINE__);
+    }
+}
+
+// Whether the process runs: it exists and has not ended (a zombie has).
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : 'X';
+    return state != 'Z' && state != 'X';
+}
+
+EncoderSettings settingsOf(int codec, int bitrate, int rate, int channels, int boost, bool loudness)
+{
+    EncoderSettings settings;
+    settings.codecIndex = codec;
+    settings.bitrateIndex = bitrate;
+    settings.samplingRateIndex = rate;
+    settings.channelIndex = channels;
+    settings.volumeBoost = boost;
+    settings.evenLoudness = loudness;
+    return settings;
+}
+
+} // namespace
+
+class TestConvertCommand : public QObject
+{
+    Q_OBJECT
+    QString m_program; // the fake encoder's folder is m_program/ffmpeg
+    QString m_sources;
+    QString m_output;
+
+    // The environment of a machine without any display; the fake encoder
+    // and its ffprobe come first on the PATH unless the real ones are wanted.
+    QProcessEnvironment headless(bool fakeEncoder) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QLatin1String(name));
+        if (fakeEncoder)
+            environment.insert(QStringLiteral("PATH"),
+                               m_program + QStringLiteral("/ffmpeg:") + environment.value(QStringLiteral("PATH")));
+        return environment;
+    }
+
+    void start(QProcess &process, const QStringList &arguments, bool fakeEncoder = true) const
+    {
+        process.setProcessEnvironment(headless(fakeEncoder));
+        process.start(QStringLiteral(AUDIOLYTH_PROGRAM), QStringList{QStringLiteral("--convert")} + arguments);
+    }
+
+    static Ended ended(QProcess &process)
+    {
+        Ended result;
+        result.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
+        result.exitCode = process.exitCode();
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        return result;
+    }
+
+    Ended convert(const QStringList &arguments, bool fakeEncoder = true) const
+    {
+        QProcess process;
+        start(process, arguments, fakeEncoder);
+        return ended(process);
+    }
+
+    QString source(const QString &name, const QString &behaviour = QString()) const
+    {
+        return FakeEncoder::MakeSourceIn(m_sources, name, behaviour);
+    }
+
+    // The files of folder, hidden ones too, by name.
+    static QStringList filesIn(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+private slots:
+    void init()
+    {
+        m_program = TestSupport::MakeProgramFolderWithFakeEncoder(QStringLiteral("program"));
+        FakeEncoder::SetProbeDurations(m_program, {}); // an ffprobe that knows nothing
+        m_sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        m_output = TestSupport::NewFolder(QStringLiteral("output"));
+        TestSupport::ClearStore();
+    }
+
+    // Each option overrides its stored choice, only for this run: the store
+    // is as it was afterwards.
+    void optionSets_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<EncoderSettings>("settings");
+        QTest::addColumn<QString>("where"); // "output", "beside", "documents"
+        QTest::addColumn<QString>("extension");
+        const QString out = QStringLiteral("--output=@OUT@");
+        QTest::newRow("the window's defaults")
+            << QStringList{out} << QStringList{} << settingsOf(0, 4, 2, 1, 5, false) << "output"
+            << "mp3";
+        QTest::newRow("the window's stored choices")
+            << QStringList{out} << QStringList{"bitrate=8", "rate=0", "channels=0", "boost=12"}
+            << settingsOf(0, 8, 0, 0, 12, false) << "output"
+            << "mp3";
+        QTest::newRow("every value given") << QStringList{out,     "--format",   "flac", "--bitrate", "96", "--rate",
+                                                          "44100", "--channels", "1",    "--boost",   "0"}
+                                           << QStringList{"bitrate=8", "rate=0", "channels=0", "boost=12"}
+                                           << settingsOf(5, 2, 1, 0, 0, false) << "output"
+                                           << "flac";
+        QTest::newRow("loudness over a stored boost")
+            << QStringList{out, "--loudness", "--format", "OGG"} << QStringList{"boost=12"}
+            << settingsOf(4, 4, 2, 1, 12, true) << "output"
+            << "ogg";
+        QTest::newRow("a boost over stored loudness") << QStringList{out, "--boost", "3"} << QStringList{"loudness=yes"}
+                                                      << settingsOf(0, 4, 2, 1, 3, false) << "output"
+                                                      << "mp3";
+        QTest::newRow("beside") << QStringList{"--beside", "--format", "wav"} << QStringList{}
+                                << settingsOf(2, 4, 2, 1, 5, false) << "beside"
+                                << "wav";
+        QTest::newRow("stored beside") << QStringList{} << QStringList{"beside=yes"} << settingsOf(0, 4, 2, 1, 5, false)
+                                       << "beside"
+                                       << "mp3";
+        QTest::newRow("an output folder over stored beside")
+            << QStringList{out} << QStringList{"beside=yes"} << settingsOf(0, 4, 2, 1, 5, false) << "output"
+            << "mp3";
+        QTest::newRow("the window's first folder")
+            << QStringList{} << QStringList{} << settingsOf(0, 4, 2, 1, 5, false) << "documents"
+            << "mp3";
+        // The fake ffprobe names no codec: the sound goes into Matroska.
+        QTest::newRow("original") << QStringList{out, "--format", "Original"} << QStringList{}
+                                  << settingsOf(8, 4, 2, 1, 5, false) << "output"
+                                  << "mka";
+    }
+    void optionSets()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, stored);
+        QFETCH(EncoderSettings, settings);
+        QFETCH(QString, where);
+        QFETCH(QString, extension);
+        storeChoices(stored);
+        const auto before = storeContents();
+        const QString clip = source(QStringLiteral("talk.mkv"));
+        options.replaceInStrings(QStringLiteral("@OUT@"), m_output);
+
+        const Ended result = convert(options + QStringList{m_sources});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        const QString folder = where == QLatin1String("output") ? m_output
+            : where == QLatin1String("beside")                  ? m_sources
+                                               : QDir::homePath() + QStringLiteral("/Documents/Audiolyth");
+        const QString output = folder + QStringLiteral("/talk.") + extension;
+        QVERIFY2(QFileInfo(output).size() > 5000, qPrintable(result.err));
+        QCOMPARE(result.err, QStringLiteral("%1: Completed!\n1 converted, 0 failed, 0 skipped\n").arg(clip));
+        QVERIFY(result.out.isEmpty());
+
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QCOMPARE(runs.size(), 1);
+        const QStringList expected = BuildEncoderArgs(clip, QStringLiteral("@DEST@"), settings);
+        QCOMPARE(runs.first().mid(0, expected.size() - 1), expected.mid(0, expected.size() - 1));
+        QCOMPARE(QFileInfo(runs.first().last()).absolutePath(), folder);
+        QCOMPARE(storeContents(), before);
+    }
+
+    // Nothing runs for a command line that cannot be followed.
+    void badCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown option") << QStringList{"--recursive", "@SRC@"} << "Unknown option 'recursive'.";
+        QTest::newRow("unknown format") << QStringList{"--format", "mp4", "@SRC@"}
+                                        << "--format does not take 'mp4'; it takes MP3, MP2, WAV, WMA, OGG, FLAC, AC3, "
+                                           "AAC, Original.";
+        QTest::newRow("a boost beyond 50")
+            << QStringList{"--boost", "60", "@SRC@"} << "--boost does not take '60'; it takes 0–50.";
+        QTest::newRow("no value") << QStringList{"@SRC@", "--output"} << "Missing value after '--output'.";
+        QTest::newRow("nothing to convert") << QStringList{"--format", "mp3"} << "No files or folders named.";
+        QTest::newRow("two places") << QStringList{"--beside", "--output", "@SRC@", "@SRC@"}
+                                    << "--output and --beside cannot be used together.";
+    }
+    void badCommandLines()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        source(QStringLiteral("a.avi"));
+        arguments.replaceInStrings(QStringLiteral("@SRC@"), m_sources);
+        const Ended result = convert(arguments);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.err,
+                 QStringLiteral("audiolyth: %1\nTry 'audiolyth --help' for more information.\n").arg(reason));
+        QVERIFY(FakeEncoder::Runs(m_program).isEmpty());
+        QCOMPARE(filesIn(m_sources), QStringList{QStringLiteral("a.avi")});
+    }
+
+    // A failing file fails alone; the others are converted. Without a
+    // terminal only the settled lines come, with no control characters;
+    // quiet, only the failures.
+    void failures_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("every file") << false;
+        QTest::newRow("quiet") << true;
+    }
+    void failures()
+    {
+        QFETCH(bool, quiet);
+        const QString first = source(QStringLiteral("a.avi"));
+        const QString broken =
+            source(QStringLiteral("b.avi"), QStringLiteral("error=b.avi: Invalid data found when processing input"));
+        const QString last = source(QStringLiteral("c.avi"));
+        const QString missing = m_sources + QStringLiteral("/gone.avi");
+        QStringList arguments{QStringLiteral("--output"), m_output, first, broken, missing, last};
+        if (quiet)
+            arguments.prepend(QStringLiteral("--quiet"));
+
+        const Ended result = convert(arguments);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(filesIn(m_output), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("c.mp3")}));
+        QStringList lines = result.err.split(QLatin1Char('\n'));
+        QCOMPARE(lines.takeLast(), QString()); // the last line ends, too
+        const QString log = lines.value(quiet ? 1 : 2).section(QStringLiteral("  encoder log: "), 1);
+        QVERIFY2(QFileInfo(log).isFile(), qPrintable(result.err));
+        QCOMPARE(QFileInfo(log).absolutePath() + QLatin1Char('/'), RuntimeFolder());
+        QStringList expected{
+            broken + QStringLiteral(": Error: Invalid data found when processing input"),
+            QStringLiteral("  encoder log: ") + log,
+            missing + QStringLiteral(": Error: cannot find the file"),
+        };
+        if (!quiet) {
+            expected.prepend(first + QStringLiteral(": Completed!"));
+            expected << last + QStringLiteral(": Completed!") << QStringLiteral("2 converted, 2 failed, 0 skipped");
+        }
+        QCOMPARE(lines, expected);
+        QVERIFY(!result.err.contains(QLatin1Char('\r')) && !result.err.contains(QLatin1Char('\x1b')));
+        QFile::remove(log);
+    }
+
+    // Ctrl+C settles the file as Stop does; SIGTERM and SIGHUP as closing
+    // does. No partial output stays, and no encoder.
+    void endRequests_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<int>("exitStatus");
+        QTest::newRow("SIGINT") << int(SIGINT) << 130;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+    }
+    void endRequests()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(int, exitStatus);
+        const QString slow =
+            source(QStringLiteral("slow.avi"), QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100"));
+        const QString next = source(QStringLiteral("next.avi"));
+        QProcess process;
+        start(process, {QStringLiteral("--output"), m_output, slow, next});
+        const QString output = m_output + QStringLiteral("/slow.mp3");
+        QTRY_VERIFY_WITH_TIMEOUT(GetFileSize64(FakeEncoder::TemporaryOutputOf(output)) > 0, 60000);
+        QVERIFY(::kill(pid_t(process.processId()), signalNumber) == 0);
+
+        const Ended result = ended(process);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, exitStatus);
+        QCOMPARE(filesIn(m_output), QStringList());
+        QCOMPARE(result.err, QStringLiteral("%1: Stopped\n0 converted, 0 failed, 0 skipped\n").arg(slow));
+        const QList<QJsonObject> runs = FakeEncoder::Runs(m_program);
+        QCOMPARE(runs.size(), 1);
+        const qint64 encoder = runs.first().value(QStringLiteral("pid")).toInteger();
+        QVERIFY(encoder > 0);
+        QTRY_VERIFY(!processRuns(encoder));
+    }
+
+    // Two encoders at once: both start before either may end.
+    void twoJobs()
+    {
+        const QString gate = m_sources + QStringLiteral("/gate");
+        const QString behaviour = QStringLiteral("until=") + gate;
+        const QString one = source(QStringLiteral("one.avi"), behaviour);
+        const QString two = source(QStringLiteral("two.avi"), behaviour);
+        QProcess process;
+        start(process, {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output"), m_output, one, two});
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 2, 60000);
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        const Ended result = ended(process);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(filesIn(m_output), (QStringList{QStringLiteral("one.mp3"), QStringLiteral("two.mp3")}));
+    }
+
+    // The statuses and the summary speak the window's language.
+    void interfaceLanguage()
+    {
+        storeChoices({QStringLiteral("language=Deutsch")});
+        const QString clip = source(QStringLiteral("a.avi"));
+        const Ended result = convert({QStringLiteral("--output"), m_output, clip});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err,
+                 QStringLiteral("%1: Fertig!\n1 konvertiert, 0 fehlgeschlagen, 0 übersprungen\n").arg(clip));
+    }
+
+    // A running window is not disturbed: it receives nothing, and the
+    // files are converted here.
+    void runningWindowLeftAlone()
+    {
+        SingleInstance window;
+        QVERIFY(window.claim({}));
+        QSignalSpy arrived(&window, &SingleInstance::pathsArrived);
+        const Ended result = convert({QStringLiteral("--output"), m_output, source(QStringLiteral("a.avi"))});
+        QCOMPARE(result.exitCode, 0);
+        QTest::qWait(300);
+        QCOMPARE(arrived.size(), 0);
+        QCOMPARE(filesIn(m_output), QStringList{QStringLiteral("a.mp3")});
+    }
+
+    // A window of the same user converting meanwhile keeps its encoder: the
+    // command line does not take it for a leftover of its own log.
+    void windowsEncoderLeftAlone()
+    {
+        const QString gate = m_sources + QStringLiteral("/gate");
+        QProcess windowsEncoder;
+        windowsEncoder.setStandardOutputFile(GetLogFilePath(), QIODevice::Truncate);
+        windowsEncoder.start(m_program + QStringLiteral("/ffmpeg/ffmpeg"),
+                             {QStringLiteral("-i"), source(QStringLiteral("long.avi"), QStringLiteral("until=") + gate),
+                              QStringLiteral("-y"), m_sources + QStringLiteral("/long.mp3")});
+        QVERIFY(windowsEncoder.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 1, 60000);
+
+        const Ended result = convert({QStringLiteral("--output"), m_output, source(QStringLiteral("a.avi"))});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(windowsEncoder.state(), QProcess::Running);
+
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QVERIFY(windowsEncoder.waitForFinished(60000));
+        QCOMPARE(windowsEncoder.exitStatus(), QProcess::NormalExit);
+        QFile::remove(GetLogFilePath());
+    }
+
+    // The real encoder on two clips made now.
+    void realEncoder()
+    {
+        if (TestSupport::RealEncoder().isEmpty() || TestSupport::RealProbe().isEmpty())
+            QSKIP("no ffmpeg on this machine");
+        const QString videos = TestSupport::NewFolder(QStringLiteral("videos"));
+        QVERIFY(TestSupport::MakeClip(videos + QStringLiteral("/one.mp4"), 2));
+        QVERIFY(TestSupport::MakeClip(videos + QStringLiteral("/two.avi"), 3));
+        const Ended result = convert({QStringLiteral("--format"), QStringLiteral("mp3"), QStringLiteral("--output"),
+                                      m_output + QStringLiteral("/music"), videos},
+                                     false);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.endsWith(QStringLiteral("2 converted, 0 failed, 0 skipped\n")), qPrintable(result.err));
+        for (const char *name : {"one.mp3", "two.mp3"}) {
+            const QString output = m_output + QStringLiteral("/music/") + QLatin1String(name);
+            QCOMPARE(TestSupport::ProbeAudio(output).value(QStringLiteral("codec_name")), QStringLiteral("mp3"));
+        }
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestConvertCommand)
+
+#include "tst_convertcommand.moc"

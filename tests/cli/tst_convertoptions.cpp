@@ -1,0 +1,147 @@
+// The command line of the batch without a window, as it is read: the
+// choices it overrides, and the one-line reasons it gives for what it cannot
+// follow.
+
+#include "cli/convertoptions.h"
+#include "testsupport.h"
+
+Q_DECLARE_METATYPE(ConvertOptions::Action)
+
+namespace {
+// The choices read, in one text: "name=value" for each given, in a fixed order.
+QString choicesText(const ConvertOptions &options)
+{
+    QStringList parts;
+    const auto add = [&parts](const char *name, const std::optional<int> &value) {
+        if (value)
+            parts << QStringLiteral("%1=%2").arg(QLatin1String(name)).arg(*value);
+    };
+    add("codec", options.codecIndex);
+    add("bitrate", options.bitrateIndex);
+    add("rate", options.samplingRateIndex);
+    add("channels", options.channelIndex);
+    add("boost", options.volumeBoost);
+    if (options.evenLoudness)
+        parts << QStringLiteral("loudness");
+    if (options.outputFolder)
+        parts << QStringLiteral("output=") + *options.outputFolder;
+    if (options.besideVideo)
+        parts << QStringLiteral("beside");
+    if (options.skipConverted)
+        parts << QStringLiteral("skip");
+    add("jobs", options.simultaneous);
+    if (options.keepAwake)
+        parts << QStringLiteral("awake");
+    if (options.quiet)
+        parts << QStringLiteral("quiet");
+    return parts.join(QLatin1Char(' '));
+}
+} // namespace
+
+class TestConvertOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void convertCommand_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("convert");
+        QTest::newRow("no options") << QStringList{QStringLiteral("a.mkv")} << false;
+        QTest::newRow("--convert first") << QStringList{QStringLiteral("--convert"), QStringLiteral("a.mkv")} << true;
+        QTest::newRow("--convert after files") << QStringList{QStringLiteral("a.mkv"), QStringLiteral("--format"),
+                                                              QStringLiteral("mp3"), QStringLiteral("--convert")}
+                                               << true;
+        QTest::newRow("a file called --convert")
+            << QStringList{QStringLiteral("--"), QStringLiteral("--convert")} << false;
+        QTest::newRow("--converted is another option") << QStringList{QStringLiteral("--converted")} << false;
+    }
+    void convertCommand()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, convert);
+        QCOMPARE(IsConvertCommand(QStringList{QStringLiteral("audiolyth")} + arguments), convert);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QString>("arguments"); // split at blanks
+        QTest::addColumn<ConvertOptions::Action>("action");
+        QTest::addColumn<QString>("choices");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("error");
+        using A = ConvertOptions::Action;
+        const QStringList ab{QStringLiteral("a.mkv"), QStringLiteral("/v")};
+        QTest::newRow("nothing but paths") << "a.mkv /v" << A::Run << QString() << ab << QString();
+        QTest::newRow("format in any case") << "--format fLaC a.mkv /v" << A::Run << "codec=5" << ab << QString();
+        QTest::newRow("format original") << "--format original a.mkv /v" << A::Run << "codec=8" << ab << QString();
+        QTest::newRow("every value") << "--format aac --bitrate 320 --rate 44100 --channels 1 --boost 0 a.mkv /v"
+                                     << A::Run << "codec=7 bitrate=8 rate=1 channels=0 boost=0" << ab << QString();
+        QTest::newRow("bitrate with k, channels by name") << "--bitrate 64k --channels mono a.mkv /v --channels stereo"
+                                                          << A::Run << "bitrate=1 channels=1" << ab << QString();
+        QTest::newRow("switches") << "--loudness --skip-converted --keep-awake --quiet --beside --jobs 2 a.mkv /v"
+                                  << A::Run << "loudness beside skip jobs=2 awake quiet" << ab << QString();
+        QTest::newRow("output") << "--output out a.mkv /v" << A::Run << "output=out" << ab << QString();
+        QTest::newRow("jobs up to the cores") << "--jobs 4 a.mkv /v" << A::Run << "jobs=4" << ab << QString();
+        QTest::newRow("help wins") << "--format nope --help" << A::ShowHelp << QString() << QStringList() << QString();
+        QTest::newRow("version") << "--version" << A::ShowVersion << QString() << QStringList() << QString();
+
+        QTest::newRow("no paths") << "--format mp3" << A::Fail << QString() << QStringList()
+                                  << QStringLiteral("No files or folders named.");
+        QTest::newRow("unknown option") << "--bogus a.mkv" << A::Fail << QString() << QStringList()
+                                        << QStringLiteral("Unknown option 'bogus'.");
+        QTest::newRow("missing value") << "a.mkv --format" << A::Fail << QString() << QStringList()
+                                       << QStringLiteral("Missing value after '--format'.");
+        QTest::newRow("unknown format")
+            << "--format mp4 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--format does not take 'mp4'; it takes MP3, MP2, WAV, WMA, OGG, FLAC, AC3, AAC, "
+                              "Original.");
+        QTest::newRow("bitrate off the list")
+            << "--bitrate 100 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--bitrate does not take '100'; it takes 30, 64, 96, 112, 128, 160, 192, 256, 320.");
+        QTest::newRow("rate off the list")
+            << "--rate 22050 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--rate does not take '22050'; it takes 32000, 44100, 48000.");
+        QTest::newRow("three channels") << "--channels 3 a.mkv" << A::Fail << QString()
+                                        << QStringList{QStringLiteral("a.mkv")}
+                                        << QStringLiteral("--channels does not take '3'; it takes 1, 2.");
+        QTest::newRow("boost too high") << "--boost 51 a.mkv" << A::Fail << QString()
+                                        << QStringList{QStringLiteral("a.mkv")}
+                                        << QStringLiteral("--boost does not take '51'; it takes 0–50.");
+        QTest::newRow("boost not a number")
+            << "--boost loud a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--boost does not take 'loud'; it takes 0–50.");
+        QTest::newRow("no jobs") << "--jobs 0 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+                                 << QStringLiteral("--jobs does not take '0'; it takes 1–4.");
+        QTest::newRow("more jobs than cores")
+            << "--jobs 5 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--jobs does not take '5'; it takes 1–4.");
+        QTest::newRow("boost and loudness")
+            << "--boost 3 --loudness a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--boost and --loudness cannot be used together.");
+        QTest::newRow("output and beside")
+            << "--beside --output o a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--output and --beside cannot be used together.");
+    }
+    void parse()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(ConvertOptions::Action, action);
+        QFETCH(QString, choices);
+        QFETCH(QStringList, paths);
+        QFETCH(QString, error);
+        const QStringList line = QStringList{QStringLiteral("audiolyth"), QStringLiteral("--convert")}
+            + arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const ConvertOptions options = ParseConvertOptions(line, 4);
+        QCOMPARE(options.action, action);
+        QCOMPARE(options.error, error);
+        if (action == ConvertOptions::Action::Run) {
+            QCOMPARE(choicesText(options), choices);
+            QCOMPARE(options.paths, paths);
+        }
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestConvertOptions)
+
+#include "tst_convertoptions.moc"
