@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QUrl>
 
@@ -91,6 +92,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_jobs = std::make_unique<JobList>(ui->Lv);
     styleControls();
     bindHandlers();
+    bindKeys();
+    // The Job list is what the window is about; a keyboard user starts there.
+    ui->Lv->setFocus();
 }
 
 MainWindow::~MainWindow()
@@ -129,6 +133,28 @@ void MainWindow::styleControls()
     separator->setObjectName(QStringLiteral("N1"));
     separator->setSeparator(true);
     ui->Help1->insertAction(ui->Checkforupdates1, separator);
+}
+
+void MainWindow::bindKeys()
+{
+    // Each key presses its button, so it does what a click does and nothing
+    // while the button is off.
+    const auto press = [this](const QKeySequence &keys, QAbstractButton *button, QWidget *scope = nullptr) {
+        auto shortcut = new QShortcut(keys, scope ? scope : this);
+        if (scope)
+            shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    };
+    // Delete belongs to the list: in the output folder's field it deletes text.
+    press(QKeySequence::Delete, ui->btnRemove, ui->Lv);
+    press(QKeySequence::Open, ui->btnAddFiles);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Return), ui->btnConvert);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Enter), ui->btnConvert);
+    press(QKeySequence(Qt::Key_Escape), ui->btnStop);
+    // F10 opens the menu bar's first menu, as on the desktop's own programs;
+    // the arrows go on from there.
+    auto menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { ui->MainMenu1->setActiveAction(ui->Menu1->menuAction()); });
 }
 
 void MainWindow::bindHandlers()

@@ -145,6 +145,9 @@ protected:
 
 private:
     void bindHandlers();
+    // Delete, Ctrl+O, Ctrl+Return and Esc press Remove, Add, Convert and Stop;
+    // F10 opens the menu.
+    void bindKeys();
     void styleControls();
     void showRowMenu(const QPoint &position);
     // The taskbar progress goes; a notification tells a user who is elsewhere.
