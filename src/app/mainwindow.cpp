@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -74,6 +75,22 @@ QString displayedAddress(const QString &url)
     return text;
 }
 
+// The picture named for the screen's density: above 100 % the one drawn at
+// twice the size, brought to the exact density, so that it stays sharp.
+QPixmap artwork(const QString &name, qreal ratio)
+{
+    const QPixmap plain(QStringLiteral(":/images/%1.png").arg(name));
+    if (ratio <= 1.0)
+        return plain;
+    QPixmap dense(QStringLiteral(":/images/%1@2x.png").arg(name));
+    if (dense.isNull())
+        return plain;
+    if (!qFuzzyCompare(ratio, 2.0))
+        dense = dense.scaled((QSizeF(plain.size()) * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    dense.setDevicePixelRatio(ratio);
+    return dense;
+}
+
 } // namespace
 
 QString ApplicationTitle()
@@ -115,6 +132,7 @@ void MainWindow::styleControls()
     // A longer address than the banner's space still shows whole.
     ui->Label1->resize(qMax(ui->Label1->width(), ui->Label1->sizeHint().width()),
                        qMax(ui->Label1->height(), ui->Label1->sizeHint().height()));
+    showArtwork();
     ui->Label1->installEventFilter(this);
     ui->Image2->installEventFilter(this);
 
@@ -133,6 +151,13 @@ void MainWindow::styleControls()
     separator->setObjectName(QStringLiteral("N1"));
     separator->setSeparator(true);
     ui->Help1->insertAction(ui->Checkforupdates1, separator);
+}
+
+void MainWindow::showArtwork()
+{
+    const qreal ratio = devicePixelRatioF();
+    ui->Image1->setPixmap(artwork(QStringLiteral("banner"), ratio));
+    ui->Image2->setPixmap(artwork(QStringLiteral("badge"), ratio));
 }
 
 void MainWindow::bindKeys()
@@ -628,6 +653,7 @@ void MainWindow::showEvent(QShowEvent *event)
     // Centred on the screen's work area the first time it shows.
     if (!m_placed) {
         m_placed = true;
+        showArtwork(); // now on the screen it shows on
         if (QScreen *target = screen()) {
             const QRect area = target->availableGeometry();
             move(area.center() - QPoint(width() / 2, height() / 2));

@@ -149,6 +149,8 @@ private:
     // F10 opens the menu.
     void bindKeys();
     void styleControls();
+    // The banner and the badge as sharp as the screen's density allows.
+    void showArtwork();
     void showRowMenu(const QPoint &position);
     // The taskbar progress goes; a notification tells a user who is elsewhere.
     void notifyBatchEnd();
