@@ -1,12 +1,12 @@
-#include "conversionrun.h"
+#include "conversion/conversionrun.h"
 
-#include "encodercommand.h"
-#include "functions.h"
-#include "language.h"
-#include "outputfile.h"
-#include "platform.h"
-#include "shutdown.h"
-#include "sound.h"
+#include "common/functions.h"
+#include "common/sound.h"
+#include "conversion/encodercommand.h"
+#include "conversion/outputfile.h"
+#include "language/language.h"
+#include "system/files.h"
+#include "system/poweroff.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,13 +7,13 @@
 // looks at their logs, so no window that is open meanwhile holds it up. Stop
 // and closing end it at once.
 
-#include "audioprobe.h"
-#include "batchestimate.h"
-#include "encoderprocess.h"
-#include "idlesleep.h"
-#include "outputfile.h"
-#include "runhost.h"
-#include "runstate.h"
+#include "conversion/audioprobe.h"
+#include "conversion/batchestimate.h"
+#include "conversion/encoderprocess.h"
+#include "conversion/outputfile.h"
+#include "conversion/runhost.h"
+#include "conversion/runstate.h"
+#include "system/idlesleep.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "encoderlog.h"
+#include "conversion/encoderlog.h"
 
-#include "encodercommand.h"
-#include "platform.h"
+#include "conversion/encodercommand.h"
+#include "system/files.h"
 
 #include <QByteArrayView>
 #include <QtAlgorithms>

@@ -4,7 +4,7 @@
 // since the last one, and memory stays within a small window whatever the
 // size of the log.
 
-#include "platform.h"
+#include "system/files.h"
 
 #include <QByteArray>
 #include <QFile>

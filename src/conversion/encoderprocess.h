@@ -6,9 +6,9 @@
 // thread and never waits: the looks come from whoever drives it, and ended()
 // tells when the encoder is gone.
 
-#include "encoderlog.h"
-#include "runhost.h"
-#include "runstate.h"
+#include "conversion/encoderlog.h"
+#include "conversion/runhost.h"
+#include "conversion/runstate.h"
 
 #include <QProcess>
 #include <QString>

@@ -2,10 +2,10 @@
 // user can reach, names that follow the interface language, and Job list rows
 // that read as "file, size, status".
 
+#include "app/encoderlogwindow.h"
 #include "common/functions.h"
-#include "encoderlogwindow.h"
 #include "programwindows.h"
-#include "relabel.h"
+#include "settings/relabel.h"
 #include "testsupport.h"
 
 #include <QAccessible>

@@ -1,11 +1,11 @@
 // The main window by keyboard alone: where the focus starts and goes on Tab,
 // and the keys that fill, convert and stop a batch, with the fake encoder.
 
+#include "app/videofiles.h"
 #include "common/functions.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
 #include "testsupport.h"
-#include "videofiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
