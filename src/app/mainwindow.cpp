@@ -580,11 +580,29 @@ void MainWindow::notifyBatchEnd()
     // power-off on will not be there to read a notification.
     if (isActiveWindow() || shutdownWhenDone() || m_run->state().AppClosing)
         return;
-    Desktop::Notify(
-        ApplicationTitle(),
+    Desktop::Notification notification;
+    notification.summary = ApplicationTitle();
+    notification.body =
         LanguageText(QStringLiteral("sNotify1"), QStringLiteral("Conversion finished: %1 converted, %2 failed"))
             .arg(m_run->convertedCount())
-            .arg(m_run->failedCount()));
+            .arg(m_run->failedCount());
+    // A click on the notification, or its button, opens the folder that holds
+    // the outputs.
+    const QString folder = finishedFolder();
+    if (!folder.isEmpty()) {
+        const QString openFolder = LanguageText(QStringLiteral("sOpenFolder"), QStringLiteral("Open folder"));
+        notification.actions = {{QStringLiteral("default"), openFolder}, {QStringLiteral("open-folder"), openFolder}};
+        notification.invoked = [folder](const QString &) { GuardedCall([folder] { OpenFolder(folder); }); };
+    }
+    Desktop::Notify(notification);
+}
+
+QString MainWindow::finishedFolder() const
+{
+    if (!saveBesideSource())
+        return outputFolderText();
+    const QString first = m_run->firstConvertedOutput();
+    return first.isEmpty() ? QString() : QFileInfo(first).absolutePath();
 }
 
 void MainWindow::setBatchLine(const QString &text)

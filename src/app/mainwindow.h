@@ -154,6 +154,9 @@ private:
     void showRowMenu(const QPoint &position);
     // The taskbar progress goes; a notification tells a user who is elsewhere.
     void notifyBatchEnd();
+    // Where the last batch's outputs are: the output folder, or beside the
+    // videos the folder of the topmost file converted (empty when none was).
+    QString finishedFolder() const;
     void runEnded();
 
     std::unique_ptr<Ui::MainWindow> ui;

@@ -176,6 +176,8 @@ bool ConversionRun::start()
     m_probedSound.clear();
     m_converted = 0;
     m_failed = 0;
+    m_firstConverted.clear();
+    m_firstConvertedRow = -1;
 
     m_rows = m_host.jobCount();
     auto clock = std::make_shared<QElapsedTimer>();
@@ -644,6 +646,11 @@ void ConversionRun::settleRow(Slot &slot)
     if (completed) {
         m_estimate->setCompleted(row);
         ++m_converted;
+        // With several files at once a lower row may complete later.
+        if (m_firstConvertedRow < 0 || row < m_firstConvertedRow) {
+            m_firstConvertedRow = row;
+            m_firstConverted = slot.job.output;
+        }
     } else {
         m_estimate->setDropped(row);
         if (!stopOrClosing())
