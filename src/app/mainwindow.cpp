@@ -179,7 +179,11 @@ void MainWindow::bindKeys()
     // F10 opens the menu bar's first menu, as on the desktop's own programs;
     // the arrows go on from there.
     auto menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, [this] { ui->MainMenu1->setActiveAction(ui->Menu1->menuAction()); });
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        ui->MainMenu1->setActiveAction(ui->Menu1->menuAction());
+        // Its first item is chosen, so that Return opens it at once.
+        ui->Menu1->setActiveAction(ui->Menu1->actions().value(0));
+    });
 }
 
 void MainWindow::bindHandlers()

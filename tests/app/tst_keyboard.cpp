@@ -7,6 +7,7 @@
 #include "programwindows.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -207,13 +208,16 @@ private slots:
         QVERIFY(Form1->isVisible());
     }
 
-    // F10 opens the first menu, from which the keyboard reaches every command.
+    // F10 opens the first menu on its first item, from which the keyboard
+    // reaches every command.
     void f10OpensTheMenu()
     {
         press(Qt::Key_F10);
         QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
         auto menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QCOMPARE(menu->objectName(), QStringLiteral("Menu1"));
+        QVERIFY(menu->activeAction());
+        QCOMPARE(menu->activeAction()->objectName(), QStringLiteral("Settings1"));
         menu->close();
     }
 };
