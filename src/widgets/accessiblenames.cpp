@@ -1,5 +1,6 @@
 #include "widgets/accessiblenames.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
@@ -45,8 +46,11 @@ void NameInnerEditors(QWidget *window)
 {
     const auto lists = window->findChildren<QComboBox *>();
     for (QComboBox *list : lists) {
-        if (list->window() == window)
-            nameEditor(list->lineEdit(), list);
+        if (list->window() != window)
+            continue;
+        nameEditor(list->lineEdit(), list);
+        // The drop-down list is a control of its own while it is open.
+        list->view()->setAccessibleName(ControlName(list));
     }
     const auto fields = window->findChildren<QAbstractSpinBox *>();
     for (QAbstractSpinBox *field : fields) {

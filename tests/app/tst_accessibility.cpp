@@ -8,8 +8,8 @@
 #include "settings/relabel.h"
 #include "testsupport.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
-#include <QAccessibleTableInterface>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -51,8 +51,12 @@ QList<QWidget *> controlsOf(QWidget *window)
     QList<QWidget *> controls;
     const auto widgets = window->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
-        if (widget->window() == window && isInteractive(widget))
-            controls << widget;
+        if (widget->window() != window || !isInteractive(widget))
+            continue;
+        controls << widget;
+        // A list's drop-down is a window of its own, but part of the list.
+        if (auto list = qobject_cast<QComboBox *>(widget))
+            controls << list->view();
     }
     return controls;
 }
