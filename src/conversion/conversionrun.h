@@ -11,7 +11,9 @@
 #include "conversion/batchestimate.h"
 #include "conversion/encoderprocess.h"
 #include "conversion/outputfile.h"
+#include "conversion/outputnaming.h"
 #include "conversion/runhost.h"
+#include "conversion/runlogs.h"
 #include "conversion/runstate.h"
 #include "system/idlesleep.h"
 
@@ -70,10 +72,6 @@ public:
     // progress bar following the current file.
     void setSimultaneous(int files) { m_nextSimultaneous = qMax(files, 1); }
 
-    // The log of the encoder in slot of an instance running several files at
-    // once: unique to this process and slot, in the private runtime folder.
-    static QString SlotLogPath(int slot);
-
 signals:
     // The batch is over: its end-of-batch steps are done.
     void finished();
@@ -91,16 +89,19 @@ private:
     void probeAnswered();
     void lengthsAnswered();
     void afterCalls(void (ConversionRun::*step)());
+    using SlotStep = void (ConversionRun::*)(Slot &);
+    void overSlots(SlotStep asking, SlotStep encoding, void (ConversionRun::*then)());
+    void giveUpSlowProbes(Slot &slot);
     void stopProbe(Slot &slot);
     void stopFiles();
     void endNow();
+    void settleNow(Slot &slot);
+    void passFlags(Slot &slot) const;
     void finish();
     bool startRow(Slot &slot, int row);
     bool startEncoder(Slot &slot);
     bool startConversion(Slot &slot);
     bool beingWritten(int row) const;
-    QString outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings);
-    QString outputFolderFor(const QString &sourcePath) const;
     QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
     // Before any encoder starts, once a row's output path is decided: a file
     // is there that may be the row's finished conversion, which ffprobe is
@@ -110,6 +111,8 @@ private:
     bool mayBeConverted(const QString &outputPath) const;
     static bool alreadyConverted(const Slot &slot);
     bool besideUnwritable(const QString &outputPath) const;
+    void dropRow(int row, const QString &status);
+    void failRow(int row, const QString &status);
     void keepFailedLog(int row, const QString &logPath);
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
@@ -135,10 +138,10 @@ private:
     int m_firstConvertedRow = -1;
     QList<std::shared_ptr<Slot>> m_slots;
     std::unique_ptr<BatchEstimate> m_estimate;
-    QString m_baseFolder;        // the working folder when the batch started
-    OutputFolders m_folders;     // each output folder's letter case rule, asked once a batch
-    PathSet m_usedOutputs;       // output paths given to earlier rows of this batch
-    PathSet m_batchSources;      // every row's source: no other row's output may take its place
+    QString m_baseFolder;    // the working folder when the batch started
+    OutputFolders m_folders; // each output folder's letter case rule, asked once a batch
+    OutputNames m_names;     // the same-name rule over this batch's outputs and sources
+    RunLogs m_logs;
     bool m_besideSource = false; // outputs go into their sources' folders
     bool m_skipConverted = false;
 };
