@@ -6,6 +6,9 @@
 //   banner.png  734 x 65   the main window's banner: icon and name on a dark
 //                          blue-grey gradient
 //   badge.png    60 x 23   the "Like" badge drawn over the banner
+//   banner@2x.png, badge@2x.png
+//                          the same drawn at twice the size, for screens of
+//                          twice the density
 // Built and run by make-images.sh; the results are committed beside it.
 
 #include <QGuiApplication>
@@ -103,10 +106,17 @@ QImage makeIcon(int size)
     return image;
 }
 
-QImage makeBanner()
+// An image of width x height points, drawn at scale pixels a point.
+QImage scaledImage(int width, int height, int scale)
 {
-    QImage image(734, 65, QImage::Format_ARGB32_Premultiplied);
+    return blank(width * scale, height * scale);
+}
+
+QImage makeBanner(int scale)
+{
+    QImage image = scaledImage(734, 65, scale);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
@@ -114,12 +124,12 @@ QImage makeBanner()
     back.setColorAt(0, QColor(38, 52, 70));
     back.setColorAt(0.55, QColor(58, 78, 102));
     back.setColorAt(1, QColor(44, 60, 80));
-    p.fillRect(image.rect(), back);
+    p.fillRect(QRect(0, 0, 734, 65), back);
     // A faint light band across the top and a dark line at the bottom edge.
     QLinearGradient shine(0, 0, 0, 65);
     shine.setColorAt(0, QColor(255, 255, 255, 34));
     shine.setColorAt(0.5, QColor(255, 255, 255, 0));
-    p.fillRect(image.rect(), shine);
+    p.fillRect(QRect(0, 0, 734, 65), shine);
     p.fillRect(QRect(0, 64, 734, 1), QColor(20, 28, 40));
 
     drawIcon(p, QRectF(14, 8, 49, 49));
@@ -141,10 +151,11 @@ QImage makeBanner()
     return image;
 }
 
-QImage makeBadge()
+QImage makeBadge(int scale)
 {
-    QImage image = blank(60, 23);
+    QImage image = scaledImage(60, 23, scale);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
@@ -194,7 +205,8 @@ bool save(const QImage &image, const char *name)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    bool ok = save(makeIcon(128), "icon.png") && save(makeBanner(), "banner.png") && save(makeBadge(), "badge.png");
+    bool ok = save(makeIcon(128), "icon.png") && save(makeBanner(1), "banner.png") && save(makeBadge(1), "badge.png")
+        && save(makeBanner(2), "banner@2x.png") && save(makeBadge(2), "badge@2x.png");
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
         ok = ok && save(makeIcon(size), QStringLiteral("icons/%1.png").arg(size).toLatin1().constData());
     return ok ? 0 : 1;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Makes the program's artwork in this folder (icon.png, banner.png, badge.png,
+# their @2x versions for dense screens,
 # and icons/<size>.png for the desktop's icon theme)
 # from make-images.cpp. Needs a C++ compiler, pkg-config and the Qt 6
 # development files, which the build needs anyway; the fonts come from

@@ -48,8 +48,9 @@ EncoderLogWindow::EncoderLogWindow(const QString &logPath, const QString &source
 {
     setObjectName(QStringLiteral("FrmEncoderLog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(LanguageText(QStringLiteral("sCaptionEncoderLog"), QStringLiteral("Encoder log"))
-                   + QStringLiteral(" - ") + QFileInfo(sourcePath).fileName());
+    const QString caption = LanguageText(QStringLiteral("sCaptionEncoderLog"), QStringLiteral("Encoder log"));
+    setWindowTitle(caption + QStringLiteral(" - ") + QFileInfo(sourcePath).fileName());
+    m_text->setAccessibleName(caption);
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

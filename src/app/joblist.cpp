@@ -64,6 +64,14 @@ void ListedPaths::rebuild()
 namespace {
 // Where a row keeps the path of its failed conversion's log.
 const int kKeptLogRole = Qt::UserRole + 1;
+
+// A screen reader reads the row's first cell: it gives the whole row, "file,
+// size, status", so that moving through the list tells each row's state.
+void describeRow(QTreeWidgetItem *row)
+{
+    row->setData(0, Qt::AccessibleTextRole,
+                 row->text(0) + QLatin1String(", ") + row->text(1) + QLatin1String(", ") + row->text(2));
+}
 } // namespace
 
 JobList::JobList(QTreeWidget *list)
@@ -97,6 +105,7 @@ void JobList::add(const QList<JobFile> &files)
         row->setText(0, file.path);
         row->setText(1, FormatFileSize(file.size));
         row->setText(2, ready);
+        describeRow(row);
         fresh << row;
     }
     m_list->addTopLevelItems(fresh);
@@ -145,8 +154,10 @@ QString JobList::path(int row) const
 
 void JobList::setStatus(int row, const QString &status)
 {
-    if (QTreeWidgetItem *item = m_list->topLevelItem(row))
+    if (QTreeWidgetItem *item = m_list->topLevelItem(row)) {
         item->setText(2, status);
+        describeRow(item);
+    }
 }
 
 QString JobList::keptLog(int row) const

@@ -29,7 +29,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QUrl>
 
@@ -73,6 +75,22 @@ QString displayedAddress(const QString &url)
     return text;
 }
 
+// The picture named for the screen's density: above 100 % the one drawn at
+// twice the size, brought to the exact density, so that it stays sharp.
+QPixmap artwork(const QString &name, qreal ratio)
+{
+    const QPixmap plain(QStringLiteral(":/images/%1.png").arg(name));
+    if (ratio <= 1.0)
+        return plain;
+    QPixmap dense(QStringLiteral(":/images/%1@2x.png").arg(name));
+    if (dense.isNull())
+        return plain;
+    if (!qFuzzyCompare(ratio, 2.0))
+        dense = dense.scaled((QSizeF(plain.size()) * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    dense.setDevicePixelRatio(ratio);
+    return dense;
+}
+
 } // namespace
 
 QString ApplicationTitle()
@@ -91,6 +109,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_jobs = std::make_unique<JobList>(ui->Lv);
     styleControls();
     bindHandlers();
+    bindKeys();
+    // The Job list is what the window is about; a keyboard user starts there.
+    ui->Lv->setFocus();
 }
 
 MainWindow::~MainWindow()
@@ -111,6 +132,7 @@ void MainWindow::styleControls()
     // A longer address than the banner's space still shows whole.
     ui->Label1->resize(qMax(ui->Label1->width(), ui->Label1->sizeHint().width()),
                        qMax(ui->Label1->height(), ui->Label1->sizeHint().height()));
+    showArtwork();
     ui->Label1->installEventFilter(this);
     ui->Image2->installEventFilter(this);
 
@@ -129,6 +151,39 @@ void MainWindow::styleControls()
     separator->setObjectName(QStringLiteral("N1"));
     separator->setSeparator(true);
     ui->Help1->insertAction(ui->Checkforupdates1, separator);
+}
+
+void MainWindow::showArtwork()
+{
+    const qreal ratio = devicePixelRatioF();
+    ui->Image1->setPixmap(artwork(QStringLiteral("banner"), ratio));
+    ui->Image2->setPixmap(artwork(QStringLiteral("badge"), ratio));
+}
+
+void MainWindow::bindKeys()
+{
+    // Each key presses its button, so it does what a click does and nothing
+    // while the button is off.
+    const auto press = [this](const QKeySequence &keys, QAbstractButton *button, QWidget *scope = nullptr) {
+        auto shortcut = new QShortcut(keys, scope ? scope : this);
+        if (scope)
+            shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    };
+    // Delete belongs to the list: in the output folder's field it deletes text.
+    press(QKeySequence::Delete, ui->btnRemove, ui->Lv);
+    press(QKeySequence::Open, ui->btnAddFiles);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Return), ui->btnConvert);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Enter), ui->btnConvert);
+    press(QKeySequence(Qt::Key_Escape), ui->btnStop);
+    // F10 opens the menu bar's first menu, as on the desktop's own programs;
+    // the arrows go on from there.
+    auto menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        ui->MainMenu1->setActiveAction(ui->Menu1->menuAction());
+        // Its first item is chosen, so that Return opens it at once.
+        ui->Menu1->setActiveAction(ui->Menu1->actions().value(0));
+    });
 }
 
 void MainWindow::bindHandlers()
@@ -516,11 +571,29 @@ void MainWindow::notifyBatchEnd()
     // power-off on will not be there to read a notification.
     if (isActiveWindow() || shutdownWhenDone() || m_run->state().AppClosing)
         return;
-    Desktop::Notify(
-        ApplicationTitle(),
+    Desktop::Notification notification;
+    notification.summary = ApplicationTitle();
+    notification.body =
         LanguageText(QStringLiteral("sNotify1"), QStringLiteral("Conversion finished: %1 converted, %2 failed"))
             .arg(m_run->convertedCount())
-            .arg(m_run->failedCount()));
+            .arg(m_run->failedCount());
+    // A click on the notification, or its button, opens the folder that holds
+    // the outputs.
+    const QString folder = finishedFolder();
+    if (!folder.isEmpty()) {
+        const QString openFolder = LanguageText(QStringLiteral("sOpenFolder"), QStringLiteral("Open folder"));
+        notification.actions = {{QStringLiteral("default"), openFolder}, {QStringLiteral("open-folder"), openFolder}};
+        notification.invoked = [folder](const QString &) { GuardedCall([folder] { OpenFolder(folder); }); };
+    }
+    Desktop::Notify(notification);
+}
+
+QString MainWindow::finishedFolder() const
+{
+    if (!saveBesideSource())
+        return outputFolderText();
+    const QString first = m_run->firstConvertedOutput();
+    return first.isEmpty() ? QString() : QFileInfo(first).absolutePath();
 }
 
 void MainWindow::setBatchLine(const QString &text)
@@ -589,6 +662,7 @@ void MainWindow::showEvent(QShowEvent *event)
     // Centred on the screen's work area the first time it shows.
     if (!m_placed) {
         m_placed = true;
+        showArtwork(); // now on the screen it shows on
         if (QScreen *target = screen()) {
             const QRect area = target->availableGeometry();
             move(area.center() - QPoint(width() / 2, height() / 2));

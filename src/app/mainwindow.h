@@ -145,10 +145,18 @@ protected:
 
 private:
     void bindHandlers();
+    // Delete, Ctrl+O, Ctrl+Return and Esc press Remove, Add, Convert and Stop;
+    // F10 opens the menu.
+    void bindKeys();
     void styleControls();
+    // The banner and the badge as sharp as the screen's density allows.
+    void showArtwork();
     void showRowMenu(const QPoint &position);
     // The taskbar progress goes; a notification tells a user who is elsewhere.
     void notifyBatchEnd();
+    // Where the last batch's outputs are: the output folder, or beside the
+    // videos the folder of the topmost file converted (empty when none was).
+    QString finishedFolder() const;
     void runEnded();
 
     std::unique_ptr<Ui::MainWindow> ui;

@@ -166,6 +166,8 @@ bool ConversionRun::start()
     m_converted = 0;
     m_failed = 0;
     m_skipped = 0;
+    m_firstConverted.clear();
+    m_firstConvertedRow = -1;
 
     m_rows = m_host.jobCount();
     auto clock = std::make_shared<QElapsedTimer>();
@@ -582,10 +584,16 @@ void ConversionRun::settleRow(Slot &slot)
         keepFailedLog(row, log);
 
     const bool completed = outcome.kind == Outcome::Completed;
-    if (completed)
+    if (completed) {
         m_estimate->setCompleted(row);
-    else
+        // With several files at once a lower row may complete later.
+        if (m_firstConvertedRow < 0 || row < m_firstConvertedRow) {
+            m_firstConvertedRow = row;
+            m_firstConverted = slot.job.output;
+        }
+    } else {
         m_estimate->setDropped(row);
+    }
     m_logs.rowSettled(log);
     if (oneAtATime())
         m_host.setProgressPosition(0);

@@ -75,6 +75,9 @@ public:
     int convertedCount() const { return m_converted; }
     int failedCount() const { return m_failed; }
     int skippedCount() const { return m_skipped; }
+    // The output of the topmost row of the last batch that completed; empty
+    // when none did.
+    QString firstConvertedOutput() const { return m_firstConverted; }
 
     // How many files convert at once from the next start() on; 1 and less
     // is one at a time, with the run's one log (GetLogFilePath()), the
@@ -147,6 +150,8 @@ private:
     int m_converted = 0;
     int m_failed = 0;
     int m_skipped = 0;
+    QString m_firstConverted;
+    int m_firstConvertedRow = -1;
     QList<std::shared_ptr<Slot>> m_slots;
     std::unique_ptr<BatchEstimate> m_estimate;
     QString m_baseFolder;    // the working folder when the batch started

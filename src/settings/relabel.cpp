@@ -1,6 +1,7 @@
 #include "settings/relabel.h"
 
 #include "language/language.h"
+#include "widgets/accessiblenames.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,6 +21,8 @@ enum class Target {
     Tab,    // a page's tab title, padded with two spaces on each side
     Title,  // the window's own title
     Item,   // an item of a list (index in column)
+    Name,   // the name a screen reader gives the control
+    About,  // what a screen reader says the control does, after its name
 };
 
 struct Row
@@ -85,6 +88,16 @@ const Row Rows[] = {
     {"FrmEncoderOptions.lblOriginalNote.Caption", "Not used by the Original format: the sound is copied as it is.",
      "FrmEncoderOptions", "lblOriginalNote", Target::Text},
     {"Form1.cbAudioCodec.Items[8]", "Original", "Form1", "cbAudioCodec", Target::Item, 8},
+    // Controls that show no text of their own, or one that does not say what
+    // they are for. Labels beside a control name it as its buddy.
+    {"Form1.Lv.AccessibleName", "Job list", "Form1", "Lv", Target::Name},
+    {"Form1.ProgressBar1.AccessibleName", "Conversion progress", "Form1", "ProgressBar1", Target::Name},
+    {"sMex4", "Select a folder", "Form1", "btnBrowse", Target::Name},
+    {"sOpenFolder", "Open folder", "Form1", "btnOpenFolder", Target::About},
+    {"Form1.Image2.Hint", "Follow us on Facebook", "Form1", "Image2", Target::Name},
+    {"Form1.Label1.Hint", "Visit our website", "Form1", "Label1", Target::About},
+    {"FrmSettings.TabSheet3.Caption", "Language", "FrmSettings", "lblLanguage", Target::Text},
+    {"Form1.btnSettings.Caption", "Settings", "FrmSettings", "PageControl1", Target::Name},
 };
 
 QWidget *findWindow(const QString &name)
@@ -156,6 +169,18 @@ void setItemText(QObject *control, int index, const QString &text)
     }
 }
 
+void setAccessibleName(QObject *control, const QString &text)
+{
+    if (auto widget = qobject_cast<QWidget *>(control))
+        widget->setAccessibleName(text);
+}
+
+void setAccessibleDescription(QObject *control, const QString &text)
+{
+    if (auto widget = qobject_cast<QWidget *>(control))
+        widget->setAccessibleDescription(text);
+}
+
 void setTabTitle(QObject *control, const QString &text)
 {
     auto page = qobject_cast<QWidget *>(control);
@@ -204,8 +229,18 @@ void SetLanguage()
         case Target::Tab:
             setTabTitle(control, QStringLiteral("  ") + text + QStringLiteral("  "));
             break;
+        case Target::Name:
+            setAccessibleName(control, text);
+            break;
+        case Target::About:
+            setAccessibleDescription(control, text);
+            break;
         case Target::Title:
             break;
         }
+    }
+    for (const char *window : {"Form1", "FrmSettings", "FrmEncoderOptions", "FrmUpdate2"}) {
+        if (QWidget *found = findWindow(QString::fromLatin1(window)))
+            NameInnerEditors(found);
     }
 }

@@ -175,9 +175,10 @@ void SettingsWindow::cbLangChange()
     const QString name = d->ui.cbLang->currentText();
     Preferences().setLanguage(name);
     SetActiveLanguageFile(LanguageFile(name));
-    SetLanguage();
+    // Before the relabelling, which names the number field after its label.
     d->ui.lblSimultaneous->setText(
         LanguageText(QStringLiteral("sSettings1"), QStringLiteral("Simultaneous conversions:")));
+    SetLanguage();
 }
 
 void SettingsWindow::btnOKClick()

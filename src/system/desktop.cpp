@@ -22,12 +22,12 @@ void ShowTaskbarProgress(double fraction, bool visible)
         Platform::ShowTaskbarProgress(fraction, visible);
 }
 
-void Notify(const QString &summary, const QString &body)
+void Notify(const Notification &notification)
 {
     if (notificationHandler())
-        notificationHandler()(summary, body);
+        notificationHandler()(notification);
     else
-        Platform::ShowNotification(summary, body);
+        Platform::ShowNotification(notification);
 }
 
 void SetTaskbarHandler(TaskbarHandler handler)

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -195,6 +196,7 @@ class TestConvertWindow : public QObject
     QString m_programFolder;
     QString m_sources;
     QString m_output;
+    QList<QUrl> m_opened;
 
     // A source file that tells the fake encoder how to behave for it.
     QString fakeSource(const QString &name, const QString &behaviour = QString())
@@ -212,6 +214,9 @@ class TestConvertWindow : public QObject
         // A close held back until the end of the batch follows it.
         QCoreApplication::sendPostedEvents();
     }
+
+public slots:
+    void recordOpened(const QUrl &url) { m_opened << url; }
 
 private slots:
     void initTestCase()
@@ -363,8 +368,9 @@ private slots:
         QList<QPair<double, bool>> taskbar;
         QStringList notes;
         Desktop::SetTaskbarHandler([&](double fraction, bool visible) { taskbar.append({fraction, visible}); });
-        Desktop::SetNotificationHandler(
-            [&](const QString &summary, const QString &body) { notes << summary + QLatin1Char('|') + body; });
+        Desktop::SetNotificationHandler([&](const Desktop::Notification &notification) {
+            notes << notification.summary + QLatin1Char('|') + notification.body;
+        });
         FrmSettings->CheckBox2()->setChecked(shutdown);
         Form1->AddFiles({fakeSource(QStringLiteral("fine.avi")),
                          fakeSource(QStringLiteral("broken.avi"), QStringLiteral("exit=1\nlast=Conversion failed!"))});
@@ -390,6 +396,61 @@ private slots:
         QCOMPARE(notes,
                  notified ? QStringList{QStringLiteral("Audiolyth|Conversion finished: 1 converted, 1 failed")}
                           : QStringList());
+    }
+
+    // The notification offers the folder of the outputs, opened by a click on
+    // it or on its button: the output folder, or beside the videos the
+    // folder of the topmost file converted; nothing when none was.
+    void notificationOpensTheFolder_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("anyConverted");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("output folder, button") << false << true << QStringLiteral("open-folder");
+        QTest::newRow("output folder, click") << false << true << QStringLiteral("default");
+        QTest::newRow("output folder, none converted") << false << false << QStringLiteral("open-folder");
+        QTest::newRow("beside the videos") << true << true << QStringLiteral("open-folder");
+        QTest::newRow("beside the videos, none converted") << true << false << QString();
+    }
+    void notificationOpensTheFolder()
+    {
+        QFETCH(bool, beside);
+        QFETCH(bool, anyConverted);
+        QFETCH(QString, action);
+        QList<Desktop::Notification> notes;
+        Desktop::SetNotificationHandler([&](const Desktop::Notification &notification) { notes << notification; });
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordOpened");
+        m_opened.clear();
+        Form1->cbxBesideVideo()->setChecked(beside);
+        const QString failing = QStringLiteral("exit=1\nlast=Conversion failed!");
+        QStringList files{fakeSource(QStringLiteral("first/broken.avi"), failing),
+                          fakeSource(QStringLiteral("second/fine.avi"), anyConverted ? QString() : failing)};
+        if (anyConverted)
+            files << fakeSource(QStringLiteral("third/fine.avi"));
+        Form1->AddFiles(files);
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        const bool activated = QTest::qWaitForWindowActive(&elsewhere);
+        convert();
+        Form1->cbxBesideVideo()->setChecked(false);
+        Desktop::SetNotificationHandler({});
+        QVERIFY(activated);
+        QCOMPARE(notes.size(), 1);
+        const Desktop::Notification &note = notes.constFirst();
+        QStringList offered;
+        for (const Desktop::NotificationAction &offer : note.actions)
+            offered << offer.key + QLatin1Char('=') + offer.text;
+        if (action.isEmpty()) {
+            QCOMPARE(offered, QStringList());
+        } else {
+            QCOMPARE(offered, (QStringList{"default=Open folder", "open-folder=Open folder"}));
+            QVERIFY(note.invoked);
+            note.invoked(action);
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        const QString folder = beside ? m_sources + QStringLiteral("/second") : m_output;
+        QCOMPARE(m_opened, action.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl::fromLocalFile(folder)});
     }
 
     void stopThroughTheWindow()

@@ -88,6 +88,9 @@ const QStringList KnownKeys = {
     QStringLiteral("sErrorOutputNotWritable"),
     QStringLiteral("sMenuShowEncoderLog"),
     QStringLiteral("sCaptionEncoderLog"),
+    QStringLiteral("Form1.Lv.AccessibleName"),
+    QStringLiteral("Form1.ProgressBar1.AccessibleName"),
+    QStringLiteral("sOpenFolder"),
 };
 
 QString ShippedLanguageFolder()

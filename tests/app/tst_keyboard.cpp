@@ -1,0 +1,226 @@
+// The main window by keyboard alone: where the focus starts and goes on Tab,
+// and the keys that fill, convert and stop a batch, with the fake encoder.
+
+#include "app/videofiles.h"
+#include "common/functions.h"
+#include "fakeencoder.h"
+#include "programwindows.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList statuses()
+{
+    QStringList texts;
+    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
+        texts << Form1->Lv()->topLevelItem(i)->text(2);
+    return texts;
+}
+
+QStringList fileNames()
+{
+    QStringList names;
+    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
+        names << QFileInfo(Form1->Lv()->topLevelItem(i)->text(0)).fileName();
+    return names;
+}
+
+// Runs action once, as soon as row shows text; the run keeps the event loop going.
+void whenStatus(int row, const QString &text, std::function<void()> action)
+{
+    auto timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, row, text, action] {
+        if (!Form1 || Form1->Lv()->topLevelItemCount() <= row || Form1->Lv()->topLevelItem(row)->text(2) != text)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+    QString m_programFolder;
+    QString m_sources;
+    QString m_output;
+    QStringList m_dialogFiles;
+    int m_dialogs = 0;
+
+    QString fakeSource(const QString &name, const QString &behaviour = QString())
+    {
+        return FakeEncoder::MakeSourceIn(m_sources, name, behaviour);
+    }
+
+    // Presses keys where the focus is, in the active main window.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_programFolder = TestSupport::MakeProgramFolderWithFakeEncoder(QStringLiteral("program"));
+        m_sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        m_output = TestSupport::NewFolder(QStringLiteral("output")) + QLatin1Char('/');
+        SetProgramFolder(m_programFolder);
+        SetOpenFilesDialog([this](QWidget *, const QString &) {
+            ++m_dialogs;
+            return m_dialogFiles;
+        });
+    }
+
+    void init()
+    {
+        DestroyTestWindows();
+        CreateTestWindows();
+        Form1->edOutputDir()->setText(m_output);
+        FrmSettings->CheckBox1()->setChecked(false); // no end sound: it would only slow the tests
+        Form1->show();
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        m_dialogs = 0;
+        m_dialogFiles.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        DestroyTestWindows();
+        SetOpenFilesDialog({});
+        SetProgramFolder(QString());
+    }
+
+    // Tab goes from the Job list down the window, the bottom panel in its own
+    // order, and round through the tool buttons at the top.
+    void focusStartsInTheJobListAndFollowsTheWindow()
+    {
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->Lv()));
+        QStringList order;
+        for (int i = 0; i < 12; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            press(Qt::Key_Tab);
+        }
+        QCOMPARE(order,
+                 (QStringList{"Lv", "cbxBesideVideo", "edOutputDir", "btnOpenFolder", "btnBrowse", "btnEncoderOptions",
+                              "cbAudioCodec", "btnAddFiles", "btnRemove", "btnClearAll", "btnConvert", "Lv"}));
+    }
+
+    // Delete takes the selected rows out while the Job list has the focus; in
+    // the output folder's field it deletes text as always.
+    void deleteRemovesTheSelectedRows_data()
+    {
+        QTest::addColumn<bool>("inList");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("in the Job list") << true << QStringList{"a.avi", "c.avi"};
+        QTest::newRow("in the folder field") << false << QStringList{"a.avi", "b.avi", "c.avi"};
+    }
+    void deleteRemovesTheSelectedRows()
+    {
+        QFETCH(bool, inList);
+        QFETCH(QStringList, left);
+        Form1->AddFiles({fakeSource(QStringLiteral("a.avi")), fakeSource(QStringLiteral("b.avi")),
+                         fakeSource(QStringLiteral("c.avi"))});
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(Form1->Lv()->selectedItems().size(), 1);
+        if (!inList) {
+            Form1->edOutputDir()->setFocus();
+            Form1->edOutputDir()->setCursorPosition(0);
+        }
+        press(Qt::Key_Delete);
+        QCOMPARE(fileNames(), left);
+        QCOMPARE(Form1->edOutputDir()->text(), inList ? m_output : m_output.mid(1));
+    }
+
+    // Ctrl+O opens the Add dialog, also from a field; not while a batch holds
+    // Add back.
+    void ctrlOAddsFiles()
+    {
+        m_dialogFiles = {fakeSource(QStringLiteral("one.avi")), fakeSource(QStringLiteral("two.avi"))};
+        Form1->edOutputDir()->setFocus();
+        press(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_dialogs, 1);
+        QCOMPARE(fileNames(), (QStringList{"one.avi", "two.avi"}));
+
+        m_dialogFiles = {fakeSource(QStringLiteral("three.avi"))};
+        Form1->AddFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
+        int dialogsDuringBatch = -1;
+        whenStatus(2, QStringLiteral("Converting..."), [&] {
+            press(Qt::Key_O, Qt::ControlModifier);
+            dialogsDuringBatch = m_dialogs;
+            press(Qt::Key_Escape);
+        });
+        QSignalSpy ended(Form1, &MainWindow::batchEnded);
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(ended.wait(60000));
+        QCOMPARE(dialogsDuringBatch, 1);
+    }
+
+    // Ctrl+Return converts as Convert does; Esc stops as Stop does: the file
+    // being converted reads "Stopped" and the rest stay ready.
+    void ctrlReturnConvertsAndEscStops_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("converted") << false << QStringList{"Completed!", "Completed!"};
+        QTest::newRow("stopped") << true << QStringList{"Stopped", "Ready..."};
+    }
+    void ctrlReturnConvertsAndEscStops()
+    {
+        QFETCH(bool, stop);
+        QFETCH(QStringList, expected);
+        Form1->AddFiles({fakeSource(stop ? QStringLiteral("slow.avi") : QStringLiteral("first.avi"),
+                                    stop ? QStringLiteral("hang=1") : QString()),
+                         fakeSource(QStringLiteral("second.avi"))});
+        if (stop)
+            whenStatus(0, QStringLiteral("Converting..."), [this] { press(Qt::Key_Escape); });
+        QSignalSpy ended(Form1, &MainWindow::batchEnded);
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(Form1->isConverting());
+        QVERIFY(ended.wait(60000));
+        QCOMPARE(statuses(), expected);
+    }
+
+    // Esc outside a batch changes nothing.
+    void escWithoutABatch()
+    {
+        Form1->AddFiles({fakeSource(QStringLiteral("idle.avi"))});
+        press(Qt::Key_Escape);
+        QVERIFY(!Form1->isConverting());
+        QCOMPARE(statuses(), QStringList{"Ready..."});
+        QVERIFY(Form1->isVisible());
+    }
+
+    // F10 opens the first menu on its first item, from which the keyboard
+    // reaches every command.
+    void f10OpensTheMenu()
+    {
+        press(Qt::Key_F10);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QCOMPARE(menu->objectName(), QStringLiteral("Menu1"));
+        QVERIFY(menu->activeAction());
+        QCOMPARE(menu->activeAction()->objectName(), QStringLiteral("Settings1"));
+        menu->close();
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
