@@ -114,6 +114,11 @@ void MainWindow::styleControls()
     ui->Label1->installEventFilter(this);
     ui->Image2->installEventFilter(this);
 
+    // Each entry carries its codec index: the list's order is not the index's.
+    for (int codec : CodecListOrder())
+        ui->cbAudioCodec->addItem(CodecLabelOf(codec), codec);
+    ui->cbAudioCodec->setCurrentIndex(0);
+
     QTreeWidget *list = ui->Lv;
     list->setItemDelegate(new GridLinesDelegate(list));
     list->setColumnWidth(0, 348);
@@ -434,10 +439,11 @@ QString MainWindow::outputFolderText() const
 EncoderSettings MainWindow::encoderSettings() const
 {
     EncoderSettings settings;
-    settings.codecIndex = ui->cbAudioCodec->currentIndex();
+    settings.codecIndex = ui->cbAudioCodec->currentIndex() < 0 ? -1 : ui->cbAudioCodec->currentData().toInt();
     if (m_encoderOptions) {
         settings.bitrateIndex = m_encoderOptions->bitrateIndex();
         settings.samplingRateIndex = m_encoderOptions->samplingRateIndex();
+        settings.opusSamplingRateIndex = m_encoderOptions->opusSamplingRateIndex();
         settings.channelIndex = m_encoderOptions->channelIndex();
         settings.volumeBoost = m_encoderOptions->volumeBoost();
         settings.evenLoudness = m_encoderOptions->evenLoudness();
@@ -549,7 +555,9 @@ void MainWindow::btnEncoderOptionsClick()
     // batch goes on behind it.
     if (!m_encoderOptions)
         return;
-    m_encoderOptions->setOriginalSoundChosen(KeepsOriginalSound(encoderSettings()));
+    const EncoderSettings settings = encoderSettings();
+    m_encoderOptions->setOriginalSoundChosen(KeepsOriginalSound(settings));
+    m_encoderOptions->setOpusChosen(settings.codecIndex == kOpusCodec);
     m_encoderOptions->showCentered();
 }
 

@@ -1,6 +1,6 @@
-#include "encodercommand.h"
+#include "conversion/encodercommand.h"
 
-#include "functions.h"
+#include "common/functions.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -36,7 +36,21 @@ QString EncoderNameOf(int codecIndex)
 {
     // FFmpeg's own "aac" encoder: the former external AAC encoder library is
     // gone from every current FFmpeg build.
-    return tableEntry({"libmp3lame", "mp2", "pcm_s16le", "wmav2", "libvorbis", "flac", "ac3", "aac"}, codecIndex);
+    // "Original" (8) names no encoder of its own.
+    return tableEntry(
+        {"libmp3lame", "mp2", "pcm_s16le", "wmav2", "libvorbis", "flac", "ac3", "aac", "", "libopus", "aac"},
+        codecIndex);
+}
+
+const QList<int> &CodecListOrder()
+{
+    static const QList<int> order{0, 1, 2, 3, 4, 5, 6, 7, kOpusCodec, kM4aCodec, kOriginalSoundCodec};
+    return order;
+}
+
+QString CodecLabelOf(int codecIndex)
+{
+    return tableEntry({"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "Original", "OPUS", "M4A"}, codecIndex);
 }
 
 bool KeepsOriginalSound(const EncoderSettings &settings)
@@ -79,7 +93,8 @@ QString OriginalSoundEncoder(const SourceSound &sound)
 
 QString GetOutputExtension(const EncoderSettings &settings)
 {
-    return tableEntry({"mp3", "mp2", "wav", "wma", "ogg", "flac", "ac3", "aac"}, settings.codecIndex);
+    return tableEntry({"mp3", "mp2", "wav", "wma", "ogg", "flac", "ac3", "aac", "", "opus", "m4a"},
+                      settings.codecIndex);
 }
 
 QString BitrateTextOf(int bitrateIndex)
@@ -90,6 +105,11 @@ QString BitrateTextOf(int bitrateIndex)
 QString SamplingRateTextOf(int samplingRateIndex)
 {
     return tableEntry({"32000", "44100", "48000"}, samplingRateIndex);
+}
+
+QString OpusSamplingRateTextOf(int opusSamplingRateIndex)
+{
+    return tableEntry({"8000", "12000", "16000", "24000", "48000"}, opusSamplingRateIndex);
 }
 
 QString ChannelTextOf(int channelIndex)
@@ -107,6 +127,23 @@ QString filterPiece(const EncoderSettings &settings)
     return settings.volumeBoost > 0 ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost) : QString();
 }
 
+// libopus refuses more than 256 kbit/s a channel: 320 kbit/s mono is
+// lowered to that instead of failing.
+QString bitrateText(const EncoderSettings &settings)
+{
+    const QString text = BitrateTextOf(settings.bitrateIndex);
+    const int channels = ChannelTextOf(settings.channelIndex).toInt();
+    if (settings.codecIndex == kOpusCodec && channels > 0 && text.toInt() > 256 * channels)
+        return QString::number(256 * channels);
+    return text;
+}
+
+QString samplingRateText(const EncoderSettings &settings)
+{
+    return settings.codecIndex == kOpusCodec ? OpusSamplingRateTextOf(settings.opusSamplingRateIndex)
+                                             : SamplingRateTextOf(settings.samplingRateIndex);
+}
+
 QString sourcePiece()
 {
     return QLatin1String("-strict experimental -i \"") + kSourcePlaceholder + QLatin1String("\" ");
@@ -122,9 +159,9 @@ QString EncoderArgsTemplate(const EncoderSettings &settings, const SourceSound &
         return sourcePiece() + QLatin1String("-map 0:a:0? -acodec ") + OriginalSoundEncoder(sound)
             + QLatin1String(" -vn -y \"") + kDestPlaceholder + QLatin1String("\"");
     return sourcePiece() + filterPiece(settings) + QLatin1String(" -acodec ") + EncoderNameOf(settings.codecIndex)
-        + QLatin1String(" -ab ") + BitrateTextOf(settings.bitrateIndex) + QLatin1String("k -ar ")
-        + SamplingRateTextOf(settings.samplingRateIndex) + QLatin1String(" -ac ") + ChannelTextOf(settings.channelIndex)
-        + QLatin1String(" -vn -y \"") + kDestPlaceholder + QLatin1String("\"");
+        + QLatin1String(" -ab ") + bitrateText(settings) + QLatin1String("k -ar ") + samplingRateText(settings)
+        + QLatin1String(" -ac ") + ChannelTextOf(settings.channelIndex) + QLatin1String(" -vn -y \"") + kDestPlaceholder
+        + QLatin1String("\"");
 }
 
 QStringList SplitArgsText(const QString &text)

@@ -3,9 +3,10 @@
 // The text dialogue with the encoder: what it is told for one file, and how
 // its log is read. Pure text logic without state.
 
-#include "runhost.h"
+#include "conversion/runhost.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,20 @@
 // Bitrate, sampling rate, channels, boost and loudness do not apply.
 constexpr int kOriginalSoundCodec = 8;
 bool KeepsOriginalSound(const EncoderSettings &settings);
+
+// The formats added after "Original": Opus in Ogg (libopus, ".opus") and
+// FFmpeg's AAC in an MP4 file (".m4a"). The codec indices before them keep
+// their meaning.
+constexpr int kOpusCodec = 9;
+constexpr int kM4aCodec = 10;
+constexpr int kCodecCount = 11;
+
+// The codec indices in the order the codec list shows them: the first eight
+// formats in their places, the two newer ones after them, "Original" last.
+const QList<int> &CodecListOrder();
+// The codec's entry in that list: "MP3", ..., "OPUS", "M4A", "Original"
+// (which a language may translate); empty for an index outside the table.
+QString CodecLabelOf(int codecIndex);
 
 // What ffprobe tells of the source's first sound stream.
 struct SourceSound
@@ -44,6 +59,7 @@ QString GetOutputExtension(const EncoderSettings &settings); // "mp3", "flac", .
 QString EncoderNameOf(int codecIndex);                       // "libmp3lame", ..., "aac"
 QString BitrateTextOf(int bitrateIndex);                     // "128"
 QString SamplingRateTextOf(int samplingRateIndex);           // "48000"
+QString OpusSamplingRateTextOf(int opusSamplingRateIndex);   // "8000", "12000", "16000", "24000", "48000"
 QString ChannelTextOf(int channelIndex);                     // "2"
 
 // The encoder's command line as one text, with the placeholders "%SOURCE%" and
@@ -52,7 +68,8 @@ QString ChannelTextOf(int channelIndex);                     // "2"
 // An empty piece leaves its spaces in place (two spaces before -acodec when
 // there is no volume boost). With evenLoudness the filter is
 // "loudnorm=I=-16:TP=-1.5" (one pass, to -16 LUFS integrated and a true peak of
-// -1.5 dBTP) instead of the boost. "Original" copies the first sound stream
+// -1.5 dBTP) instead of the boost. Opus takes its own sampling rates and at
+// most 256 kbit/s a channel (a higher bitrate is lowered to that). "Original" copies the first sound stream
 // and nothing else, re-encoded only where OriginalSoundEncoder says so:
 //   -strict experimental -i "%SOURCE%" -map 0:a:0? -acodec copy -vn -y "%DEST%"
 QString EncoderArgsTemplate(const EncoderSettings &settings, const SourceSound &sound = {});

@@ -8,9 +8,12 @@
 // The encoder settings, read from the windows afresh when each file starts.
 struct EncoderSettings
 {
-    int codecIndex = 0;        // 0..8: MP3, MP2, WAV, WMA, OGG, FLAC, AC3, AAC, Original
+    int codecIndex = 0;        // 0..10: MP3, MP2, WAV, WMA, OGG, FLAC, AC3, AAC, Original, OPUS, M4A
     int bitrateIndex = 4;      // 0..8, -1 when nothing is selected
     int samplingRateIndex = 2; // 0..2, -1 when nothing is selected
+    // Opus takes rates of its own: 0..4 (8, 12, 16, 24, 48 kHz), -1 when
+    // nothing is selected; the other codecs use samplingRateIndex.
+    int opusSamplingRateIndex = 4;
     int channelIndex = 1;      // 0..1, -1 when nothing is selected
     int volumeBoost = 5;       // decibels, 0..50
     bool evenLoudness = false; // EBU R128 loudness normalisation instead of the boost

@@ -1,10 +1,10 @@
-#include "encoderoptionswindow.h"
+#include "settings/encoderoptionswindow.h"
 
-#include "handlererror.h"
-#include "preferences.h"
-#include "spinedit.h"
+#include "common/handlererror.h"
+#include "settings/preferences.h"
+#include "settings/spinedit.h"
 #include "ui_encoderoptionswindow.h"
-#include "windowhelpers.h"
+#include "widgets/windowhelpers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -41,6 +41,7 @@ struct EncoderOptionsWindow::Private
 {
     Ui::EncoderOptionsWindow ui;
     bool originalSound = false;
+    bool opus = false;
 };
 
 EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
@@ -69,6 +70,8 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
         dropSelectionKeepingText(d->ui.cbFrequency);
         GuardedHandler(this, &EncoderOptionsWindow::cbFrequencyChange)();
     });
+    connect(d->ui.cbOpusFrequency, &QComboBox::activated, this,
+            GuardedHandler(this, &EncoderOptionsWindow::cbOpusFrequencyChange));
     connect(d->ui.cbChannels, &QComboBox::activated, this,
             GuardedHandler(this, &EncoderOptionsWindow::cbChannelsChange));
     connect(d->ui.spDecibels, &SpinEdit::textChanged, this,
@@ -88,6 +91,7 @@ void EncoderOptionsWindow::FormCreate()
     const Preferences preferences;
     selectStoredIndex(d->ui.cbBitrate, preferences.bitrateIndex());
     selectStoredIndex(d->ui.cbFrequency, preferences.samplingRateIndex());
+    selectStoredIndex(d->ui.cbOpusFrequency, preferences.opusSamplingRateIndex());
     selectStoredIndex(d->ui.cbChannels, preferences.channelIndex());
     // Brought into the range 0 to 50; when that changes the text, the change
     // handler stores the value in range.
@@ -112,6 +116,11 @@ int EncoderOptionsWindow::samplingRateIndex() const
     return d->ui.cbFrequency->currentIndex();
 }
 
+int EncoderOptionsWindow::opusSamplingRateIndex() const
+{
+    return d->ui.cbOpusFrequency->currentIndex();
+}
+
 int EncoderOptionsWindow::channelIndex() const
 {
     return d->ui.cbChannels->currentIndex();
@@ -133,12 +142,18 @@ void EncoderOptionsWindow::setOriginalSoundChosen(bool chosen)
     updateEnabled();
 }
 
+void EncoderOptionsWindow::setOpusChosen(bool chosen)
+{
+    d->opus = chosen;
+    updateEnabled();
+}
+
 void EncoderOptionsWindow::updateEnabled()
 {
     const bool shaped = !d->originalSound;
-    const std::initializer_list<QWidget *> shapingControls{d->ui.Label1,      d->ui.cbBitrate,  d->ui.Label2,
-                                                           d->ui.cbFrequency, d->ui.Label13,    d->ui.cbChannels,
-                                                           d->ui.Label3,      d->ui.cbxLoudness};
+    const std::initializer_list<QWidget *> shapingControls{d->ui.Label1,      d->ui.cbBitrate,       d->ui.Label2,
+                                                           d->ui.cbFrequency, d->ui.cbOpusFrequency, d->ui.Label13,
+                                                           d->ui.cbChannels,  d->ui.Label3,          d->ui.cbxLoudness};
     for (QWidget *control : shapingControls)
         control->setEnabled(shaped);
     // The loudness filter takes the boost's place.
@@ -146,6 +161,10 @@ void EncoderOptionsWindow::updateEnabled()
     d->ui.spDecibels->setEnabled(boosted);
     d->ui.Label9->setEnabled(boosted);
     d->ui.lblOriginalNote->setVisible(d->originalSound);
+    const bool opus = d->opus && !d->originalSound;
+    d->ui.cbFrequency->setVisible(!opus);
+    d->ui.cbOpusFrequency->setVisible(opus);
+    d->ui.lblOpusNote->setVisible(opus);
 }
 
 QComboBox *EncoderOptionsWindow::cbBitrate() const
@@ -156,6 +175,11 @@ QComboBox *EncoderOptionsWindow::cbBitrate() const
 QComboBox *EncoderOptionsWindow::cbFrequency() const
 {
     return d->ui.cbFrequency;
+}
+
+QComboBox *EncoderOptionsWindow::cbOpusFrequency() const
+{
+    return d->ui.cbOpusFrequency;
 }
 
 QComboBox *EncoderOptionsWindow::cbChannels() const
@@ -181,6 +205,11 @@ void EncoderOptionsWindow::cbBitrateChange()
 void EncoderOptionsWindow::cbFrequencyChange()
 {
     Preferences().setSamplingRateIndex(d->ui.cbFrequency->currentIndex());
+}
+
+void EncoderOptionsWindow::cbOpusFrequencyChange()
+{
+    Preferences().setOpusSamplingRateIndex(d->ui.cbOpusFrequency->currentIndex());
 }
 
 void EncoderOptionsWindow::cbChannelsChange()

@@ -28,18 +28,24 @@ public:
     // is closed (OK or the close box).
     void showCentered();
 
-    int bitrateIndex() const;      // cbBitrate, -1 when nothing is selected
-    int samplingRateIndex() const; // cbFrequency
-    int channelIndex() const;      // cbChannels
-    int volumeBoost() const;       // spDecibels
-    bool evenLoudness() const;     // cbxLoudness
+    int bitrateIndex() const;          // cbBitrate, -1 when nothing is selected
+    int samplingRateIndex() const;     // cbFrequency
+    int opusSamplingRateIndex() const; // cbOpusFrequency: 8, 12, 16, 24, 48 kHz
+    int channelIndex() const;          // cbChannels
+    int volumeBoost() const;           // spDecibels
+    bool evenLoudness() const;         // cbxLoudness
 
     // While the main window's codec is "Original" the sound is copied as it
     // is: the controls that shape it are disabled and a note says why.
     void setOriginalSoundChosen(bool chosen);
+    // While it is "OPUS" the sampling rate is chosen from the rates Opus
+    // takes, in a list of their own in the place of the common one, and a
+    // note says so.
+    void setOpusChosen(bool chosen);
 
     QComboBox *cbBitrate() const;
     QComboBox *cbFrequency() const;
+    QComboBox *cbOpusFrequency() const;
     QComboBox *cbChannels() const;
     SpinEdit *spDecibels() const;
     QCheckBox *cbxLoudness() const;
@@ -48,6 +54,7 @@ public:
     // index, the field's whole-number value).
     void cbBitrateChange();
     void cbFrequencyChange();
+    void cbOpusFrequencyChange();
     void cbChannelsChange();
     void spDecibelsChange();
     void cbxLoudnessClick();

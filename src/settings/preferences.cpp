@@ -65,6 +65,16 @@ void Preferences::setSamplingRateIndex(int index)
     RegWriteInteger(QStringLiteral("cbFrequency"), index);
 }
 
+int Preferences::opusSamplingRateIndex() const
+{
+    return number("cbOpusFrequency", 4);
+}
+
+void Preferences::setOpusSamplingRateIndex(int index)
+{
+    RegWriteInteger(QStringLiteral("cbOpusFrequency"), index);
+}
+
 int Preferences::channelIndex() const
 {
     return number("cbChannels", 1);

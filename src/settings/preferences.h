@@ -27,6 +27,8 @@ public:
     void setBitrateIndex(int index);
     int samplingRateIndex() const; // "cbFrequency", number, 2 (48 kHz)
     void setSamplingRateIndex(int index);
+    int opusSamplingRateIndex() const; // "cbOpusFrequency", number, 4 (48 kHz)
+    void setOpusSamplingRateIndex(int index);
     int channelIndex() const; // "cbChannels", number, 1 (stereo)
     void setChannelIndex(int index);
     int volumeBoost() const; // "spDecibels", number of decibels, 5

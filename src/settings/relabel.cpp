@@ -19,7 +19,7 @@ enum class Target {
     Column, // a column heading of a list (index in column)
     Tab,    // a page's tab title, padded with two spaces on each side
     Title,  // the window's own title
-    Item,   // an item of a list (index in column)
+    Item,   // an item of a list: the one whose data is column, else the one at that index
 };
 
 struct Row
@@ -84,6 +84,8 @@ const Row Rows[] = {
      Target::Text},
     {"FrmEncoderOptions.lblOriginalNote.Caption", "Not used by the Original format: the sound is copied as it is.",
      "FrmEncoderOptions", "lblOriginalNote", Target::Text},
+    {"FrmEncoderOptions.lblOpusNote.Caption", "Opus takes only these sampling rates: 8, 12, 16, 24 and 48 kHz.",
+     "FrmEncoderOptions", "lblOpusNote", Target::Text},
     {"Form1.cbAudioCodec.Items[8]", "Original", "Form1", "cbAudioCodec", Target::Item, 8},
 };
 
@@ -148,11 +150,15 @@ void setColumnTitle(QObject *control, int column, const QString &text)
     }
 }
 
+// The codec list's entries carry their codec index, which the key names;
+// their places in the list may differ from it.
 void setItemText(QObject *control, int index, const QString &text)
 {
     if (auto list = qobject_cast<QComboBox *>(control)) {
-        if (index < list->count())
-            list->setItemText(index, text);
+        const int carrying = list->findData(index);
+        const int position = carrying >= 0 ? carrying : index;
+        if (position < list->count())
+            list->setItemText(position, text);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 Q_DECLARE_METATYPE(EncoderSettings)
 
 namespace {
@@ -52,7 +54,11 @@ private slots:
                                                    << "aac";
         QTest::newRow("Original: the extension comes from the source") << 8 << ""
                                                                        << "";
-        QTest::newRow("beyond the table") << 9 << ""
+        QTest::newRow("Opus") << 9 << "opus"
+                              << "libopus";
+        QTest::newRow("M4A: FFmpeg's AAC in MP4") << 10 << "m4a"
+                                                  << "aac";
+        QTest::newRow("beyond the table") << 11 << ""
                                           << "";
         QTest::newRow("nothing selected") << -1 << ""
                                           << "";
@@ -163,6 +169,19 @@ private slots:
 
     void otherTables()
     {
+        const QStringList opusRates{"8000", "12000", "16000", "24000", "48000"};
+        for (int i = 0; i < opusRates.size(); ++i)
+            QCOMPARE(OpusSamplingRateTextOf(i), opusRates.at(i));
+        QCOMPARE(OpusSamplingRateTextOf(5), QString());
+        QCOMPARE(OpusSamplingRateTextOf(-1), QString());
+        // Every codec is in the list once, "Original" last.
+        QList<int> listed = CodecListOrder();
+        QCOMPARE(listed.last(), kOriginalSoundCodec);
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        QCOMPARE(CodecLabelOf(kOpusCodec), QStringLiteral("OPUS"));
+        QCOMPARE(CodecLabelOf(kM4aCodec), QStringLiteral("M4A"));
+        QCOMPARE(CodecLabelOf(kCodecCount), QString());
         const QStringList bitrates{"30", "64", "96", "112", "128", "160", "192", "256", "320"};
         for (int i = 0; i < bitrates.size(); ++i)
             QCOMPARE(BitrateTextOf(i), bitrates.at(i));
@@ -229,6 +248,33 @@ private slots:
                                     src,
                                     {"-af", "volume=5dB", "-acodec", "aac", "-ab", "30k", "-ar", "44100", "-ac", "2"},
                                     QStringLiteral("/o/clip.aac"));
+
+        // Opus has rates of its own (the common list's choice does not
+        // count) and takes at most 256 kbit/s a channel.
+        const QString opus = QStringLiteral("/o/clip.opus");
+        QTest::newRow("Opus, initial settings")
+            << settingsWith(9, 4, 1, 1, 5) << src << opus
+            << expected(src, {"-af", "volume=5dB", "-acodec", "libopus", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+                        opus);
+        EncoderSettings opusSpeech = settingsWith(9, 8, 2, 0, 0);
+        opusSpeech.opusSamplingRateIndex = 2;
+        QTest::newRow("Opus, 16 kHz mono: 320 kbit/s lowered to 256")
+            << opusSpeech << src << opus
+            << expected(src, {"-acodec", "libopus", "-ab", "256k", "-ar", "16000", "-ac", "1"}, opus);
+        EncoderSettings opusStereo = settingsWith(9, 8, 2, 1, 0);
+        opusStereo.opusSamplingRateIndex = 0;
+        QTest::newRow("Opus, 8 kHz stereo keeps 320 kbit/s")
+            << opusStereo << src << opus
+            << expected(src, {"-acodec", "libopus", "-ab", "320k", "-ar", "8000", "-ac", "2"}, opus);
+        EncoderSettings opusNone = settingsWith(9, 4, 2, 1, 0);
+        opusNone.opusSamplingRateIndex = -1;
+        QTest::newRow("Opus, no rate selected")
+            << opusNone << src << opus << expected(src, {"-acodec", "libopus", "-ab", "128k", "-ar", "-ac", "2"}, opus);
+        QTest::newRow("M4A") << settingsWith(10, 6, 1, 0, 5) << src << QStringLiteral("/o/clip.m4a")
+                             << expected(
+                                    src,
+                                    {"-af", "volume=5dB", "-acodec", "aac", "-ab", "192k", "-ar", "44100", "-ac", "1"},
+                                    QStringLiteral("/o/clip.m4a"));
 
         EncoderSettings loudness = settingsWith(0, 4, 2, 1, 5);
         loudness.evenLoudness = true;

@@ -178,6 +178,75 @@ private slots:
         QVERIFY2(final >= 1 && final <= 2, qPrintable(QString::number(final)));
     }
 
+    // The newer formats, probed for their container as well. An Opus stream
+    // always decodes at 48 kHz; the rate it was made from stands in its
+    // header, "OpusHead", as a 32-bit little-endian number 12 bytes in.
+    void newFormats_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("rate"); // of the list the codec uses
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bitrate");
+        QTest::addColumn<QString>("codecName");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<int>("sampleRate");
+        QTest::addColumn<QString>("channelCount");
+        QTest::newRow("OPUS, 16 kHz mono at 320 kbit/s") << kOpusCodec << 2 << 0 << 8 << "opus"
+                                                         << "ogg" << 16000 << "1";
+        QTest::newRow("OPUS, 48 kHz stereo") << kOpusCodec << 4 << 1 << 4 << "opus"
+                                             << "ogg" << 48000 << "2";
+        QTest::newRow("OPUS, 8 kHz stereo") << kOpusCodec << 0 << 1 << 0 << "opus"
+                                            << "ogg" << 8000 << "2";
+        QTest::newRow("M4A, 44.1 kHz stereo") << kM4aCodec << 1 << 1 << 4 << "aac"
+                                              << "M4A" << 44100 << "2";
+        QTest::newRow("M4A, 32 kHz mono at 320 kbit/s") << kM4aCodec << 0 << 0 << 8 << "aac"
+                                                        << "M4A" << 32000 << "1";
+    }
+    void newFormats()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, bitrate);
+        QFETCH(QString, codecName);
+        QFETCH(QString, container);
+        QFETCH(int, sampleRate);
+        QFETCH(QString, channelCount);
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = codec;
+        host.settings.bitrateIndex = bitrate;
+        host.settings.samplingRateIndex = codec == kOpusCodec ? 1 : rate; // 44.1 kHz, which Opus refuses
+        host.settings.opusSamplingRateIndex = codec == kOpusCodec ? rate : 1;
+        host.settings.channelIndex = channels;
+        host.addRow(m_clip);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+
+        const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files, QStringList{QStringLiteral("clip.") + GetOutputExtension(host.settings)});
+        const QString output = out + QLatin1Char('/') + files.first();
+        const auto audio = TestSupport::ProbeAudio(output);
+        QCOMPARE(audio.value(QStringLiteral("codec_name")), codecName);
+        QCOMPARE(audio.value(QStringLiteral("channels")), channelCount);
+        if (codec == kOpusCodec) {
+            QCOMPARE(probeEntries(output, QStringLiteral("format=format_name")), QStringList{container});
+            QFile file(output);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray head = file.read(4096);
+            const qsizetype at = head.indexOf("OpusHead");
+            QVERIFY(at >= 0 && at + 16 <= head.size());
+            const auto byte = [&](int i) { return quint32(quint8(head.at(at + 12 + i))); };
+            QCOMPARE(int(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24), sampleRate);
+        } else {
+            // An MP4 file that says it is M4A audio.
+            QCOMPARE(probeEntries(output, QStringLiteral("format_tags=major_brand")).value(0).trimmed(), container);
+            QCOMPARE(audio.value(QStringLiteral("sample_rate")), QString::number(sampleRate));
+        }
+    }
+
     // The sound copied as it is into the container that fits its codec.
     void originalSound_data()
     {

@@ -288,6 +288,60 @@ private slots:
         QCOMPARE(window.volumeBoost(), 5);
     }
 
+    // Under "OPUS" the rates Opus takes stand in the common list's place,
+    // with a note; "Original" wins over it. Each list keeps its own choice.
+    void opusRates_data()
+    {
+        QTest::addColumn<bool>("opus");
+        QTest::addColumn<bool>("original");
+        QTest::addColumn<bool>("opusList"); // shown instead of the common one, with its note
+        QTest::newRow("another codec") << false << false << false;
+        QTest::newRow("OPUS") << true << false << true;
+        QTest::newRow("Original") << false << true << false;
+    }
+    void opusRates()
+    {
+        QFETCH(bool, opus);
+        QFETCH(bool, original);
+        QFETCH(bool, opusList);
+        EncoderOptionsWindow window;
+        window.FormCreate();
+        window.setOpusChosen(!opus);
+        window.setOpusChosen(opus);
+        window.setOriginalSoundChosen(original);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *note = window.findChild<QLabel *>(QStringLiteral("lblOpusNote"));
+        QVERIFY(note);
+        QCOMPARE(window.cbOpusFrequency()->isVisible(), opusList);
+        QCOMPARE(note->isVisible(), opusList);
+        QCOMPARE(window.cbFrequency()->isVisible(), !opusList);
+        QCOMPARE(note->text(), QStringLiteral("Opus takes only these sampling rates: 8, 12, 16, 24 and 48 kHz."));
+        QStringList items;
+        for (int i = 0; i < window.cbOpusFrequency()->count(); ++i)
+            items << window.cbOpusFrequency()->itemText(i);
+        QCOMPARE(items, (QStringList{"8 kHz", "12 kHz", "16 kHz", "24 kHz", "48 kHz"}));
+        QCOMPARE(window.opusSamplingRateIndex(), 4);
+        QVERIFY(StoredNames().isEmpty());
+    }
+
+    void opusRateIsStoredApart()
+    {
+        QVERIFY(WriteStoreFile("[General]\ncbOpusFrequency=1\n"));
+        EncoderOptionsWindow window;
+        window.FormCreate();
+        window.setOpusChosen(true);
+        QCOMPARE(window.opusSamplingRateIndex(), 1);
+        QCOMPARE(window.samplingRateIndex(), 2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.cbOpusFrequency()->setFocus();
+        QTest::keyClick(window.cbOpusFrequency(), Qt::Key_Down);
+        QCOMPARE(window.opusSamplingRateIndex(), 2);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbOpusFrequency")), 2);
+        QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbOpusFrequency")});
+    }
+
     void okAndCloseBoxHide()
     {
         QWidget owner;

@@ -40,6 +40,7 @@ const QStringList KnownKeys = {
     QStringLiteral("Form1.cbxBesideVideo.Caption"),
     QStringLiteral("FrmEncoderOptions.cbxLoudness.Caption"),
     QStringLiteral("FrmEncoderOptions.lblOriginalNote.Caption"),
+    QStringLiteral("FrmEncoderOptions.lblOpusNote.Caption"),
     QStringLiteral("FrmSettings.CheckBox2.Caption"),
     QStringLiteral("FrmSettings.CheckBox1.Caption"),
     QStringLiteral("FrmSettings.btnOK.Caption"),

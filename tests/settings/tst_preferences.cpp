@@ -42,6 +42,7 @@ const Choice Choices[] = {
     {"cbxBesideVideo", "bool", "false", "true", YES_NO(saveBesideVideo, setSaveBesideVideo)},
     {"cbBitrate", "number", "4", "-1", NUMBER(bitrateIndex, setBitrateIndex)},
     {"cbFrequency", "number", "2", "0", NUMBER(samplingRateIndex, setSamplingRateIndex)},
+    {"cbOpusFrequency", "number", "4", "0", NUMBER(opusSamplingRateIndex, setOpusSamplingRateIndex)},
     {"cbChannels", "number", "1", "0", NUMBER(channelIndex, setChannelIndex)},
     {"spDecibels", "number", "5", "50", NUMBER(volumeBoost, setVolumeBoost)},
     {"cbxLoudness", "bool", "false", "true", YES_NO(evenLoudness, setEvenLoudness)},
