@@ -447,6 +447,7 @@ EncoderSettings MainWindow::encoderSettings() const
         settings.channelIndex = m_encoderOptions->channelIndex();
         settings.volumeBoost = m_encoderOptions->volumeBoost();
         settings.evenLoudness = m_encoderOptions->evenLoudness();
+        settings.keepTags = m_encoderOptions->keepTags();
     }
     return settings;
 }

@@ -77,7 +77,7 @@ struct ConversionRun::Slot : ProgressSink
     ConversionRun &run;
     RunState state;
     EncoderProcess encoder; // holds on to state: declared after it
-    ProbeProcess probe;     // the source's sound, for "Original"
+    ProbeProcess probe;     // the source's sound or streams, asked before the output is named
     DurationProbe sourceLength;
     DurationProbe outputLength;
     Job job;
@@ -174,6 +174,7 @@ bool ConversionRun::start()
     m_usedOutputs.clear();
     m_folders.clear();
     m_probedSound.clear();
+    m_chosenStreams.clear();
     m_converted = 0;
     m_failed = 0;
 
@@ -287,8 +288,14 @@ void ConversionRun::probeAnswered()
         if (!first || !first->probe.isAnswered())
             break;
         first->job.probing = false;
-        m_probedSound.insert(first->job.source,
-                             first->probe.succeeded() ? ParseSoundProbe(first->probe.output()) : SourceSound());
+        const QByteArray answer = first->probe.succeeded() ? first->probe.output() : QByteArray();
+        if (NeedsStreams(first->job.settings)) {
+            const StreamChoice choice = ChooseStreams(ParseStreamsProbe(answer), first->job.settings);
+            m_chosenStreams.insert(first->job.source, choice);
+            m_probedSound.insert(first->job.source, SoundOf(choice));
+        } else {
+            m_probedSound.insert(first->job.source, first->probe.succeeded() ? ParseSoundProbe(answer) : SourceSound());
+        }
         startEncoder(*first);
     }
     advance();
@@ -472,10 +479,10 @@ bool ConversionRun::startRow(Slot &slot, int row)
     slot.job.source = source;
     // Read once: the extension and the arguments must belong to one codec.
     slot.job.settings = m_host.encoderSettings();
-    if (KeepsOriginalSound(slot.job.settings)) {
+    if (KeepsOriginalSound(slot.job.settings) || NeedsStreams(slot.job.settings)) {
         // The output's name waits for the source's sound; the other slots go on meanwhile.
         slot.job.probing = true;
-        slot.probe.Start(SoundProbeArguments(source));
+        slot.probe.Start(NeedsStreams(slot.job.settings) ? StreamsProbeArguments(source) : SoundProbeArguments(source));
         return true;
     }
     return startEncoder(slot);
@@ -559,8 +566,8 @@ bool ConversionRun::startConversion(Slot &slot)
     if (QFileInfo::exists(log))
         ForceDeleteFile(log);
 
-    const QStringList args =
-        BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings, m_probedSound.value(source));
+    const QStringList args = BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings,
+                                              m_probedSound.value(source), m_chosenStreams.value(source));
     if (slot.encoder.Start(args, {source, temporary->temporaryPath()})) {
         // One at a time, the looks keep time with the file: the first comes
         // a second after its encoder started.

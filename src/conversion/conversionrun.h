@@ -125,7 +125,8 @@ private:
     int m_next = 0; // the next row to start
     QTimer m_looks; // one look at every running encoder's log a second
     std::unique_ptr<IdleSleepBlocker> m_awake;
-    QHash<QString, SourceSound> m_probedSound; // source: its sound, as ffprobe described it
+    QHash<QString, SourceSound> m_probedSound;    // source: its sound, as ffprobe described it
+    QHash<QString, StreamChoice> m_chosenStreams; // source: its streams and the track chosen, where asked for
     int m_converted = 0;
     int m_failed = 0;
     QList<std::shared_ptr<Slot>> m_slots;

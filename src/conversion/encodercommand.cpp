@@ -2,6 +2,7 @@
 
 #include "common/functions.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -89,6 +90,52 @@ QString OriginalSoundEncoder(const SourceSound &sound)
     // The decoder gives 16-bit samples for 16 bits and 32-bit ones beyond.
     return sound.sampleFormat.startsWith(QLatin1String("s16")) ? QStringLiteral("pcm_s16le")
                                                                : QStringLiteral("pcm_s32le");
+}
+
+int DefaultTrackOf(const SourceStreams &streams)
+{
+    // The encoder's own rule: a default mark outweighs any number of channels.
+    const auto score = [](const AudioTrack &track) { return qint64(track.channels) + (track.isDefault ? 1000000 : 0); };
+    int best = -1;
+    for (int i = 0; i < streams.tracks.size(); ++i) {
+        if (best < 0 || score(streams.tracks.at(i)) > score(streams.tracks.at(best)))
+            best = i;
+    }
+    return best;
+}
+
+bool HoldsCover(const QString &extension)
+{
+    return extension == QLatin1String("mp3") || extension == QLatin1String("m4a") || extension == QLatin1String("flac");
+}
+
+QStringList StreamArguments(const StreamChoice &choice, bool keepTags, const QString &extension)
+{
+    // A source without sound ends as it does without the choice: the encoder
+    // reports an output without streams.
+    const bool hasTrack = choice.track >= 0 && choice.track < choice.streams.tracks.size();
+    QStringList args{QStringLiteral("-map"),
+                     hasTrack ? QStringLiteral("0:%1").arg(choice.streams.tracks.at(choice.track).index)
+                              : QStringLiteral("0:a:0?")};
+    const bool cover = keepTags && hasTrack && choice.streams.coverIndex >= 0 && HoldsCover(extension);
+    if (cover)
+        args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(choice.streams.coverIndex)
+             << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-disposition:v:0")
+             << QStringLiteral("attached_pic");
+    else
+        args << QStringLiteral("-vn");
+    if (!keepTags)
+        return args;
+    args << QStringLiteral("-map_metadata") << QStringLiteral("0");
+    if (!hasTrack)
+        return args;
+    const AudioTrack &track = choice.streams.tracks.at(choice.track);
+    if (!track.language.isEmpty())
+        args << QStringLiteral("-metadata") << QStringLiteral("language=") + track.language;
+    // The film's own title is the file's; a track's title stands in only for none.
+    if (!track.title.isEmpty() && choice.streams.title.isEmpty())
+        args << QStringLiteral("-metadata") << QStringLiteral("title=") + track.title;
+    return args;
 }
 
 QString GetOutputExtension(const EncoderSettings &settings)
@@ -190,10 +237,23 @@ QStringList SplitArgsText(const QString &text)
 }
 
 QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings,
-                             const SourceSound &sound)
+                             const SourceSound &sound, const StreamChoice &choice)
 {
     // Split first, then put the paths in: a path is never split or searched.
     QStringList args = SplitArgsText(EncoderArgsTemplate(settings, sound));
+    if (choice.known) {
+        // The chosen stream replaces "Original"'s first one.
+        const qsizetype map = args.indexOf(QStringLiteral("-map"));
+        if (map >= 0)
+            args.remove(map, 2);
+        const qsizetype noVideo = args.indexOf(QStringLiteral("-vn"));
+        if (noVideo >= 0) {
+            args.removeAt(noVideo);
+            const QStringList streams = StreamArguments(choice, settings.keepTags, QFileInfo(outputPath).suffix());
+            for (qsizetype i = 0; i < streams.size(); ++i)
+                args.insert(noVideo + i, streams.at(i));
+        }
+    }
     const int source = args.indexOf(kSourcePlaceholder);
     if (source >= 0)
         args[source] = sourcePath;

@@ -38,6 +38,50 @@ struct SourceSound
     int rawBits = 0;      // bits of a sample as the stream carries it (16, 20, 24); 0 when unknown
 };
 
+// One sound stream of the source, as ffprobe describes it.
+struct AudioTrack
+{
+    int index = -1; // the stream's index in the file, as "-map 0:<index>" names it
+    SourceSound sound;
+    int channels = 0;
+    bool isDefault = false; // marked as the one to play
+    QString language;       // the ISO 639 code it is tagged with ("deu"); empty for none and "und"
+    QString title;
+};
+
+// What ffprobe tells of all the source's streams, for the choices that pick
+// its sound stream or carry its tags and cover.
+struct SourceStreams
+{
+    QList<AudioTrack> tracks;
+    int coverIndex = -1; // the stream of an attached JPEG or PNG picture; -1 when there is none
+    QString title;       // the file's own title tag
+};
+
+// The track the encoder takes by itself when told nothing: the first one
+// marked default, else the first of those with the most channels. -1 when
+// there is none; otherwise an index into streams.tracks.
+int DefaultTrackOf(const SourceStreams &streams);
+
+// Whether FFmpeg gives a file of this extension a cover picture: MP3 (ID3),
+// M4A ("covr") and FLAC (a picture block). Ogg files (Opus, Vorbis) take none
+// from FFmpeg 5.
+bool HoldsCover(const QString &extension);
+
+// The source's streams as the run chose them for one output.
+struct StreamChoice
+{
+    bool known = false; // the streams were asked for: the arguments name the track
+    SourceStreams streams;
+    int track = -1; // index into streams.tracks; -1 when the source has no sound
+};
+
+// The arguments that name the chosen sound stream and, with keepTags, carry
+// the file's tags, the track's language and title, and the cover where the
+// output holds one; they stand in the place of "-vn":
+//   -map 0:2 -map 0:4 -c:v copy -disposition:v:0 attached_pic -map_metadata 0 -metadata language=deu
+QStringList StreamArguments(const StreamChoice &choice, bool keepTags, const QString &extension);
+
 // The output extension for the sound stream of a source whose codec ffprobe
 // names codecName ("aac", "mp3", "ac3", "opus", "vorbis", "flac", "pcm_s16le",
 // ...): "m4a", "mp3", "ac3", "opus", "ogg", "flac", "wav" (for the PCM forms
@@ -82,9 +126,10 @@ QStringList SplitArgsText(const QString &text);
 // and output paths put in as single arguments exactly as given. Nothing in a
 // path is interpreted: blanks, quotes, "%DEST%", a leading dash all pass as
 // they are.
-// sound is what ffprobe told of the source, for "Original".
+// sound is what ffprobe told of the source, for "Original"; a known choice
+// names the sound stream and carries tags and cover (StreamArguments).
 QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings,
-                             const SourceSound &sound = {});
+                             const SourceSound &sound = {}, const StreamChoice &choice = {});
 
 // The encoder log's bytes as text (the locale's 8-bit encoding).
 QString DecodeLogText(const QByteArray &bytes);

@@ -17,6 +17,9 @@ struct EncoderSettings
     int channelIndex = 1;      // 0..1, -1 when nothing is selected
     int volumeBoost = 5;       // decibels, 0..50
     bool evenLoudness = false; // EBU R128 loudness normalisation instead of the boost
+    // The video's tags, the track's language and title, and its cover where
+    // the format holds one, carried into the output.
+    bool keepTags = false;
 };
 
 // Progress in whole seconds of media: of one file for its encoder, of the

@@ -78,6 +78,8 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
             GuardedHandler(this, &EncoderOptionsWindow::spDecibelsChange));
     connect(d->ui.cbxLoudness, &QCheckBox::clicked, this,
             GuardedHandler(this, &EncoderOptionsWindow::cbxLoudnessClick));
+    connect(d->ui.cbxKeepTags, &QCheckBox::clicked, this,
+            GuardedHandler(this, &EncoderOptionsWindow::cbxKeepTagsClick));
     // Checked by the user or from code: the boost follows.
     connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::updateEnabled);
     connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &EncoderOptionsWindow::btnOKClick));
@@ -97,6 +99,7 @@ void EncoderOptionsWindow::FormCreate()
     // handler stores the value in range.
     d->ui.spDecibels->setValue(preferences.volumeBoost());
     d->ui.cbxLoudness->setChecked(preferences.evenLoudness());
+    d->ui.cbxKeepTags->setChecked(preferences.keepTags());
     updateEnabled();
 }
 
@@ -134,6 +137,11 @@ int EncoderOptionsWindow::volumeBoost() const
 bool EncoderOptionsWindow::evenLoudness() const
 {
     return d->ui.cbxLoudness->isChecked();
+}
+
+bool EncoderOptionsWindow::keepTags() const
+{
+    return d->ui.cbxKeepTags->isChecked();
 }
 
 void EncoderOptionsWindow::setOriginalSoundChosen(bool chosen)
@@ -197,6 +205,11 @@ QCheckBox *EncoderOptionsWindow::cbxLoudness() const
     return d->ui.cbxLoudness;
 }
 
+QCheckBox *EncoderOptionsWindow::cbxKeepTags() const
+{
+    return d->ui.cbxKeepTags;
+}
+
 void EncoderOptionsWindow::cbBitrateChange()
 {
     Preferences().setBitrateIndex(d->ui.cbBitrate->currentIndex());
@@ -225,6 +238,11 @@ void EncoderOptionsWindow::spDecibelsChange()
 void EncoderOptionsWindow::cbxLoudnessClick()
 {
     Preferences().setEvenLoudness(d->ui.cbxLoudness->isChecked());
+}
+
+void EncoderOptionsWindow::cbxKeepTagsClick()
+{
+    Preferences().setKeepTags(d->ui.cbxKeepTags->isChecked());
 }
 
 void EncoderOptionsWindow::btnOKClick()

@@ -34,6 +34,7 @@ public:
     int channelIndex() const;          // cbChannels
     int volumeBoost() const;           // spDecibels
     bool evenLoudness() const;         // cbxLoudness
+    bool keepTags() const;             // cbxKeepTags
 
     // While the main window's codec is "Original" the sound is copied as it
     // is: the controls that shape it are disabled and a note says why.
@@ -49,6 +50,7 @@ public:
     QComboBox *cbChannels() const;
     SpinEdit *spDecibels() const;
     QCheckBox *cbxLoudness() const;
+    QCheckBox *cbxKeepTags() const;
 
     // Change handlers: each stores its control's value (the list's selection
     // index, the field's whole-number value).
@@ -58,6 +60,7 @@ public:
     void cbChannelsChange();
     void spDecibelsChange();
     void cbxLoudnessClick();
+    void cbxKeepTagsClick();
     void btnOKClick();
 
 private:

@@ -105,6 +105,16 @@ void Preferences::setEvenLoudness(bool even)
     RegWriteBool(QStringLiteral("cbxLoudness"), even);
 }
 
+bool Preferences::keepTags() const
+{
+    return yesNo("cbxKeepTags", false);
+}
+
+void Preferences::setKeepTags(bool keep)
+{
+    RegWriteBool(QStringLiteral("cbxKeepTags"), keep);
+}
+
 bool Preferences::playSoundWhenDone() const
 {
     return yesNo("CheckBox1", true);

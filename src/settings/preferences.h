@@ -35,6 +35,8 @@ public:
     void setVolumeBoost(int decibels);
     bool evenLoudness() const; // "cbxLoudness", yes/no, no
     void setEvenLoudness(bool even);
+    bool keepTags() const; // "cbxKeepTags", yes/no, no
+    void setKeepTags(bool keep);
 
     // Settings window
     bool playSoundWhenDone() const; // "CheckBox1", yes/no, yes

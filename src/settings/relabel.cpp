@@ -84,6 +84,7 @@ const Row Rows[] = {
      Target::Text},
     {"FrmEncoderOptions.lblOriginalNote.Caption", "Not used by the Original format: the sound is copied as it is.",
      "FrmEncoderOptions", "lblOriginalNote", Target::Text},
+    {"FrmEncoderOptions.cbxKeepTags.Caption", "Keep tags and cover", "FrmEncoderOptions", "cbxKeepTags", Target::Text},
     {"FrmEncoderOptions.lblOpusNote.Caption", "Opus takes only these sampling rates: 8, 12, 16, 24 and 48 kHz.",
      "FrmEncoderOptions", "lblOpusNote", Target::Text},
     {"Form1.cbAudioCodec.Items[8]", "Original", "Form1", "cbAudioCodec", Target::Item, 8},

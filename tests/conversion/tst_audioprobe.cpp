@@ -44,6 +44,57 @@ private slots:
         QCOMPARE(sound.rawBits, rawBits);
     }
 
+    // Every stream of a film with three sound tracks and a cover, as
+    // ffprobe 5.1 answers (trimmed), and answers that tell less.
+    void streamsProbe()
+    {
+        const QByteArray film = R"({"programs": [], "streams": [
+            {"index": 0, "codec_name": "mpeg4", "codec_type": "video",
+             "disposition": {"default": 1, "attached_pic": 0}, "tags": {"language": "und"}},
+            {"index": 1, "codec_name": "aac", "codec_type": "audio", "sample_fmt": "fltp", "channels": 1,
+             "disposition": {"default": 1, "attached_pic": 0}, "tags": {"language": "eng", "title": "English"}},
+            {"index": 2, "codec_name": "pcm_dvd", "codec_type": "audio", "sample_fmt": "s32",
+             "bits_per_raw_sample": "24", "channels": 6,
+             "disposition": {"default": 0, "attached_pic": 0}, "tags": {"LANGUAGE": "deu", "TITLE": "Deutsch"}},
+            {"index": 3, "codec_name": "ac3", "codec_type": "audio", "channels": 2,
+             "disposition": {"default": 0, "attached_pic": 0}, "tags": {"language": "und"}},
+            {"index": 3, "codec_name": "ac3", "codec_type": "audio", "channels": 2},
+            {"index": 4, "codec_name": "bmp", "codec_type": "video", "disposition": {"attached_pic": 1}},
+            {"index": 5, "codec_name": "mjpeg", "codec_type": "video", "disposition": {"attached_pic": 1}},
+            {"index": 6, "codec_name": "png", "codec_type": "video", "disposition": {"attached_pic": 1}},
+            {"index": 7, "codec_name": "subrip", "codec_type": "subtitle"}],
+            "format": {"tags": {"title": "My Film", "artist": "Ann"}}})";
+        const SourceStreams streams = ParseStreamsProbe(film);
+        QCOMPARE(streams.title, QStringLiteral("My Film"));
+        QCOMPARE(streams.coverIndex, 5); // the first JPEG or PNG picture
+        QCOMPARE(streams.tracks.size(), 3);
+        const AudioTrack &english = streams.tracks.at(0);
+        QCOMPARE(english.index, 1);
+        QCOMPARE(english.sound.codec, QStringLiteral("aac"));
+        QCOMPARE(english.sound.sampleFormat, QStringLiteral("fltp"));
+        QCOMPARE(english.channels, 1);
+        QVERIFY(english.isDefault);
+        QCOMPARE(english.language, QStringLiteral("eng"));
+        QCOMPARE(english.title, QStringLiteral("English"));
+        const AudioTrack &german = streams.tracks.at(1);
+        QCOMPARE(german.index, 2);
+        QCOMPARE(german.sound.rawBits, 24);
+        QCOMPARE(german.channels, 6);
+        QVERIFY(!german.isDefault);
+        QCOMPARE(german.language, QStringLiteral("deu"));
+        QCOMPARE(german.title, QStringLiteral("Deutsch"));
+        QCOMPARE(streams.tracks.at(2).index, 3);
+        QCOMPARE(streams.tracks.at(2).language, QString()); // "und" is no language
+
+        for (const QByteArray &answer :
+             {QByteArray(), QByteArray("codec_name=aac\n"), QByteArray(R"({"streams":[]})")}) {
+            const SourceStreams none = ParseStreamsProbe(answer);
+            QVERIFY(none.tracks.isEmpty());
+            QCOMPARE(none.coverIndex, -1);
+            QVERIFY(none.title.isEmpty());
+        }
+    }
+
     void durationProbe_data()
     {
         QTest::addColumn<QByteArray>("answer");

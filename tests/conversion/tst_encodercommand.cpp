@@ -7,6 +7,7 @@
 #include <algorithm>
 
 Q_DECLARE_METATYPE(EncoderSettings)
+Q_DECLARE_METATYPE(StreamChoice)
 
 namespace {
 EncoderSettings settingsWith(int codec, int bitrate, int rate, int channels, int boost)
@@ -18,6 +19,38 @@ EncoderSettings settingsWith(int codec, int bitrate, int rate, int channels, int
     s.channelIndex = channels;
     s.volumeBoost = boost;
     return s;
+}
+
+AudioTrack trackOf(int index, int channels, bool isDefault, const QString &language = {}, const QString &title = {})
+{
+    AudioTrack track;
+    track.index = index;
+    track.sound.codec = QStringLiteral("aac");
+    track.channels = channels;
+    track.isDefault = isDefault;
+    track.language = language;
+    track.title = title;
+    return track;
+}
+
+// A film: its picture, three sound tracks (eng, deu, none) and a cover.
+SourceStreams film(const QString &title = QStringLiteral("My Film"))
+{
+    SourceStreams streams;
+    streams.tracks = {trackOf(1, 2, true, QStringLiteral("eng"), QStringLiteral("English")),
+                      trackOf(2, 6, false, QStringLiteral("deu"), QStringLiteral("Deutsch")), trackOf(3, 2, false)};
+    streams.coverIndex = 4;
+    streams.title = title;
+    return streams;
+}
+
+StreamChoice choiceOf(const SourceStreams &streams, int track)
+{
+    StreamChoice choice;
+    choice.known = true;
+    choice.streams = streams;
+    choice.track = track;
+    return choice;
 }
 
 QString logFixture(const char *name)
@@ -336,6 +369,138 @@ private slots:
         QFETCH(QString, dest);
         QFETCH(QStringList, args);
         QCOMPARE(BuildEncoderArgs(source, dest, settings), args);
+    }
+
+    void defaultTrack_data()
+    {
+        QTest::addColumn<QList<AudioTrack>>("tracks");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("none") << QList<AudioTrack>{} << -1;
+        QTest::newRow("one") << QList<AudioTrack>{trackOf(1, 2, false)} << 0;
+        QTest::newRow("the default mark outweighs channels")
+            << QList<AudioTrack>{trackOf(1, 6, false), trackOf(2, 1, true)} << 1;
+        QTest::newRow("no mark: the most channels")
+            << QList<AudioTrack>{trackOf(1, 2, false), trackOf(2, 6, false)} << 1;
+        QTest::newRow("a tie: the first") << QList<AudioTrack>{trackOf(1, 2, true), trackOf(2, 2, true)} << 0;
+    }
+    void defaultTrack()
+    {
+        QFETCH(QList<AudioTrack>, tracks);
+        QFETCH(int, expected);
+        SourceStreams streams;
+        streams.tracks = tracks;
+        QCOMPARE(DefaultTrackOf(streams), expected);
+    }
+
+    // What stands in the place of -vn: the chosen track, and with the tags
+    // kept, the cover where the format holds one, the file's tags, the
+    // track's language, and its title where the file has none.
+    void streamArguments_data()
+    {
+        QTest::addColumn<StreamChoice>("choice");
+        QTest::addColumn<bool>("keepTags");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("args");
+        const QStringList cover{"-map", "0:4", "-c:v", "copy", "-disposition:v:0", "attached_pic"};
+        const QStringList tags{"-map_metadata", "0", "-metadata", "language=eng"};
+        for (const char *extension : {"mp3", "m4a", "flac"})
+            QTest::newRow(extension) << choiceOf(film(), 0) << true << extension
+                                     << QStringList{"-map", "0:1"} + cover + tags;
+        for (const char *extension : {"opus", "ogg", "wav", "aac", "wma", "mp2", "ac3", "mka"})
+            QTest::newRow(extension) << choiceOf(film(), 0) << true << extension
+                                     << QStringList{"-map", "0:1", "-vn"} + tags;
+        QTest::newRow("a track without a language")
+            << choiceOf(film(), 2) << true << "mp3"
+            << QStringList{"-map", "0:3"} + cover + QStringList{"-map_metadata", "0"};
+        QTest::newRow("the track's title where the film has none") << choiceOf(film(QString()), 1) << true << "mp3"
+                                                                   << QStringList{"-map", "0:2"} + cover
+                + QStringList{"-map_metadata", "0", "-metadata", "language=deu", "-metadata", "title=Deutsch"};
+        SourceStreams uncovered = film();
+        uncovered.coverIndex = -1;
+        QTest::newRow("no cover") << choiceOf(uncovered, 0) << true << "mp3"
+                                  << QStringList{"-map", "0:1", "-vn"} + tags;
+        QTest::newRow("no sound: as without the choice") << choiceOf(SourceStreams(), -1) << true << "mp3"
+                                                         << QStringList{"-map", "0:a:0?", "-vn", "-map_metadata", "0"};
+        QTest::newRow("tags not kept: only the track")
+            << choiceOf(film(), 1) << false << "mp3" << QStringList{"-map", "0:2", "-vn"};
+        StreamChoice quoted = choiceOf(film(QString()), 0);
+        quoted.streams.tracks[0].title = QStringLiteral("Director's \"cut\" -y");
+        QTest::newRow("a title is one argument, as it is")
+            << quoted << true << "wav" << QStringList{"-map",          "0:1",       "-vn",
+                                                      "-map_metadata", "0",         "-metadata",
+                                                      "language=eng",  "-metadata", "title=Director's \"cut\" -y"};
+    }
+    void streamArguments()
+    {
+        QFETCH(StreamChoice, choice);
+        QFETCH(bool, keepTags);
+        QFETCH(QString, extension);
+        QFETCH(QStringList, args);
+        QCOMPARE(StreamArguments(choice, keepTags, extension), args);
+    }
+
+    // The whole command with a choice: the stream arguments stand where -vn
+    // stood, also for "Original", whose own pick of the first stream goes.
+    void argumentsWithAChoice()
+    {
+        EncoderSettings mp3;
+        mp3.keepTags = true;
+        const QString src = QStringLiteral("/v/-vn.mp4");
+        QCOMPARE(BuildEncoderArgs(src, QStringLiteral("/o/.film.mp3.part-x.mp3"), mp3, {}, choiceOf(film(), 1)),
+                 (QStringList{"-strict",
+                              "experimental",
+                              "-i",
+                              src,
+                              "-af",
+                              "volume=5dB",
+                              "-acodec",
+                              "libmp3lame",
+                              "-ab",
+                              "128k",
+                              "-ar",
+                              "48000",
+                              "-ac",
+                              "2",
+                              "-map",
+                              "0:2",
+                              "-map",
+                              "0:4",
+                              "-c:v",
+                              "copy",
+                              "-disposition:v:0",
+                              "attached_pic",
+                              "-map_metadata",
+                              "0",
+                              "-metadata",
+                              "language=deu",
+                              "-y",
+                              "/o/.film.mp3.part-x.mp3"}));
+        EncoderSettings original = settingsWith(kOriginalSoundCodec, 4, 2, 1, 5);
+        original.keepTags = true;
+        QCOMPARE(BuildEncoderArgs(src, QStringLiteral("/o/film.m4a"), original, {}, choiceOf(film(), 0)),
+                 (QStringList{"-strict",
+                              "experimental",
+                              "-i",
+                              src,
+                              "-acodec",
+                              "copy",
+                              "-map",
+                              "0:1",
+                              "-map",
+                              "0:4",
+                              "-c:v",
+                              "copy",
+                              "-disposition:v:0",
+                              "attached_pic",
+                              "-map_metadata",
+                              "0",
+                              "-metadata",
+                              "language=eng",
+                              "-y",
+                              "/o/film.m4a"}));
+        // Not asked for: the command as ever.
+        QCOMPARE(BuildEncoderArgs(src, QStringLiteral("/o/film.mp3"), mp3),
+                 BuildEncoderArgs(src, QStringLiteral("/o/film.mp3"), EncoderSettings()));
     }
 
     void splitArgsText_data()

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 // The run with the encoder of this machine, on clips made at test time.
 class TestRealEncoder : public QObject
@@ -49,6 +50,102 @@ class TestRealEncoder : public QObject
         if (!probe.waitForFinished(60000))
             return {};
         return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // A film as a phone or a shop gives it: picture, three sound tracks (a
+    // default English one in mono, a German one, and an untagged one in
+    // stereo, which the most channels would pick), a JPEG cover and tags.
+    static bool makeFilm(const QString &path)
+    {
+        QProcess encoder;
+        encoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        encoder.start(TestSupport::RealEncoder(),
+                      {"-hide_banner",
+                       "-loglevel",
+                       "error",
+                       "-nostdin",
+                       "-y",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "testsrc=s=160x120:r=10:d=2",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=f=440:d=2",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=f=300:d=2",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=f=600:d=2,pan=stereo|c0=c0|c1=c0",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "testsrc=s=64x64:d=0.1",
+                       "-map",
+                       "0:v",
+                       "-map",
+                       "1:a",
+                       "-map",
+                       "2:a",
+                       "-map",
+                       "3:a",
+                       "-map",
+                       "4:v",
+                       "-c:v:0",
+                       "mpeg4",
+                       "-c:v:1",
+                       "mjpeg",
+                       "-frames:v:1",
+                       "1",
+                       "-disposition:v:1",
+                       "attached_pic",
+                       "-c:a",
+                       "aac",
+                       "-disposition:a:0",
+                       "default",
+                       "-disposition:a:1",
+                       "0",
+                       "-disposition:a:2",
+                       "0",
+                       "-metadata",
+                       "title=My Film",
+                       "-metadata",
+                       "artist=Ann Artist",
+                       "-metadata:s:a:0",
+                       "language=eng",
+                       "-metadata:s:a:1",
+                       "language=deu",
+                       "-t",
+                       "2",
+                       path});
+        return encoder.waitForFinished(60000) && encoder.exitStatus() == QProcess::NormalExit
+            && encoder.exitCode() == 0;
+    }
+
+    // A file's tags: the file's own, then those of its first sound stream
+    // (where Ogg files keep theirs), "tag:" left out.
+    static QMap<QString, QString> tagsOf(const QString &path)
+    {
+        QProcess probe;
+        probe.start(TestSupport::RealProbe(),
+                    {"-v", "error", "-select_streams", "a:0", "-show_entries", "format_tags:stream_tags", "-of",
+                     "default=nw=1", path});
+        if (!probe.waitForFinished(60000))
+            return {};
+        QMap<QString, QString> tags;
+        const QStringList lines =
+            QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString line : lines) {
+            line.remove(QRegularExpression(QStringLiteral("^TAG:"), QRegularExpression::CaseInsensitiveOption));
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0 && !tags.contains(line.left(eq).toLower()))
+                tags.insert(line.left(eq).toLower(), line.mid(eq + 1));
+        }
+        return tags;
     }
 
     static double durationOf(const QString &path)
@@ -245,6 +342,49 @@ private slots:
             QCOMPARE(probeEntries(output, QStringLiteral("format_tags=major_brand")).value(0).trimmed(), container);
             QCOMPARE(audio.value(QStringLiteral("sample_rate")), QString::number(sampleRate));
         }
+    }
+
+    // With the tags kept, the film's title and artist and the track's
+    // language reach the file, and its cover where the format holds one.
+    // The track is the one the encoder would take by itself.
+    void tagsAndCover_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("cover");
+        QTest::newRow("MP3") << 0 << "mp3" << true;
+        QTest::newRow("M4A") << kM4aCodec << "m4a" << true;
+        QTest::newRow("FLAC") << 5 << "flac" << true;
+        QTest::newRow("OPUS: Ogg takes no cover from FFmpeg 5") << kOpusCodec << "opus" << false;
+        QTest::newRow("Original: AAC copied into M4A") << kOriginalSoundCodec << "m4a" << true;
+        QTest::newRow("WAV") << 2 << "wav" << false;
+    }
+    void tagsAndCover()
+    {
+        QFETCH(int, codec);
+        QFETCH(QString, extension);
+        QFETCH(bool, cover);
+        const QString film = m_clips + QStringLiteral("/film.mp4");
+        QVERIFY(QFileInfo::exists(film) || makeFilm(film));
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = codec;
+        host.settings.keepTags = true;
+        host.addRow(film);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        const QString output = out + QStringLiteral("/film.") + extension;
+        QVERIFY(QFileInfo::exists(output));
+
+        const QMap<QString, QString> tags = tagsOf(output);
+        QCOMPARE(tags.value(QStringLiteral("title")), QStringLiteral("My Film"));
+        QCOMPARE(tags.value(QStringLiteral("artist")), QStringLiteral("Ann Artist"));
+        QCOMPARE(tags.value(QStringLiteral("language")), QStringLiteral("eng"));
+        const QStringList pictures =
+            probeEntries(output, QStringLiteral("stream=codec_name:stream_disposition=attached_pic"));
+        QCOMPARE(pictures.contains(QStringLiteral("mjpeg")), cover);
     }
 
     // The sound copied as it is into the container that fits its codec.

@@ -247,6 +247,27 @@ private slots:
         QVERIFY(!RegReadBool(QStringLiteral("cbxLoudness")));
     }
 
+    // Off at first; clicked, stored at once and loaded again; offered for
+    // "Original" too, whose copy keeps tags and cover as well.
+    void keepTagsIsStoredAtOnce()
+    {
+        EncoderOptionsWindow window;
+        window.FormCreate();
+        QVERIFY(!window.keepTags());
+        window.setOriginalSoundChosen(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.cbxKeepTags()->isEnabled());
+        QCOMPARE(window.cbxKeepTags()->text(), QStringLiteral("Keep tags and cover"));
+
+        QTest::mouseClick(window.cbxKeepTags(), Qt::LeftButton, {}, QPoint(8, window.cbxKeepTags()->height() / 2));
+        QVERIFY(window.keepTags());
+        QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbxKeepTags")});
+        EncoderOptionsWindow reloaded;
+        reloaded.FormCreate();
+        QVERIFY(reloaded.keepTags());
+    }
+
     // What can be changed under the main window's codec and the loudness choice.
     void enabledControls_data()
     {

@@ -41,6 +41,7 @@ const QStringList KnownKeys = {
     QStringLiteral("FrmEncoderOptions.cbxLoudness.Caption"),
     QStringLiteral("FrmEncoderOptions.lblOriginalNote.Caption"),
     QStringLiteral("FrmEncoderOptions.lblOpusNote.Caption"),
+    QStringLiteral("FrmEncoderOptions.cbxKeepTags.Caption"),
     QStringLiteral("FrmSettings.CheckBox2.Caption"),
     QStringLiteral("FrmSettings.CheckBox1.Caption"),
     QStringLiteral("FrmSettings.btnOK.Caption"),

@@ -46,6 +46,7 @@ const Choice Choices[] = {
     {"cbChannels", "number", "1", "0", NUMBER(channelIndex, setChannelIndex)},
     {"spDecibels", "number", "5", "50", NUMBER(volumeBoost, setVolumeBoost)},
     {"cbxLoudness", "bool", "false", "true", YES_NO(evenLoudness, setEvenLoudness)},
+    {"cbxKeepTags", "bool", "false", "true", YES_NO(keepTags, setKeepTags)},
     {"CheckBox1", "bool", "true", "false", YES_NO(playSoundWhenDone, setPlaySoundWhenDone)},
     {"CheckBox2", "bool", "false", "true", YES_NO(shutdownWhenDone, setShutdownWhenDone)},
     {"cbxNotifyOnNewVersion", "bool", "true", "false", YES_NO(notifyOnNewVersion, setNotifyOnNewVersion)},
