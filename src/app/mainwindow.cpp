@@ -448,6 +448,8 @@ EncoderSettings MainWindow::encoderSettings() const
         settings.volumeBoost = m_encoderOptions->volumeBoost();
         settings.evenLoudness = m_encoderOptions->evenLoudness();
         settings.keepTags = m_encoderOptions->keepTags();
+        settings.trackChoice = m_encoderOptions->audioTrack();
+        settings.trackLanguage = m_encoderOptions->trackLanguage();
     }
     return settings;
 }

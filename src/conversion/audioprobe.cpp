@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -130,16 +131,24 @@ SourceStreams ParseStreamsProbe(const QByteArray &answer)
 
 bool NeedsStreams(const EncoderSettings &settings)
 {
-    return settings.keepTags;
+    return settings.keepTags || settings.trackChoice == kLanguageTrack;
 }
 
 StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &settings)
 {
-    Q_UNUSED(settings)
     StreamChoice choice;
     choice.known = true;
     choice.streams = streams;
     choice.track = DefaultTrackOf(streams);
+    if (settings.trackChoice != kLanguageTrack)
+        return choice;
+    const auto tagged = std::find_if(streams.tracks.cbegin(), streams.tracks.cend(), [&](const AudioTrack &track) {
+        return SameLanguage(track.language, settings.trackLanguage);
+    });
+    if (tagged != streams.tracks.cend())
+        choice.track = int(tagged - streams.tracks.cbegin());
+    else
+        choice.fellBack = choice.track >= 0;
     return choice;
 }
 

@@ -449,6 +449,18 @@ void ConversionRun::keepFailedLog(int row, const QString &logPath)
         m_host.setFailedLog(row, kept);
 }
 
+// "Completed!", and where no track had the language asked for, that the
+// default one was converted instead.
+QString ConversionRun::completedText(const Job &job) const
+{
+    const QString completed = LanguageText(QStringLiteral("sMex3"), QStringLiteral("Completed!"));
+    if (!m_chosenStreams.value(job.source).fellBack)
+        return completed;
+    return completed + QLatin1Char(' ')
+        + LanguageText(QStringLiteral("sMexTrackFallback"), QStringLiteral("(no track in %1: the default track)"))
+              .arg(job.settings.trackLanguage.trimmed());
+}
+
 // Looked up when shown: the language may change while the encoder runs.
 static QString CannotConvertText()
 {
@@ -643,7 +655,7 @@ void ConversionRun::settleRow(Slot &slot)
     } else if (GetFileSize64(output) < kSmallestUsableOutput) {
         failWithLog(CannotConvertText());
     } else if (written && exit.succeeded() && temporary.commit()) {
-        m_host.setJobStatus(row, LanguageText(QStringLiteral("sMex3"), QStringLiteral("Completed!")));
+        m_host.setJobStatus(row, completedText(slot.job));
         completed = true;
     } else {
         failWithLog(CannotConvertText());

@@ -108,6 +108,7 @@ private:
     static bool alreadyConverted(const Slot &slot);
     bool besideUnwritable(const QString &outputPath) const;
     void keepFailedLog(int row, const QString &logPath);
+    QString completedText(const Job &job) const;
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
     void showProgress();

@@ -104,6 +104,28 @@ int DefaultTrackOf(const SourceStreams &streams)
     return best;
 }
 
+bool SameLanguage(const QString &tagged, const QString &asked)
+{
+    // The bibliographic codes and their terminological twins.
+    static const QHash<QString, QString> terminological{
+        {QStringLiteral("alb"), QStringLiteral("sqi")}, {QStringLiteral("arm"), QStringLiteral("hye")},
+        {QStringLiteral("baq"), QStringLiteral("eus")}, {QStringLiteral("bur"), QStringLiteral("mya")},
+        {QStringLiteral("chi"), QStringLiteral("zho")}, {QStringLiteral("cze"), QStringLiteral("ces")},
+        {QStringLiteral("dut"), QStringLiteral("nld")}, {QStringLiteral("fre"), QStringLiteral("fra")},
+        {QStringLiteral("geo"), QStringLiteral("kat")}, {QStringLiteral("ger"), QStringLiteral("deu")},
+        {QStringLiteral("gre"), QStringLiteral("ell")}, {QStringLiteral("ice"), QStringLiteral("isl")},
+        {QStringLiteral("mac"), QStringLiteral("mkd")}, {QStringLiteral("mao"), QStringLiteral("mri")},
+        {QStringLiteral("may"), QStringLiteral("msa")}, {QStringLiteral("per"), QStringLiteral("fas")},
+        {QStringLiteral("rum"), QStringLiteral("ron")}, {QStringLiteral("slo"), QStringLiteral("slk")},
+        {QStringLiteral("tib"), QStringLiteral("bod")}, {QStringLiteral("wel"), QStringLiteral("cym")},
+    };
+    const auto form = [](const QString &code) {
+        const QString lower = code.trimmed().toLower();
+        return terminological.value(lower, lower);
+    };
+    return !tagged.trimmed().isEmpty() && form(tagged) == form(asked);
+}
+
 bool HoldsCover(const QString &extension)
 {
     return extension == QLatin1String("mp3") || extension == QLatin1String("m4a") || extension == QLatin1String("flac");

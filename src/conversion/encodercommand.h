@@ -63,6 +63,11 @@ struct SourceStreams
 // there is none; otherwise an index into streams.tracks.
 int DefaultTrackOf(const SourceStreams &streams);
 
+// Whether a track's language tag and a code the user typed name one
+// language: letter case aside, and for the twenty languages with two ISO
+// 639-2 codes, either ("ger" and "deu", "fre" and "fra").
+bool SameLanguage(const QString &tagged, const QString &asked);
+
 // Whether FFmpeg gives a file of this extension a cover picture: MP3 (ID3),
 // M4A ("covr") and FLAC (a picture block). Ogg files (Opus, Vorbis) take none
 // from FFmpeg 5.
@@ -74,6 +79,8 @@ struct StreamChoice
     bool known = false; // the streams were asked for: the arguments name the track
     SourceStreams streams;
     int track = -1; // index into streams.tracks; -1 when the source has no sound
+    // No track has the language asked for: the default one stands in.
+    bool fellBack = false;
 };
 
 // The arguments that name the chosen sound stream and, with keepTags, carry

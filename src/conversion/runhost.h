@@ -5,6 +5,11 @@
 
 #include <QString>
 
+// Which sound track of a video is converted; the stored values.
+constexpr int kDefaultTrack = 0;  // the one the encoder takes by itself
+constexpr int kAllTracks = 1;     // one output per track (not offered yet)
+constexpr int kLanguageTrack = 2; // the first tagged with a language, else the default one
+
 // The encoder settings, read from the windows afresh when each file starts.
 struct EncoderSettings
 {
@@ -20,6 +25,8 @@ struct EncoderSettings
     // The video's tags, the track's language and title, and its cover where
     // the format holds one, carried into the output.
     bool keepTags = false;
+    int trackChoice = kDefaultTrack;
+    QString trackLanguage; // an ISO 639 code ("deu"), for kLanguageTrack
 };
 
 // Progress in whole seconds of media: of one file for its encoder, of the

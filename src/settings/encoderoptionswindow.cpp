@@ -12,6 +12,9 @@
 
 namespace {
 
+const int kStoredDefaultTrack = 0;
+const int kStoredLanguageTrack = 2;
+
 // A list's selection from a stored index; an index outside the list leaves
 // nothing selected.
 void selectStoredIndex(QComboBox *box, int index)
@@ -49,6 +52,10 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     , d(std::make_unique<Private>())
 {
     d->ui.setupUi(this);
+    // Each item carries the value it is stored as; "All tracks" (1) is not
+    // offered yet.
+    d->ui.cbAudioTrack->addItem(QStringLiteral("Default"), kStoredDefaultTrack);
+    d->ui.cbAudioTrack->addItem(QStringLiteral("Language"), kStoredLanguageTrack);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -78,6 +85,10 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
             GuardedHandler(this, &EncoderOptionsWindow::spDecibelsChange));
     connect(d->ui.cbxLoudness, &QCheckBox::clicked, this,
             GuardedHandler(this, &EncoderOptionsWindow::cbxLoudnessClick));
+    connect(d->ui.cbAudioTrack, &QComboBox::activated, this,
+            GuardedHandler(this, &EncoderOptionsWindow::cbAudioTrackChange));
+    connect(d->ui.edTrackLanguage, &QLineEdit::textEdited, this,
+            GuardedHandler(this, &EncoderOptionsWindow::edTrackLanguageChange));
     connect(d->ui.cbxKeepTags, &QCheckBox::clicked, this,
             GuardedHandler(this, &EncoderOptionsWindow::cbxKeepTagsClick));
     // Checked by the user or from code: the boost follows.
@@ -100,6 +111,8 @@ void EncoderOptionsWindow::FormCreate()
     d->ui.spDecibels->setValue(preferences.volumeBoost());
     d->ui.cbxLoudness->setChecked(preferences.evenLoudness());
     d->ui.cbxKeepTags->setChecked(preferences.keepTags());
+    d->ui.cbAudioTrack->setCurrentIndex(d->ui.cbAudioTrack->findData(preferences.audioTrack()));
+    d->ui.edTrackLanguage->setText(preferences.trackLanguage());
     updateEnabled();
 }
 
@@ -144,6 +157,16 @@ bool EncoderOptionsWindow::keepTags() const
     return d->ui.cbxKeepTags->isChecked();
 }
 
+int EncoderOptionsWindow::audioTrack() const
+{
+    return d->ui.cbAudioTrack->currentIndex() < 0 ? -1 : d->ui.cbAudioTrack->currentData().toInt();
+}
+
+QString EncoderOptionsWindow::trackLanguage() const
+{
+    return d->ui.edTrackLanguage->text().trimmed();
+}
+
 void EncoderOptionsWindow::setOriginalSoundChosen(bool chosen)
 {
     d->originalSound = chosen;
@@ -169,6 +192,7 @@ void EncoderOptionsWindow::updateEnabled()
     d->ui.spDecibels->setEnabled(boosted);
     d->ui.Label9->setEnabled(boosted);
     d->ui.lblOriginalNote->setVisible(d->originalSound);
+    d->ui.edTrackLanguage->setEnabled(audioTrack() == kStoredLanguageTrack);
     const bool opus = d->opus && !d->originalSound;
     d->ui.cbFrequency->setVisible(!opus);
     d->ui.cbOpusFrequency->setVisible(opus);
@@ -210,6 +234,16 @@ QCheckBox *EncoderOptionsWindow::cbxKeepTags() const
     return d->ui.cbxKeepTags;
 }
 
+QComboBox *EncoderOptionsWindow::cbAudioTrack() const
+{
+    return d->ui.cbAudioTrack;
+}
+
+QLineEdit *EncoderOptionsWindow::edTrackLanguage() const
+{
+    return d->ui.edTrackLanguage;
+}
+
 void EncoderOptionsWindow::cbBitrateChange()
 {
     Preferences().setBitrateIndex(d->ui.cbBitrate->currentIndex());
@@ -243,6 +277,17 @@ void EncoderOptionsWindow::cbxLoudnessClick()
 void EncoderOptionsWindow::cbxKeepTagsClick()
 {
     Preferences().setKeepTags(d->ui.cbxKeepTags->isChecked());
+}
+
+void EncoderOptionsWindow::cbAudioTrackChange()
+{
+    Preferences().setAudioTrack(audioTrack());
+    updateEnabled();
+}
+
+void EncoderOptionsWindow::edTrackLanguageChange()
+{
+    Preferences().setTrackLanguage(trackLanguage());
 }
 
 void EncoderOptionsWindow::btnOKClick()

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class SpinEdit;
 
 class EncoderOptionsWindow : public QDialog
@@ -35,6 +36,10 @@ public:
     int volumeBoost() const;           // spDecibels
     bool evenLoudness() const;         // cbxLoudness
     bool keepTags() const;             // cbxKeepTags
+    // cbAudioTrack: the stored value of the chosen item (0 the default
+    // track, 2 one of a language), -1 when nothing is selected.
+    int audioTrack() const;
+    QString trackLanguage() const; // edTrackLanguage, trimmed
 
     // While the main window's codec is "Original" the sound is copied as it
     // is: the controls that shape it are disabled and a note says why.
@@ -51,6 +56,8 @@ public:
     SpinEdit *spDecibels() const;
     QCheckBox *cbxLoudness() const;
     QCheckBox *cbxKeepTags() const;
+    QComboBox *cbAudioTrack() const;
+    QLineEdit *edTrackLanguage() const;
 
     // Change handlers: each stores its control's value (the list's selection
     // index, the field's whole-number value).
@@ -61,6 +68,8 @@ public:
     void spDecibelsChange();
     void cbxLoudnessClick();
     void cbxKeepTagsClick();
+    void cbAudioTrackChange();
+    void edTrackLanguageChange();
     void btnOKClick();
 
 private:

@@ -115,6 +115,26 @@ void Preferences::setKeepTags(bool keep)
     RegWriteBool(QStringLiteral("cbxKeepTags"), keep);
 }
 
+int Preferences::audioTrack() const
+{
+    return number("cbAudioTrack", 0);
+}
+
+void Preferences::setAudioTrack(int choice)
+{
+    RegWriteInteger(QStringLiteral("cbAudioTrack"), choice);
+}
+
+QString Preferences::trackLanguage() const
+{
+    return text("edTrackLanguage", QString());
+}
+
+void Preferences::setTrackLanguage(const QString &code)
+{
+    RegWriteString(QStringLiteral("edTrackLanguage"), code);
+}
+
 bool Preferences::playSoundWhenDone() const
 {
     return yesNo("CheckBox1", true);

@@ -37,6 +37,11 @@ public:
     void setEvenLoudness(bool even);
     bool keepTags() const; // "cbxKeepTags", yes/no, no
     void setKeepTags(bool keep);
+    // Which sound track: 0 the default one, 1 all tracks, 2 one of a language.
+    int audioTrack() const; // "cbAudioTrack", number, 0
+    void setAudioTrack(int choice);
+    QString trackLanguage() const; // "edTrackLanguage", text, ""
+    void setTrackLanguage(const QString &code);
 
     // Settings window
     bool playSoundWhenDone() const; // "CheckBox1", yes/no, yes

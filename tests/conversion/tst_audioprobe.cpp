@@ -95,6 +95,49 @@ private slots:
         }
     }
 
+    // The track each choice takes of a film with tracks in eng (default,
+    // mono), deu and none (stereo).
+    void chooseStreams_data()
+    {
+        QTest::addColumn<int>("trackChoice");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("withTracks");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<bool>("fellBack");
+        QTest::newRow("default") << kDefaultTrack << "deu" << true << 0 << false;
+        QTest::newRow("language") << kLanguageTrack << "deu" << true << 1 << false;
+        QTest::newRow("letter case and blanks") << kLanguageTrack << " DEU " << true << 1 << false;
+        QTest::newRow("the other code of German") << kLanguageTrack << "ger" << true << 1 << false;
+        QTest::newRow("no such track: the default one") << kLanguageTrack << "fra" << true << 0 << true;
+        QTest::newRow("no code typed: the default one") << kLanguageTrack << "" << true << 0 << true;
+        QTest::newRow("\"und\" names no track") << kLanguageTrack << "und" << true << 0 << true;
+        QTest::newRow("no sound at all: nothing to fall back to") << kLanguageTrack << "deu" << false << -1 << false;
+    }
+    void chooseStreams()
+    {
+        QFETCH(int, trackChoice);
+        QFETCH(QString, language);
+        QFETCH(bool, withTracks);
+        QFETCH(int, track);
+        QFETCH(bool, fellBack);
+        const QByteArray film = R"({"streams": [
+            {"index": 1, "codec_name": "aac", "codec_type": "audio", "channels": 1,
+             "disposition": {"default": 1}, "tags": {"language": "eng"}},
+            {"index": 2, "codec_name": "aac", "codec_type": "audio", "channels": 1,
+             "disposition": {"default": 0}, "tags": {"language": "deu"}},
+            {"index": 3, "codec_name": "aac", "codec_type": "audio", "channels": 2,
+             "disposition": {"default": 0}, "tags": {"language": "und"}}]})";
+        EncoderSettings settings;
+        settings.trackChoice = trackChoice;
+        settings.trackLanguage = language;
+        QVERIFY(NeedsStreams(settings) == (trackChoice != kDefaultTrack));
+        const StreamChoice choice = ChooseStreams(ParseStreamsProbe(withTracks ? film : QByteArray("{}")), settings);
+        QVERIFY(choice.known);
+        QCOMPARE(choice.track, track);
+        QCOMPARE(choice.fellBack, fellBack);
+        QCOMPARE(SoundOf(choice).codec, withTracks ? QStringLiteral("aac") : QString());
+    }
+
     void durationProbe_data()
     {
         QTest::addColumn<QByteArray>("answer");

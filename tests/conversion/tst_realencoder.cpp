@@ -387,6 +387,49 @@ private slots:
         QCOMPARE(pictures.contains(QStringLiteral("mjpeg")), cover);
     }
 
+    // The track of a language, else the default one with a word in the
+    // row. M4A keeps the track's language tag even without the tags choice.
+    void audioTrack_data()
+    {
+        QTest::addColumn<int>("trackChoice");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("converted"); // the language of the track in the output
+        QTest::addColumn<QString>("status");
+        const QString completed = QStringLiteral("Completed!");
+        QTest::newRow("default: the marked track, not the stereo one")
+            << kDefaultTrack << "deu" << kM4aCodec << "eng" << completed;
+        QTest::newRow("German") << kLanguageTrack << "deu" << kM4aCodec << "deu" << completed;
+        QTest::newRow("German by its other code") << kLanguageTrack << "ger" << kM4aCodec << "deu" << completed;
+        QTest::newRow("German, Original") << kLanguageTrack << "deu" << kOriginalSoundCodec << "deu" << completed;
+        QTest::newRow("French: there is none") << kLanguageTrack << "fra" << kM4aCodec << "eng"
+                                               << QStringLiteral("Completed! (no track in fra: the default track)");
+    }
+    void audioTrack()
+    {
+        QFETCH(int, trackChoice);
+        QFETCH(QString, language);
+        QFETCH(int, codec);
+        QFETCH(QString, converted);
+        QFETCH(QString, status);
+        const QString film = m_clips + QStringLiteral("/film.mp4");
+        QVERIFY(QFileInfo::exists(film) || makeFilm(film));
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = codec;
+        host.settings.trackChoice = trackChoice;
+        host.settings.trackLanguage = language;
+        host.addRow(film);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{status});
+        const QString output = out + QStringLiteral("/film.m4a");
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("film.m4a")});
+        QCOMPARE(tagsOf(output).value(QStringLiteral("language")), converted);
+        QCOMPARE(probeEntries(output, QStringLiteral("stream=codec_type")), QStringList{QStringLiteral("audio")});
+    }
+
     // The sound copied as it is into the container that fits its codec.
     void originalSound_data()
     {

@@ -268,6 +268,42 @@ private slots:
         QVERIFY(reloaded.keepTags());
     }
 
+    // "Default" at first; "Language" opens the field for its code. Both are
+    // stored at once: the item's stored value and the code as typed.
+    void audioTrackChoice()
+    {
+        QVERIFY(WriteStoreFile("[General]\nedTrackLanguage=fra\n"));
+        EncoderOptionsWindow window;
+        window.FormCreate();
+        QCOMPARE(window.audioTrack(), 0);
+        QCOMPARE(window.cbAudioTrack()->currentText(), QStringLiteral("Default"));
+        QCOMPARE(window.trackLanguage(), QStringLiteral("fra"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.edTrackLanguage()->isEnabled());
+
+        window.cbAudioTrack()->setFocus();
+        QTest::keyClick(window.cbAudioTrack(), Qt::Key_Down);
+        QCOMPARE(window.audioTrack(), 2);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbAudioTrack")), 2);
+        QVERIFY(window.edTrackLanguage()->isEnabled());
+        window.edTrackLanguage()->clear();
+        QTest::keyClicks(window.edTrackLanguage(), QStringLiteral("deu"));
+        QCOMPARE(RegReadString(QStringLiteral("edTrackLanguage")), QStringLiteral("deu"));
+
+        EncoderOptionsWindow reloaded;
+        reloaded.FormCreate();
+        QCOMPARE(reloaded.audioTrack(), 2);
+        QCOMPARE(reloaded.trackLanguage(), QStringLiteral("deu"));
+        QVERIFY(reloaded.edTrackLanguage()->isEnabled());
+
+        // A stored value the list does not offer leaves nothing chosen.
+        RegWriteInteger(QStringLiteral("cbAudioTrack"), 7);
+        EncoderOptionsWindow unknown;
+        unknown.FormCreate();
+        QCOMPARE(unknown.audioTrack(), -1);
+    }
+
     // What can be changed under the main window's codec and the loudness choice.
     void enabledControls_data()
     {

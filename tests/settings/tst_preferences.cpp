@@ -47,6 +47,8 @@ const Choice Choices[] = {
     {"spDecibels", "number", "5", "50", NUMBER(volumeBoost, setVolumeBoost)},
     {"cbxLoudness", "bool", "false", "true", YES_NO(evenLoudness, setEvenLoudness)},
     {"cbxKeepTags", "bool", "false", "true", YES_NO(keepTags, setKeepTags)},
+    {"cbAudioTrack", "number", "0", "2", NUMBER(audioTrack, setAudioTrack)},
+    {"edTrackLanguage", "text", "", "deu", TEXT(trackLanguage, setTrackLanguage)},
     {"CheckBox1", "bool", "true", "false", YES_NO(playSoundWhenDone, setPlaySoundWhenDone)},
     {"CheckBox2", "bool", "false", "true", YES_NO(shutdownWhenDone, setShutdownWhenDone)},
     {"cbxNotifyOnNewVersion", "bool", "true", "false", YES_NO(notifyOnNewVersion, setNotifyOnNewVersion)},
