@@ -1,7 +1,7 @@
 #include "conversion/audioprobe.h"
 
-#include "common/platform.h"
 #include "conversion/encoderprocess.h"
+#include "system/processes.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,27 +1,21 @@
-#include "conversionrun.h"
+#include "conversion/conversionrun.h"
 
-#include "encodercommand.h"
-#include "functions.h"
-#include "language.h"
-#include "outputfile.h"
-#include "platform.h"
-#include "shutdown.h"
-#include "sound.h"
+#include "common/functions.h"
+#include "common/sound.h"
+#include "conversion/encodercommand.h"
+#include "conversion/outcome.h"
+#include "conversion/outputfile.h"
+#include "language/language.h"
+#include "system/files.h"
+#include "system/poweroff.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMetaObject>
 
 namespace {
-const int kSmallestUsableOutput = 5001; // bytes; anything smaller is no conversion
-const qint64 kProbeTimeoutMs = 30000;   // ffprobe's time to name the source's sound
-
-QString stoppedStatus()
-{
-    return LanguageText(QStringLiteral("sMex2"), QStringLiteral("Stopped"));
-}
+const qint64 kProbeTimeoutMs = 30000; // ffprobe's time to name the source's sound
 } // namespace
 
 // A row on its way through an encoder, and what the settling needs of it.
@@ -111,12 +105,6 @@ ConversionRun::ConversionRun(RunHost &host, QObject *parent)
 
 ConversionRun::~ConversionRun() = default;
 
-QString ConversionRun::SlotLogPath(int slot)
-{
-    return RuntimeFolder()
-        + QStringLiteral("conversion_output_%1_%2.txt").arg(QCoreApplication::applicationPid()).arg(slot + 1);
-}
-
 void ConversionRun::requestStop()
 {
     m_state.StopRequested = true;
@@ -142,7 +130,7 @@ void ConversionRun::afterCalls(void (ConversionRun::*step)())
 
 QString ConversionRun::resolved(const QString &path) const
 {
-    return QDir::cleanPath(QDir(m_baseFolder).absoluteFilePath(path));
+    return ResolvedPath(m_baseFolder, path);
 }
 
 bool ConversionRun::start()
@@ -171,7 +159,8 @@ bool ConversionRun::start()
     m_host.setToolButtons(ToolButtonMoment::RunStarts);
     m_state.StopRequested = false;
     m_state.AppClosing = false;
-    m_usedOutputs.clear();
+    m_names.startBatch(m_baseFolder);
+    m_logs.startBatch(m_simultaneous);
     m_folders.clear();
     m_probedSound.clear();
     m_chosenStreams.clear();
@@ -182,15 +171,14 @@ bool ConversionRun::start()
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     m_estimate = std::make_unique<BatchEstimate>(m_rows, [clock] { return clock->elapsed(); });
-    m_batchSources.clear();
     for (int row = 0; row < m_rows; ++row) {
         const QString source = resolved(m_host.jobPath(row));
-        m_batchSources.insert(source);
+        m_names.addSource(source);
         m_estimate->setSize(row, qMax<qint64>(GetFileSize64(source), 0));
     }
     m_slots.clear();
     for (int slot = 0; slot < qMin(m_simultaneous, m_rows); ++slot) {
-        const auto added = std::make_shared<Slot>(*this, m_simultaneous == 1 ? GetLogFilePath() : SlotLogPath(slot));
+        const auto added = std::make_shared<Slot>(*this, m_logs.pathFor(slot));
         // Queued: the run never settles a file inside its process's signal.
         // A word that comes after the batch has let its slot go is dropped.
         const std::weak_ptr<Slot> weak = added;
@@ -238,8 +226,17 @@ void ConversionRun::advance()
     finish();
 }
 
-// The one-second look at every running encoder's log.
+// The one-second look at every running encoder's log; ffprobe, asked before
+// an encoder starts, is given up on when it takes too long.
 void ConversionRun::look()
+{
+    overSlots(&ConversionRun::giveUpSlowProbes, &ConversionRun::stepSlot, &ConversionRun::advance);
+}
+
+// Every slot with a row gets one of two steps: asking, while ffprobe is asked
+// about its source or output, otherwise encoding; then the run goes on with
+// then. Nothing is done once the batch is over or its end is under way.
+void ConversionRun::overSlots(SlotStep asking, SlotStep encoding, void (ConversionRun::*then)())
 {
     if (!m_running || m_finishing)
         return;
@@ -247,18 +244,22 @@ void ConversionRun::look()
     for (const auto &slot : std::as_const(m_slots)) {
         if (slot->job.row < 0)
             continue;
-        if (slot->job.probing) {
-            slot->probe.GiveUpAfter(kProbeTimeoutMs);
-            continue;
-        }
-        if (slot->job.checking) {
-            slot->sourceLength.GiveUpAfter(kProbeTimeoutMs);
-            slot->outputLength.GiveUpAfter(kProbeTimeoutMs);
-            continue;
-        }
-        stepSlot(*slot);
+        if (slot->job.probing || slot->job.checking)
+            (this->*asking)(*slot);
+        else
+            (this->*encoding)(*slot);
     }
-    advance();
+    (this->*then)();
+}
+
+void ConversionRun::giveUpSlowProbes(Slot &slot)
+{
+    if (slot.job.probing) {
+        slot.probe.GiveUpAfter(kProbeTimeoutMs);
+        return;
+    }
+    slot.sourceLength.GiveUpAfter(kProbeTimeoutMs);
+    slot.outputLength.GiveUpAfter(kProbeTimeoutMs);
 }
 
 void ConversionRun::encoderEnded(Slot &slot)
@@ -316,9 +317,7 @@ void ConversionRun::lengthsAnswered()
             startConversion(*slot);
             continue;
         }
-        m_estimate->setDropped(job.row);
-        m_host.setJobStatus(job.row,
-                            LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
+        dropRow(job.row, LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")));
         job = Job();
     }
     advance();
@@ -331,8 +330,7 @@ void ConversionRun::stopProbe(Slot &slot)
     slot.probe.Stop();
     slot.sourceLength.Stop();
     slot.outputLength.Stop();
-    m_estimate->setDropped(slot.job.row);
-    m_host.setJobStatus(slot.job.row, stoppedStatus());
+    dropRow(slot.job.row, StoppedStatus());
     slot.job = Job();
 }
 
@@ -340,39 +338,20 @@ void ConversionRun::stopProbe(Slot &slot)
 // soon as it is gone.
 void ConversionRun::stopFiles()
 {
-    if (!m_running || m_finishing)
-        return;
-    const Busy busy(*this);
-    for (const auto &slot : std::as_const(m_slots)) {
-        if (slot->job.row < 0)
-            continue;
-        if (slot->job.probing || slot->job.checking)
-            stopProbe(*slot);
-        else
-            stepSlot(*slot);
-    }
-    advance();
+    overSlots(&ConversionRun::stopProbe, &ConversionRun::stepSlot, &ConversionRun::advance);
 }
 
 // Closing: every running file settles at once, then the end of the batch.
 void ConversionRun::endNow()
 {
-    if (!m_running || m_finishing)
-        return;
-    const Busy busy(*this);
-    for (const auto &slot : std::as_const(m_slots)) {
-        if (slot->job.row < 0)
-            continue;
-        if (slot->job.probing || slot->job.checking) {
-            stopProbe(*slot);
-            continue;
-        }
-        slot->state.StopRequested = m_state.StopRequested;
-        slot->state.AppClosing = m_state.AppClosing;
-        slot->encoder.StopNow();
-        settleRow(*slot);
-    }
-    finish();
+    overSlots(&ConversionRun::stopProbe, &ConversionRun::settleNow, &ConversionRun::finish);
+}
+
+void ConversionRun::settleNow(Slot &slot)
+{
+    passFlags(slot);
+    slot.encoder.StopNow();
+    settleRow(slot);
 }
 
 void ConversionRun::finish()
@@ -386,44 +365,14 @@ void ConversionRun::finish()
     emit finished();
 }
 
-QString ConversionRun::outputFolderFor(const QString &sourcePath) const
-{
-    if (m_besideSource)
-        return WithTrailingSlash(QFileInfo(sourcePath).absolutePath());
-    return WithTrailingSlash(m_host.outputFolderText());
-}
-
-QString ConversionRun::outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings)
-{
-    if (KeepsOriginalSound(settings))
-        return OriginalSoundExtension(m_probedSound.value(sourcePath).codec);
-    return GetOutputExtension(settings);
-}
-
 QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSettings &settings)
 {
-    const QString folder = outputFolderFor(sourcePath);
-    const QString name = FileNameWithoutExt(sourcePath);
-    const QString extension = QLatin1Char('.') + outputExtensionFor(sourcePath, settings);
+    const QString folder = OutputFolderFor(sourcePath, m_besideSource, m_host.outputFolderText());
+    const QString extension = OutputExtensionFor(settings, m_probedSound.value(sourcePath).codec);
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
     const bool caseApart = m_folders.tellsCaseApart(resolved(folder));
-    const auto same = [caseApart](const QString &path, const QString &other) {
-        return path.compare(other, caseApart ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
-    };
-    // The sources of the batch are as taken as the outputs: another row's
-    // video in the list (talk.mp3 beside talk.mp4) is never overwritten. A
-    // row whose output would be its own source is refused later, as ever.
-    const auto taken = [&](const QString &path) {
-        return m_usedOutputs.contains(path, caseApart)
-            || (!same(path, sourcePath) && m_batchSources.contains(path, caseApart));
-    };
-    QString path = resolved(folder + name + extension);
-    // Two sources of one name in different folders must not overwrite each
-    // other's output within one batch.
-    for (int copy = 2; taken(path); ++copy)
-        path = resolved(folder + name + QStringLiteral(" (%1)").arg(copy) + extension);
-    return path;
+    return m_names.choose(sourcePath, folder, extension, caseApart);
 }
 
 bool ConversionRun::mayBeConverted(const QString &outputPath) const
@@ -441,6 +390,20 @@ bool ConversionRun::besideUnwritable(const QString &outputPath) const
     return m_besideSource && !QFileInfo(QFileInfo(outputPath).absolutePath()).isWritable();
 }
 
+// The row leaves the batch's estimate with this status.
+void ConversionRun::dropRow(int row, const QString &status)
+{
+    m_estimate->setDropped(row);
+    m_host.setJobStatus(row, status);
+}
+
+// The row leaves the batch as a failure.
+void ConversionRun::failRow(int row, const QString &status)
+{
+    ++m_failed;
+    dropRow(row, status);
+}
+
 // The row's status is set already: the log goes with it.
 void ConversionRun::keepFailedLog(int row, const QString &logPath)
 {
@@ -449,22 +412,15 @@ void ConversionRun::keepFailedLog(int row, const QString &logPath)
         m_host.setFailedLog(row, kept);
 }
 
-// "Completed!", and where no track had the language asked for, that the
-// default one was converted instead.
-QString ConversionRun::completedText(const Job &job) const
+// Where no track had the language asked for, the row's "Completed!" says
+// that the default one was converted instead.
+QString ConversionRun::trackNote(const Job &job) const
 {
-    const QString completed = LanguageText(QStringLiteral("sMex3"), QStringLiteral("Completed!"));
     if (!m_chosenStreams.value(job.source).fellBack)
-        return completed;
-    return completed + QLatin1Char(' ')
+        return {};
+    return QLatin1Char(' ')
         + LanguageText(QStringLiteral("sMexTrackFallback"), QStringLiteral("(no track in %1: the default track)"))
               .arg(job.settings.trackLanguage.trimmed());
-}
-
-// Looked up when shown: the language may change while the encoder runs.
-static QString CannotConvertText()
-{
-    return LanguageText(QStringLiteral("sError4"), QStringLiteral("Error: Cannot convert this file"));
 }
 
 bool ConversionRun::startRow(Slot &slot, int row)
@@ -478,10 +434,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     m_host.setFailedLog(row, QString());
     const QString source = resolved(m_host.jobPath(row));
     if (!QFileInfo(source).isFile()) {
-        m_estimate->setDropped(row);
-        ++m_failed;
-        m_host.setJobStatus(row,
-                            LanguageText(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
+        failRow(row, LanguageText(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
         return false;
     }
     m_host.setJobStatus(row, LanguageText(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
@@ -509,22 +462,19 @@ bool ConversionRun::startEncoder(Slot &slot)
     const QString output = decideOutput(source, settings);
     if (stopOrClosing()) {
         // Came while the source's sound was looked at.
-        m_estimate->setDropped(row);
-        m_host.setJobStatus(row, stoppedStatus());
+        dropRow(row, StoppedStatus());
         return false;
     }
     const Platform::FileStamp before = Platform::StampOfFile(output);
     if (before.sameFileAs(Platform::StampOfFile(source))) {
         // The encoder would overwrite its own source.
-        m_estimate->setDropped(row);
-        ++m_failed;
-        m_host.setJobStatus(row, CannotConvertText());
+        failRow(row, CannotConvertStatus());
         return false;
     }
     // A skipped row keeps its name: a resumed batch then names every output
     // as the uninterrupted batch did, and a second source of the same name
     // finds its own earlier output instead of the first one's.
-    m_usedOutputs.insert(output);
+    m_names.take(output);
     slot.job = Job();
     slot.job.row = row;
     slot.job.source = source;
@@ -550,21 +500,17 @@ bool ConversionRun::startConversion(Slot &slot)
     const QString source = slot.job.source;
     const QString output = slot.job.output;
     if (besideUnwritable(output)) {
-        m_estimate->setDropped(row);
-        ++m_failed;
-        m_host.setJobStatus(row,
-                            LanguageText(QStringLiteral("sErrorFolderNotWritable"),
-                                         QStringLiteral("Error: cannot write to the video's folder")));
+        failRow(row,
+                LanguageText(QStringLiteral("sErrorFolderNotWritable"),
+                             QStringLiteral("Error: cannot write to the video's folder")));
         slot.job = Job();
         return false;
     }
     auto temporary = std::make_shared<TemporaryOutput>(output);
     if (!temporary->isValid()) {
-        m_estimate->setDropped(row);
-        ++m_failed;
-        m_host.setJobStatus(row,
-                            LanguageText(QStringLiteral("sErrorOutputNotWritable"),
-                                         QStringLiteral("Error: cannot write to the output folder")));
+        failRow(row,
+                LanguageText(QStringLiteral("sErrorOutputNotWritable"),
+                             QStringLiteral("Error: cannot write to the output folder")));
         slot.job = Job();
         return false;
     }
@@ -573,10 +519,7 @@ bool ConversionRun::startConversion(Slot &slot)
     slot.state.EncoderError.clear();
     slot.state.DurationText.clear();
 
-    const QString log = slot.encoder.logPath();
-    KillProcessByPath(EncoderPath(), log);
-    if (QFileInfo::exists(log))
-        ForceDeleteFile(log);
+    RunLogs::clear(slot.encoder.logPath());
 
     const QStringList args = BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings,
                                               m_probedSound.value(source), m_chosenStreams.value(source));
@@ -601,12 +544,18 @@ bool ConversionRun::beingWritten(int row) const
     return false;
 }
 
+// The run's flags, which the slot's encoder obeys.
+void ConversionRun::passFlags(Slot &slot) const
+{
+    slot.state.StopRequested = m_state.StopRequested;
+    slot.state.AppClosing = m_state.AppClosing;
+}
+
 // A look at the slot's encoder; the file settles once the encoder is gone
 // (one that was stopped just now says so with ended()).
 void ConversionRun::stepSlot(Slot &slot)
 {
-    slot.state.StopRequested = m_state.StopRequested;
-    slot.state.AppClosing = m_state.AppClosing;
+    passFlags(slot);
     if (slot.encoder.Step() && !slot.encoder.isRunning())
         settleRow(slot);
 }
@@ -622,45 +571,31 @@ void ConversionRun::settleRow(Slot &slot)
     if (found.EncoderError.isEmpty())
         found.EncoderError = finalLog.knownError();
 
-    const QString encoder = EncoderPath();
     const QString log = slot.encoder.logPath();
     // The encoder wrote a temporary file, which is judged here: whatever
     // stands under the output's own name is replaced only by a completed
     // conversion, and is left as it was by everything else.
     const Platform::FileStamp after = Platform::StampOfFile(output);
-    const bool written = exit.started && after.exists && after != slot.job.before;
-    bool completed = false;
-    auto fail = [&](const QString &status) {
-        m_host.setJobStatus(row, status);
-        KillProcessByPath(encoder, log);
+    OutcomeFacts facts;
+    facts.stopped = stopOrClosing();
+    facts.knownError = found.EncoderError;
+    facts.exit = exit;
+    facts.lastMessage = finalLog.lastMessage();
+    facts.size = GetFileSize64(output);
+    facts.written = exit.started && after.exists && after != slot.job.before;
+    Outcome outcome = JudgeOutcome(facts);
+    if (outcome.kind == Outcome::Completed && !temporary.commit())
+        outcome = UnplacedOutcome();
+    m_host.setJobStatus(
+        row, OutcomeStatus(outcome) + (outcome.kind == Outcome::Completed ? trackNote(slot.job) : QString()));
+    if (outcome.deleteOutput) {
+        KillProcessByPath(EncoderPath(), log);
         temporary.discard();
-    };
-    auto failWithLog = [&](const QString &status) {
-        fail(status);
-        keepFailedLog(row, log);
-    };
-    const QString errorPrefix = LanguageText(QStringLiteral("sError5"), QStringLiteral("Error:"));
-    const QString encoderMessage = finalLog.lastMessage();
-
-    if (stopOrClosing()) {
-        // Closing settles the interrupted file as Stop does: a cut-off output
-        // is no conversion.
-        fail(stoppedStatus());
-    } else if (!found.EncoderError.isEmpty()) {
-        failWithLog(errorPrefix + QLatin1Char(' ') + found.EncoderError);
-    } else if (exit.started && exit.endedByItself && !exit.succeeded() && !encoderMessage.isEmpty()) {
-        // The encoder failed in a way the known patterns do not name: its own
-        // last words say why.
-        failWithLog(errorPrefix + QLatin1Char(' ') + encoderMessage);
-    } else if (GetFileSize64(output) < kSmallestUsableOutput) {
-        failWithLog(CannotConvertText());
-    } else if (written && exit.succeeded() && temporary.commit()) {
-        m_host.setJobStatus(row, completedText(slot.job));
-        completed = true;
-    } else {
-        failWithLog(CannotConvertText());
     }
-    if (completed) {
+    if (outcome.keepLog)
+        keepFailedLog(row, log);
+
+    if (outcome.kind == Outcome::Completed) {
         m_estimate->setCompleted(row);
         ++m_converted;
     } else {
@@ -668,10 +603,7 @@ void ConversionRun::settleRow(Slot &slot)
         if (!stopOrClosing())
             ++m_failed;
     }
-    // One log per slot lives only as long as its row; the run's one log
-    // stays until the next file or the end of the batch.
-    if (m_simultaneous > 1)
-        ForceDeleteFile(log);
+    m_logs.rowSettled(log);
     if (oneAtATime())
         m_host.setProgressPosition(0);
     slot.job = Job();
@@ -698,10 +630,7 @@ void ConversionRun::finishBatch()
     if (!oneAtATime())
         m_host.setProgressPosition(0);
     m_host.setBatchLine(QString());
-    for (const auto &slot : std::as_const(m_slots))
-        ForceDeleteFile(slot->encoder.logPath());
-    if (m_slots.isEmpty())
-        ForceDeleteFile(GetLogFilePath());
+    m_logs.removeAll(int(m_slots.size()));
     m_slots.clear();
     if (m_host.shutdownWhenDone())
         ShutdownComputer();

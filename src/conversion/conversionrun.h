@@ -7,13 +7,15 @@
 // looks at their logs, so no window that is open meanwhile holds it up. Stop
 // and closing end it at once.
 
-#include "audioprobe.h"
-#include "batchestimate.h"
-#include "encoderprocess.h"
-#include "idlesleep.h"
-#include "outputfile.h"
-#include "runhost.h"
-#include "runstate.h"
+#include "conversion/audioprobe.h"
+#include "conversion/batchestimate.h"
+#include "conversion/encoderprocess.h"
+#include "conversion/outputfile.h"
+#include "conversion/outputnaming.h"
+#include "conversion/runhost.h"
+#include "conversion/runlogs.h"
+#include "conversion/runstate.h"
+#include "system/idlesleep.h"
 
 #include <QHash>
 #include <QList>
@@ -67,10 +69,6 @@ public:
     // progress bar following the current file.
     void setSimultaneous(int files) { m_nextSimultaneous = qMax(files, 1); }
 
-    // The log of the encoder in slot of an instance running several files at
-    // once: unique to this process and slot, in the private runtime folder.
-    static QString SlotLogPath(int slot);
-
 signals:
     // The batch is over: its end-of-batch steps are done.
     void finished();
@@ -88,16 +86,19 @@ private:
     void probeAnswered();
     void lengthsAnswered();
     void afterCalls(void (ConversionRun::*step)());
+    using SlotStep = void (ConversionRun::*)(Slot &);
+    void overSlots(SlotStep asking, SlotStep encoding, void (ConversionRun::*then)());
+    void giveUpSlowProbes(Slot &slot);
     void stopProbe(Slot &slot);
     void stopFiles();
     void endNow();
+    void settleNow(Slot &slot);
+    void passFlags(Slot &slot) const;
     void finish();
     bool startRow(Slot &slot, int row);
     bool startEncoder(Slot &slot);
     bool startConversion(Slot &slot);
     bool beingWritten(int row) const;
-    QString outputExtensionFor(const QString &sourcePath, const EncoderSettings &settings);
-    QString outputFolderFor(const QString &sourcePath) const;
     QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
     // Before any encoder starts, once a row's output path is decided: a file
     // is there that may be the row's finished conversion, which ffprobe is
@@ -107,8 +108,10 @@ private:
     bool mayBeConverted(const QString &outputPath) const;
     static bool alreadyConverted(const Slot &slot);
     bool besideUnwritable(const QString &outputPath) const;
+    void dropRow(int row, const QString &status);
+    void failRow(int row, const QString &status);
     void keepFailedLog(int row, const QString &logPath);
-    QString completedText(const Job &job) const;
+    QString trackNote(const Job &job) const;
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
     void showProgress();
@@ -132,10 +135,10 @@ private:
     int m_failed = 0;
     QList<std::shared_ptr<Slot>> m_slots;
     std::unique_ptr<BatchEstimate> m_estimate;
-    QString m_baseFolder;        // the working folder when the batch started
-    OutputFolders m_folders;     // each output folder's letter case rule, asked once a batch
-    PathSet m_usedOutputs;       // output paths given to earlier rows of this batch
-    PathSet m_batchSources;      // every row's source: no other row's output may take its place
+    QString m_baseFolder;    // the working folder when the batch started
+    OutputFolders m_folders; // each output folder's letter case rule, asked once a batch
+    OutputNames m_names;     // the same-name rule over this batch's outputs and sources
+    RunLogs m_logs;
     bool m_besideSource = false; // outputs go into their sources' folders
     bool m_skipConverted = false;
 };

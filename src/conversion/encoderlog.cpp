@@ -1,19 +1,14 @@
-#include "encoderlog.h"
+#include "conversion/encoderlog.h"
 
-#include "encodercommand.h"
-#include "platform.h"
+#include "conversion/encodercommand.h"
+#include "conversion/patternsearch.h"
 
 #include <QByteArrayView>
-#include <QtAlgorithms>
+#include <QFile>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 // The log is searched as bytes: every marker and pattern is ASCII, and in the
 // log's encoding (UTF-8, or an 8-bit code page) ASCII bytes are never part of
@@ -22,7 +17,6 @@
 
 namespace {
 const qsizetype kWindow = 64 * 1024;
-const qint64 kReadChunk = 1024 * 1024;
 // LastLines never takes the first line of the log; beyond this many lines
 // the count no longer matters.
 const qint64 kLinesCounted = 4;
@@ -36,57 +30,33 @@ bool isLineBreak(char c)
 }
 
 // What is looked for in the encoder's words: the known errors in their order,
-// "Duration:", the Metadata heading and the starts of recap lines, indexed by
-// their first two bytes. A
-// place where no pattern's first two bytes stand is passed over at once, 16
-// places at a time where the processor compares 16 bytes in one step.
-struct PatternTable
+// "Duration:", the Metadata heading and the starts of recap lines.
+struct EncoderPatterns
 {
-    struct Pattern
-    {
-        const char *bytes;
-        qsizetype size;
-        int id;
-    };
-    QList<QByteArray> texts;
-    int durationId = 0;
-    int headingId = 0;
-    int firstRecapId = 0; // the recap line starts follow it to the end
-    qsizetype longest = 0;
-    std::vector<std::array<char, 2>> starts; // every pattern's first two bytes, once each
-    std::vector<bool> isStart;               // by the first byte plus the second times 256
-    std::array<std::vector<Pattern>, 256> byFirst;
+    const int durationId = int(EncoderErrorPatterns().size());
+    const int headingId = durationId + 1;
+    const int firstRecapId = durationId + 2; // the recap line starts follow it to the end
+    const PatternSearch search{patterns()};
+    // "Duration: " is "Duration:" and one more byte.
+    const qsizetype longest = std::max(search.longest(), search.pattern(durationId).size() + 1);
 
-    PatternTable()
+private:
+    static QList<QByteArray> patterns()
     {
+        QList<QByteArray> texts;
         for (const QString &error : EncoderErrorPatterns())
             texts.append(error.toLatin1());
-        durationId = int(texts.size());
         texts.append(QByteArrayLiteral("Duration:"));
-        headingId = int(texts.size());
         texts.append(kHeading);
-        firstRecapId = int(texts.size());
         for (const QString &start : EncoderRecapLineStarts())
             texts.append(start.toLatin1());
-
-        isStart.assign(65536, false);
-        for (int id = 0; id < texts.size(); ++id) {
-            const QByteArray &text = texts.at(id);
-            byFirst[uchar(text.at(0))].push_back({text.constData(), text.size(), id});
-            longest = std::max(longest, text.size());
-            const int pair = uchar(text.at(0)) | uchar(text.at(1)) << 8;
-            if (!isStart[pair])
-                starts.push_back({text.at(0), text.at(1)});
-            isStart[pair] = true;
-        }
-        // "Duration: " is "Duration:" and one more byte.
-        longest = std::max(longest, texts.at(durationId).size() + 1);
+        return texts;
     }
 };
 
-const PatternTable &patternTable()
+const EncoderPatterns &patternTable()
 {
-    static const PatternTable table;
+    static const EncoderPatterns table;
     return table;
 }
 
@@ -98,66 +68,14 @@ void appendWithin(QByteArray &to, const char *data, qsizetype size)
 // Whether a line (or the first bytes of one) begins as a recap line does.
 bool startsRecap(const char *line, qsizetype size)
 {
-    const PatternTable &table = patternTable();
-    for (int id = table.firstRecapId; id < table.texts.size(); ++id) {
-        const QByteArray &start = table.texts.at(id);
+    const EncoderPatterns &table = patternTable();
+    for (int id = table.firstRecapId; id < table.search.count(); ++id) {
+        const QByteArray &start = table.search.pattern(id);
         if (size >= start.size() && std::memcmp(line, start.constData(), size_t(start.size())) == 0)
             return true;
     }
     return false;
 }
-
-// Finds the places in a text where a pattern's first two bytes stand.
-class PatternStarts
-{
-public:
-    PatternStarts(const PatternTable &table, const uchar *text, qsizetype size)
-        : m_table(table)
-        , m_text(text)
-        , m_last(size - 1)
-    {
-#ifdef __SSE2__
-        m_count = table.starts.size() <= std::size(m_firsts) ? table.starts.size() : 0;
-        for (size_t i = 0; i < m_count; ++i) {
-            m_firsts[i] = _mm_set1_epi8(table.starts[i][0]);
-            m_seconds[i] = _mm_set1_epi8(table.starts[i][1]);
-        }
-#endif
-    }
-
-    // The first such place from `at` on, or size - 1 when there is none.
-    qsizetype next(qsizetype at) const
-    {
-#ifdef __SSE2__
-        for (; m_count > 0 && m_last - at >= 16; at += 16) {
-            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_text + at));
-            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_text + at + 1));
-            __m128i hits = _mm_setzero_si128();
-            for (size_t i = 0; i < m_count; ++i) {
-                hits = _mm_or_si128(
-                    hits, _mm_and_si128(_mm_cmpeq_epi8(first, m_firsts[i]), _mm_cmpeq_epi8(second, m_seconds[i])));
-            }
-            if (const uint mask = uint(_mm_movemask_epi8(hits)))
-                return at + qCountTrailingZeroBits(mask);
-        }
-#endif
-        for (; at < m_last; ++at) {
-            if (m_table.isStart[m_text[at] | m_text[at + 1] << 8])
-                return at;
-        }
-        return m_last;
-    }
-
-private:
-    const PatternTable &m_table;
-    const uchar *m_text;
-    qsizetype m_last;
-#ifdef __SSE2__
-    __m128i m_firsts[16];
-    __m128i m_seconds[16];
-    size_t m_count = 0;
-#endif
-};
 } // namespace
 
 struct EncoderLogScan::State
@@ -466,41 +384,34 @@ const char *EncoderLogScan::State::search(const char *begin, const char *end, bo
 {
     if (errorId == 0 && durationSeen && duration != Looking)
         return end; // nothing left to find
-    const PatternTable &table = patternTable();
-    const auto *text = reinterpret_cast<const uchar *>(begin);
-    const qsizetype size = end - begin;
-    const PatternStarts starts(table, text, size);
+    const EncoderPatterns &table = patternTable();
     const char *recapEnd = errorsIgnored ? end : begin; // known errors before it are a recap's
-    for (qsizetype at = 0; (at = starts.next(at)) < size - 1;) {
-        const qsizetype start = at;
-        ++at;
-        for (const PatternTable::Pattern &pattern : table.byFirst[text[start]]) {
-            if (size - start < pattern.size || std::memcmp(begin + start, pattern.bytes, size_t(pattern.size)) != 0)
-                continue;
-            const char *found = begin + start;
-            const char *after = found + pattern.size;
-            if (pattern.id >= table.firstRecapId) {
-                if (wholeLines && (found == begin || isLineBreak(found[-1])))
-                    recapEnd = std::find_if(after, end, isLineBreak);
-            } else if (pattern.id == table.headingId) {
-                const char *indentStart = found;
-                while (indentStart > begin && indentStart[-1] == ' ')
-                    --indentStart;
-                if (wholeLines && (indentStart == begin || isLineBreak(indentStart[-1]))
-                    && (after == end || isLineBreak(*after))) {
-                    inMetadata = true;
-                    metadataIndent = int(found - indentStart);
-                    return after;
-                }
-            } else if (pattern.id == table.durationId) {
-                durationSeen = true;
-                if (duration == Looking && after < end && *after == ' ') {
-                    duration = Collecting;
-                    *collectFrom = after + 1;
-                }
-            } else if ((errorId < 0 || pattern.id < errorId) && found >= recapEnd) {
-                errorId = pattern.id;
+    PatternSearch::Matches matches(table.search, begin, end - begin);
+    while (matches.next()) {
+        const int id = matches.id();
+        const char *found = begin + matches.place();
+        const char *after = found + table.search.pattern(id).size();
+        if (id >= table.firstRecapId) {
+            if (wholeLines && (found == begin || isLineBreak(found[-1])))
+                recapEnd = std::find_if(after, end, isLineBreak);
+        } else if (id == table.headingId) {
+            const char *indentStart = found;
+            while (indentStart > begin && indentStart[-1] == ' ')
+                --indentStart;
+            if (wholeLines && (indentStart == begin || isLineBreak(indentStart[-1]))
+                && (after == end || isLineBreak(*after))) {
+                inMetadata = true;
+                metadataIndent = int(found - indentStart);
+                return after;
             }
+        } else if (id == table.durationId) {
+            durationSeen = true;
+            if (duration == Looking && after < end && *after == ' ') {
+                duration = Collecting;
+                *collectFrom = after + 1;
+            }
+        } else if ((errorId < 0 || id < errorId) && found >= recapEnd) {
+            errorId = id;
         }
     }
     return end;
@@ -620,44 +531,4 @@ QString EncoderLogScan::lastMessage() const
 {
     const QString pending = LogLineMessage(DecodeLogText(m_state->pendingLine));
     return !pending.isEmpty() ? pending : m_state->lastMessage;
-}
-
-EncoderLogFollower::EncoderLogFollower(const QString &logPath, const QStringList &echoedPaths)
-    : m_path(logPath)
-    , m_scan(echoedPaths)
-{
-}
-
-void EncoderLogFollower::update()
-{
-    if (m_file.isOpen() && fileChanged())
-        restart();
-    if (!m_file.isOpen()) {
-        m_file.setFileName(m_path);
-        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            return;
-        m_opened = Platform::StampOfFile(m_path);
-    }
-    // In pieces, so that a burst of output never lands in memory whole.
-    m_buffer.resize(kReadChunk);
-    for (;;) {
-        const qint64 got = m_file.read(m_buffer.data(), kReadChunk);
-        if (got <= 0)
-            break;
-        m_offset += got;
-        m_scan.feed(m_buffer.constData(), qsizetype(got));
-    }
-}
-
-bool EncoderLogFollower::fileChanged() const
-{
-    const Platform::FileStamp now = Platform::StampOfFile(m_path);
-    return !now.sameFileAs(m_opened) || now.size < m_offset;
-}
-
-void EncoderLogFollower::restart()
-{
-    m_file.close();
-    m_offset = 0;
-    m_scan.reset();
 }

@@ -4,10 +4,7 @@
 // since the last one, and memory stays within a small window whatever the
 // size of the log.
 
-#include "platform.h"
-
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -66,27 +63,4 @@ private:
 
     std::unique_ptr<State> m_state;
     mutable std::unique_ptr<State> m_settled; // m_state with the held-back bytes taken as the end
-};
-
-// Follows the log file at one path: each update() reads only the bytes added
-// since the last one, through a file kept open. A log that has been
-// truncated, deleted or replaced since is read afresh from its start.
-class EncoderLogFollower
-{
-public:
-    EncoderLogFollower(const QString &logPath, const QStringList &echoedPaths);
-
-    void update();
-    const EncoderLogScan &scan() const { return m_scan; }
-
-private:
-    bool fileChanged() const;
-    void restart();
-
-    QString m_path;
-    QFile m_file;
-    Platform::FileStamp m_opened; // the file that m_file reads
-    qint64 m_offset = 0;
-    EncoderLogScan m_scan;
-    QByteArray m_buffer;
 };

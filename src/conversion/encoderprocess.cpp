@@ -1,8 +1,9 @@
-#include "encoderprocess.h"
+#include "conversion/encoderprocess.h"
 
-#include "encodercommand.h"
-#include "functions.h"
-#include "platform.h"
+#include "common/functions.h"
+#include "conversion/encodercommand.h"
+#include "system/conventions.h"
+#include "system/processes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -46,32 +47,6 @@ QString GetEncoderDir()
 QString GetLogFilePath()
 {
     return RuntimeFolder() + QStringLiteral("conversion_output1.txt");
-}
-
-QString KeepEncoderLog(const QString &logPath)
-{
-    const QString folder = RuntimeFolder();
-    if (folder.isEmpty() || GetFileSize64(logPath) <= 0)
-        return QString();
-    // The process id keeps instances apart in the shared runtime folder.
-    static int kept = 0;
-    const QString target =
-        folder + QStringLiteral("failed_log_%1_%2.txt").arg(QCoreApplication::applicationPid()).arg(++kept);
-    ForceDeleteFile(target);
-    const qint64 size = GetFileSize64(logPath);
-    if (size <= KeptLogBytes)
-        return QFile::rename(logPath, target) ? target : QString();
-    QFile log(logPath);
-    QFile tail(target);
-    if (!log.open(QIODevice::ReadOnly) || !log.seek(size - KeptLogBytes) || !tail.open(QIODevice::WriteOnly))
-        return QString();
-    const bool written = tail.write(log.read(KeptLogBytes)) == KeptLogBytes;
-    tail.close();
-    log.close();
-    ForceDeleteFile(logPath);
-    if (!written)
-        ForceDeleteFile(target);
-    return written ? target : QString();
 }
 
 void KillProcessByPath(const QString &executablePath, const QString &logPath)

@@ -6,9 +6,9 @@
 // thread and never waits: the looks come from whoever drives it, and ended()
 // tells when the encoder is gone.
 
-#include "encoderlog.h"
-#include "runhost.h"
-#include "runstate.h"
+#include "conversion/encoderlogfollower.h"
+#include "conversion/runhost.h"
+#include "conversion/runstate.h"
 
 #include <QProcess>
 #include <QString>
@@ -31,14 +31,6 @@ QString GetEncoderDir();
 // The encoder log of a run: RuntimeFolder() + "conversion_output1.txt". One log
 // for every file of the run.
 QString GetLogFilePath();
-
-// Moves the encoder log at logPath to a file of its own in the private
-// runtime folder, named after this instance and a serial number, and gives
-// that file's path; empty when the log is missing or empty, or cannot be moved.
-// Of a log larger than KeptLogBytes only its last KeptLogBytes are kept: the
-// runtime folder lives in memory, and the end says why the file failed.
-const qint64 KeptLogBytes = 4 * 1024 * 1024;
-QString KeepEncoderLog(const QString &logPath);
 
 // Ends at once every process whose executable is executablePath and whose
 // standard output is the encoder log at logPath (still there or already

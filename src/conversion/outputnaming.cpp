@@ -1,0 +1,59 @@
+#include "conversion/outputnaming.h"
+
+#include "common/functions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString OutputFolderFor(const QString &sourcePath, bool besideSource, const QString &outputFolderText)
+{
+    if (besideSource)
+        return WithTrailingSlash(QFileInfo(sourcePath).absolutePath());
+    return WithTrailingSlash(outputFolderText);
+}
+
+QString OutputExtensionFor(const EncoderSettings &settings, const QString &probedCodec)
+{
+    if (KeepsOriginalSound(settings))
+        return OriginalSoundExtension(probedCodec);
+    return GetOutputExtension(settings);
+}
+
+QString ResolvedPath(const QString &baseFolder, const QString &path)
+{
+    return QDir::cleanPath(QDir(baseFolder).absoluteFilePath(path));
+}
+
+void OutputNames::startBatch(const QString &baseFolder)
+{
+    m_baseFolder = baseFolder;
+    m_taken.clear();
+    m_sources.clear();
+}
+
+void OutputNames::addSource(const QString &sourcePath)
+{
+    m_sources.insert(sourcePath);
+}
+
+void OutputNames::take(const QString &outputPath)
+{
+    m_taken.insert(outputPath);
+}
+
+QString OutputNames::choose(const QString &sourcePath, const QString &folder, const QString &extension,
+                            bool caseApart) const
+{
+    const QString name = FileNameWithoutExt(sourcePath);
+    const QString dotExtension = QLatin1Char('.') + extension;
+    const auto same = [caseApart](const QString &path, const QString &other) {
+        return path.compare(other, caseApart ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    };
+    const auto taken = [&](const QString &path) {
+        return m_taken.contains(path, caseApart) || (!same(path, sourcePath) && m_sources.contains(path, caseApart));
+    };
+    QString path = ResolvedPath(m_baseFolder, folder + name + dotExtension);
+    for (int copy = 2; taken(path); ++copy)
+        path = ResolvedPath(m_baseFolder, folder + name + QStringLiteral(" (%1)").arg(copy) + dotExtension);
+    return path;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// How the output of a row is named: in which folder, under which name, and
+// with which number when the name is taken. Pure routines: the folder's
+// letter case rule is asked by the caller (OutputFolders) and handed in.
+
+#include "conversion/encodercommand.h"
+#include "conversion/outputfile.h"
+
+#include <QString>
+
+// The folder the output goes into, ending in '/': the video's own folder
+// when outputs go beside their videos, otherwise the output folder as the
+// user gave it (it may be relative).
+QString OutputFolderFor(const QString &sourcePath, bool besideSource, const QString &outputFolderText);
+
+// The output's extension, without a dot: the chosen format's, or for
+// "Original" the one that holds the source's sound, which ffprobe named
+// (probedCodec, empty when unknown).
+QString OutputExtensionFor(const EncoderSettings &settings, const QString &probedCodec);
+
+// path made absolute against baseFolder (when it is relative) and cleaned.
+QString ResolvedPath(const QString &baseFolder, const QString &path);
+
+// The output names of one batch. An output is named folder + the video's
+// name without its extension + "." + extension; when that is taken, the
+// first free of " (2)", " (3)", ... goes before the extension. Taken are
+// the outputs given to earlier rows of the batch, so that two videos of one
+// name in different folders do not overwrite each other's output, and every
+// row's video, so that another row's video in the list (talk.mp3 beside
+// talk.mp4) is never overwritten. A row's own video is not taken: a row
+// whose output would be its own source is refused later. Names are compared
+// as the output folder compares them, with or without regard to letter case.
+class OutputNames
+{
+public:
+    // A new batch: nothing taken; relative folders are taken from baseFolder.
+    void startBatch(const QString &baseFolder);
+    // A row's video, absolute and clean.
+    void addSource(const QString &sourcePath);
+    // A row was given this output (a skipped row too: a resumed batch then
+    // names every output as the uninterrupted batch did).
+    void take(const QString &outputPath);
+
+    // The output path for the video at sourcePath (absolute and clean) in
+    // folder (ending in '/'), absolute and clean. caseApart: the folder tells
+    // names apart by letter case.
+    QString choose(const QString &sourcePath, const QString &folder, const QString &extension, bool caseApart) const;
+
+private:
+    QString m_baseFolder;
+    PathSet m_taken;   // outputs given to earlier rows
+    PathSet m_sources; // every row's video
+};

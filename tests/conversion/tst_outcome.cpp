@@ -1,0 +1,118 @@
+#include "conversion/outcome.h"
+#include "testsupport.h"
+
+Q_DECLARE_METATYPE(Outcome::Kind)
+
+namespace {
+EncoderExit exitWith(const QString &how)
+{
+    EncoderExit exit;
+    if (how == QLatin1String("not started"))
+        return exit;
+    exit.started = true;
+    exit.endedByItself = how != QLatin1String("stopped");
+    exit.normalExit = how != QLatin1String("crashed");
+    exit.exitCode = how == QLatin1String("code 1") ? 1 : 0;
+    return exit;
+}
+} // namespace
+
+// The outcome of one file from what is known when its encoder is gone; no
+// process is started.
+class TestOutcome : public QObject
+{
+    Q_OBJECT
+private slots:
+    void table_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("knownError");
+        QTest::addColumn<QString>("exit"); // "code 0", "code 1", "crashed", "stopped", "not started"
+        QTest::addColumn<QString>("lastMessage");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<Outcome::Kind>("kind");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("keepLog");
+        QTest::addColumn<bool>("deleteOutput");
+
+        const QString done = QStringLiteral("Completed!");
+        const QString cannot = QStringLiteral("Error: Cannot convert this file");
+        const QString invalid = QStringLiteral("Invalid data found when processing input");
+        const QString failed = QStringLiteral("Conversion failed!");
+        const QString errorPrefix = QStringLiteral("Error: ");
+        QTest::newRow("converted") << false << QString() << "code 0" << QString() << qint64(20000) << true
+                                   << Outcome::Completed << done << false << false;
+        QTest::newRow("5001 bytes are enough") << false << QString() << "code 0" << QString() << qint64(5001) << true
+                                               << Outcome::Completed << done << false << false;
+        QTest::newRow("5000 bytes are too few") << false << QString() << "code 0" << QString() << qint64(5000) << true
+                                                << Outcome::CannotConvert << cannot << true << true;
+        QTest::newRow("no output") << false << QString() << "code 0" << QString() << qint64(-1) << false
+                                   << Outcome::CannotConvert << cannot << true << true;
+        QTest::newRow("success the encoder did not write")
+            << false << QString() << "code 0" << QString() << qint64(30000) << false << Outcome::CannotConvert << cannot
+            << true << true;
+        QTest::newRow("stopped, whatever was written") << true << QString() << "stopped" << QString() << qint64(30000)
+                                                       << true << Outcome::Stopped << "Stopped" << false << true;
+        QTest::newRow("stopped beats a known error") << true << invalid << "stopped" << failed << qint64(30000) << true
+                                                     << Outcome::Stopped << "Stopped" << false << true;
+        QTest::newRow("known error") << false << invalid << "stopped" << QString() << qint64(-1) << false
+                                     << Outcome::KnownError << errorPrefix + invalid << true << true;
+        QTest::newRow("known error beats a success") << false << invalid << "code 0" << failed << qint64(30000) << true
+                                                     << Outcome::KnownError << errorPrefix + invalid << true << true;
+        QTest::newRow("error exit says why") << false << QString() << "code 1" << failed << qint64(30000) << true
+                                             << Outcome::EncoderFailed << errorPrefix + failed << true << true;
+        QTest::newRow("crash says why") << false << QString() << "crashed" << failed << qint64(-1) << false
+                                        << Outcome::EncoderFailed << errorPrefix + failed << true << true;
+        QTest::newRow("error exit without a word") << false << QString() << "code 1" << QString() << qint64(30000)
+                                                   << true << Outcome::CannotConvert << cannot << true << true;
+        // Words of an encoder the program stopped are not its reason.
+        QTest::newRow("stopped by the program, with words")
+            << false << QString() << "stopped" << failed << qint64(30000) << true << Outcome::CannotConvert << cannot
+            << true << true;
+        QTest::newRow("never started") << false << QString() << "not started" << failed << qint64(-1) << false
+                                       << Outcome::CannotConvert << cannot << true << true;
+        QTest::newRow("a success's words are no error")
+            << false << QString() << "code 0" << QStringLiteral("size=12kB") << qint64(20000) << true
+            << Outcome::Completed << done << false << false;
+    }
+    void table()
+    {
+        QFETCH(bool, stopped);
+        QFETCH(QString, knownError);
+        QFETCH(QString, exit);
+        QFETCH(QString, lastMessage);
+        QFETCH(qint64, size);
+        QFETCH(bool, written);
+        QFETCH(Outcome::Kind, kind);
+        QFETCH(QString, status);
+        QFETCH(bool, keepLog);
+        QFETCH(bool, deleteOutput);
+
+        OutcomeFacts facts;
+        facts.stopped = stopped;
+        facts.knownError = knownError;
+        facts.exit = exitWith(exit);
+        facts.lastMessage = lastMessage;
+        facts.size = size;
+        facts.written = written;
+        const Outcome outcome = JudgeOutcome(facts);
+        QCOMPARE(outcome.kind, kind);
+        QCOMPARE(OutcomeStatus(outcome), status);
+        QCOMPARE(outcome.keepLog, keepLog);
+        QCOMPARE(outcome.deleteOutput, deleteOutput);
+    }
+
+    // A completed output that cannot take its final name fails as any other
+    // output that is no conversion.
+    void unplacedOutput()
+    {
+        const Outcome outcome = UnplacedOutcome();
+        QCOMPARE(OutcomeStatus(outcome), QStringLiteral("Error: Cannot convert this file"));
+        QVERIFY(outcome.keepLog);
+        QVERIFY(outcome.deleteOutput);
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestOutcome)
+#include "tst_outcome.moc"

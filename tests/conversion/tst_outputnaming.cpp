@@ -1,0 +1,144 @@
+#include "conversion/outputnaming.h"
+#include "testsupport.h"
+
+// How outputs are named, from the paths alone; no file is looked at and no
+// process started.
+class TestOutputNaming : public QObject
+{
+    Q_OBJECT
+private slots:
+    void folder_data()
+    {
+        QTest::addColumn<bool>("besideSource");
+        QTest::addColumn<QString>("outputFolder");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("the output folder") << false << "/music"
+                                           << "/music/";
+        QTest::newRow("the output folder, with its slash") << false << "/music/"
+                                                           << "/music/";
+        QTest::newRow("a relative output folder stays relative") << false << "out"
+                                                                 << "out/";
+        QTest::newRow("beside the video") << true << "/music"
+                                          << "/videos/trip/";
+    }
+    void folder()
+    {
+        QFETCH(bool, besideSource);
+        QFETCH(QString, outputFolder);
+        QFETCH(QString, folder);
+        QCOMPARE(OutputFolderFor(QStringLiteral("/videos/trip/day1.mp4"), besideSource, outputFolder), folder);
+    }
+
+    void extension_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("probedCodec");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("MP3") << 0 << "aac"
+                             << "mp3";
+        QTest::newRow("FLAC") << 5 << QString() << "flac";
+        QTest::newRow("Original, AAC") << 8 << "aac"
+                                       << "m4a";
+        QTest::newRow("Original, DVD PCM") << 8 << "pcm_dvd"
+                                           << "wav";
+        QTest::newRow("Original, not known") << 8 << QString() << "mka";
+    }
+    void extension()
+    {
+        QFETCH(int, codec);
+        QFETCH(QString, probedCodec);
+        QFETCH(QString, extension);
+        EncoderSettings settings;
+        settings.codecIndex = codec;
+        QCOMPARE(OutputExtensionFor(settings, probedCodec), extension);
+    }
+
+    // Each row's source is named in turn; the paths are those of the batch's
+    // rows, as they were added.
+    void sameNameRule_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<bool>("caseApart");
+        QTest::addColumn<QStringList>("outputs");
+        const QString talkA = QStringLiteral("/a/talk.mp4");
+        const QString talkB = QStringLiteral("/b/talk.mp4");
+        QTest::newRow("one name") << QStringList{talkA} << true << QStringList{QStringLiteral("/o/talk.mp3")};
+        QTest::newRow("two of one name") << QStringList{
+            talkA, talkB} << true << QStringList{QStringLiteral("/o/talk.mp3"), QStringLiteral("/o/talk (2).mp3")};
+        QTest::newRow("three of one name")
+            << QStringList{talkA, talkB, QStringLiteral("/c/talk.avi")} << true
+            << QStringList{QStringLiteral("/o/talk.mp3"), QStringLiteral("/o/talk (2).mp3"),
+                           QStringLiteral("/o/talk (3).mp3")};
+        QTest::newRow("letter case told apart")
+            << QStringList{QStringLiteral("/a/Talk.mp4"), talkB} << true
+            << QStringList{QStringLiteral("/o/Talk.mp3"), QStringLiteral("/o/talk.mp3")};
+        QTest::newRow("letter case ignored")
+            << QStringList{QStringLiteral("/a/Talk.mp4"), talkB} << false
+            << QStringList{QStringLiteral("/o/Talk.mp3"), QStringLiteral("/o/talk (2).mp3")};
+        // The second row's output would be its own video: that is refused
+        // later, when the run compares the files.
+        QTest::newRow("another row's video is never overwritten")
+            << QStringList{talkA, QStringLiteral("/o/talk.mp3")} << true
+            << QStringList{QStringLiteral("/o/talk (2).mp3"), QStringLiteral("/o/talk.mp3")};
+        QTest::newRow("another row's video, in another case")
+            << QStringList{talkA, QStringLiteral("/o/TALK.MP3")} << false
+            << QStringList{QStringLiteral("/o/talk (2).mp3"), QStringLiteral("/o/TALK.mp3")};
+        // Refused later: the run never lets an encoder overwrite its source.
+        QTest::newRow("a row's own video is not taken")
+            << QStringList{QStringLiteral("/o/talk.mp3")} << true << QStringList{QStringLiteral("/o/talk.mp3")};
+        QTest::newRow("only the last extension goes")
+            << QStringList{QStringLiteral("/a/talk.mp3.avi")} << true << QStringList{QStringLiteral("/o/talk.mp3.mp3")};
+    }
+    void sameNameRule()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(bool, caseApart);
+        QFETCH(QStringList, outputs);
+        OutputNames names;
+        names.startBatch(QStringLiteral("/home/user"));
+        for (const QString &source : sources)
+            names.addSource(source);
+        QStringList named;
+        for (const QString &source : sources) {
+            named << names.choose(source, QStringLiteral("/o/"), QStringLiteral("mp3"), caseApart);
+            names.take(named.last());
+        }
+        QCOMPARE(named, outputs);
+    }
+
+    void namesAreForgottenByTheNextBatch()
+    {
+        OutputNames names;
+        names.startBatch(QStringLiteral("/"));
+        names.addSource(QStringLiteral("/o/talk.mp3"));
+        names.take(QStringLiteral("/o/clip.mp3"));
+        names.startBatch(QStringLiteral("/"));
+        const QString folder = QStringLiteral("/o/");
+        const QString mp3 = QStringLiteral("mp3");
+        QCOMPARE(names.choose(QStringLiteral("/a/clip.mp4"), folder, mp3, true), QStringLiteral("/o/clip.mp3"));
+        QCOMPARE(names.choose(QStringLiteral("/a/talk.mp4"), folder, mp3, true), QStringLiteral("/o/talk.mp3"));
+    }
+
+    void relativeFolders_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("relative") << "out/"
+                                  << "/home/user/out/talk.mp3";
+        QTest::newRow("upwards") << "../music/./"
+                                 << "/home/music/talk.mp3";
+        QTest::newRow("absolute") << "/o//x/"
+                                  << "/o/x/talk.mp3";
+    }
+    void relativeFolders()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, output);
+        OutputNames names;
+        names.startBatch(QStringLiteral("/home/user"));
+        QCOMPARE(names.choose(QStringLiteral("/a/talk.mp4"), folder, QStringLiteral("mp3"), true), output);
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestOutputNaming)
+#include "tst_outputnaming.moc"
