@@ -136,6 +136,11 @@ void MainWindow::styleControls()
     ui->Label1->installEventFilter(this);
     ui->Image2->installEventFilter(this);
 
+    // Each entry carries its codec index: the list's order is not the index's.
+    for (int codec : CodecListOrder())
+        ui->cbAudioCodec->addItem(CodecLabelOf(codec), codec);
+    ui->cbAudioCodec->setCurrentIndex(0);
+
     QTreeWidget *list = ui->Lv;
     list->setItemDelegate(new GridLinesDelegate(list));
     list->setColumnWidth(0, 348);
@@ -476,13 +481,17 @@ QString MainWindow::outputFolderText() const
 EncoderSettings MainWindow::encoderSettings() const
 {
     EncoderSettings settings;
-    settings.codecIndex = ui->cbAudioCodec->currentIndex();
+    settings.codecIndex = ui->cbAudioCodec->currentIndex() < 0 ? -1 : ui->cbAudioCodec->currentData().toInt();
     if (m_encoderOptions) {
         settings.bitrateIndex = m_encoderOptions->bitrateIndex();
         settings.samplingRateIndex = m_encoderOptions->samplingRateIndex();
+        settings.opusSamplingRateIndex = m_encoderOptions->opusSamplingRateIndex();
         settings.channelIndex = m_encoderOptions->channelIndex();
         settings.volumeBoost = m_encoderOptions->volumeBoost();
         settings.evenLoudness = m_encoderOptions->evenLoudness();
+        settings.keepTags = m_encoderOptions->keepTags();
+        settings.trackChoice = m_encoderOptions->audioTrack();
+        settings.trackLanguage = m_encoderOptions->trackLanguage();
     }
     return settings;
 }
@@ -609,7 +618,9 @@ void MainWindow::btnEncoderOptionsClick()
     // batch goes on behind it.
     if (!m_encoderOptions)
         return;
-    m_encoderOptions->setOriginalSoundChosen(KeepsOriginalSound(encoderSettings()));
+    const EncoderSettings settings = encoderSettings();
+    m_encoderOptions->setOriginalSoundChosen(KeepsOriginalSound(settings));
+    m_encoderOptions->setOpusChosen(settings.codecIndex == kOpusCodec);
     m_encoderOptions->showCentered();
 }
 

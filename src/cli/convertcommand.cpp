@@ -51,7 +51,11 @@ ConsoleChoices choicesOf(const ConvertOptions &options)
     settings.codecIndex = options.codecIndex.value_or(0); // the window starts with MP3, too
     settings.bitrateIndex = options.bitrateIndex ? *options.bitrateIndex : stored.bitrateIndex();
     settings.samplingRateIndex = options.samplingRateIndex ? *options.samplingRateIndex : stored.samplingRateIndex();
+    settings.opusSamplingRateIndex = stored.opusSamplingRateIndex();
     settings.channelIndex = options.channelIndex ? *options.channelIndex : stored.channelIndex();
+    settings.keepTags = stored.keepTags();
+    settings.trackChoice = options.trackChoice ? *options.trackChoice : stored.audioTrack();
+    settings.trackLanguage = options.trackChoice ? options.trackLanguage : stored.trackLanguage();
     settings.volumeBoost = options.volumeBoost ? *options.volumeBoost : stored.volumeBoost();
     settings.evenLoudness = options.evenLoudness || (!options.volumeBoost && stored.evenLoudness());
     choices.besideVideo = options.besideVideo || (!options.outputFolder && stored.saveBesideVideo());

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -56,7 +57,7 @@ struct Reader
         parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QString()});
         for (const char *flag : {"version", "convert", "loudness", "beside", "skip-converted", "keep-awake", "quiet"})
             parser.addOption({QLatin1String(flag), QString()});
-        for (const char *valued : {"format", "bitrate", "rate", "channels", "boost", "output", "jobs"})
+        for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "jobs"})
             parser.addOption({QLatin1String(valued), QString(), QStringLiteral("value")});
     }
 
@@ -120,6 +121,27 @@ struct Reader
         return options.channelIndex.has_value();
     }
 
+    // "default", or an ISO 639-2 code of three letters ("deu").
+    bool readTrack()
+    {
+        if (!isSet("track"))
+            return true;
+        const QString text = value("track").trimmed().toLower();
+        if (text == QLatin1String("default")) {
+            options.trackChoice = kDefaultTrack;
+            return true;
+        }
+        const bool isCode =
+            text.size() == 3 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+        if (!isCode) {
+            options.error = badValueText(QStringLiteral("track"), value("track"), QStringLiteral("default, eng, deu"));
+            return false;
+        }
+        options.trackChoice = kLanguageTrack;
+        options.trackLanguage = text;
+        return true;
+    }
+
     bool readNumber(const char *name, int first, int last, std::optional<int> &into)
     {
         if (!isSet(name))
@@ -155,7 +177,7 @@ struct Reader
     bool readValues()
     {
         return apart("boost", "loudness") && apart("output", "beside") && readFormat() && readBitrate() && readRate()
-            && readChannels() && readNumber("boost", 0, 50, options.volumeBoost) && readOutput()
+            && readChannels() && readTrack() && readNumber("boost", 0, 50, options.volumeBoost) && readOutput()
             && readNumber("jobs", 1, cores, options.simultaneous);
     }
 };
@@ -210,7 +232,7 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
 
 QStringList FormatNames()
 {
-    return entriesOf(FormatNameOf);
+    return entriesOf(CodecLabelOf);
 }
 
 QStringList BitrateChoices()

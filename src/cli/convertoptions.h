@@ -28,6 +28,8 @@ struct ConvertOptions
     std::optional<int> bitrateIndex;      // --bitrate
     std::optional<int> samplingRateIndex; // --rate
     std::optional<int> channelIndex;      // --channels
+    std::optional<int> trackChoice;       // --track: default, or a language's code
+    QString trackLanguage;                // --track LANG: the code, in lower case
     std::optional<int> volumeBoost;       // --boost, which also turns loudness off
     bool evenLoudness = false;            // --loudness
     std::optional<QString> outputFolder;  // --output, which also turns "beside" off

@@ -43,6 +43,8 @@ QString HelpText()
                           "      --bitrate KBIT    %2\n"
                           "      --rate HZ         %3\n"
                           "      --channels N      1 (mono) or 2 (stereo)\n"
+                          "      --track LANG      the first audio track in language LANG (an ISO 639-2\n"
+                          "                        code: eng, deu, ...), else the default one; or default\n"
                           "      --boost DB        raise the volume by 0 to 50 decibels\n"
                           "      --loudness        even out loudness (EBU R128) instead of a boost\n"
                           "      --output FOLDER   write the audio files into FOLDER (made when missing)\n"

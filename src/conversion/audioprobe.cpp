@@ -9,6 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <set>
+
 namespace {
 const double kDurationTolerance = 1.0; // seconds
 
@@ -58,6 +61,102 @@ SourceSound ParseSoundProbe(const QByteArray &answer)
     sound.sampleFormat = fields.value(QStringLiteral("sample_fmt"));
     sound.rawBits = qMax(0, fields.value(QStringLiteral("bits_per_raw_sample")).toInt());
     return sound;
+}
+
+QStringList StreamsProbeArguments(const QString &sourcePath)
+{
+    return {QStringLiteral("-v"),
+            QStringLiteral("error"),
+            QStringLiteral("-show_entries"),
+            QStringLiteral("stream=index,codec_type,codec_name,sample_fmt,bits_per_raw_sample,channels:"
+                           "stream_disposition=default,attached_pic:stream_tags=language,title:format_tags=title"),
+            QStringLiteral("-of"),
+            QStringLiteral("json"),
+            sourcePath};
+}
+
+namespace {
+// A tag of ffprobe's JSON, whatever the letter case of its name ("title",
+// "TITLE" in some Matroska files).
+QString tagOf(const QJsonObject &tags, QLatin1String name)
+{
+    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value().toString().trimmed();
+    }
+    return {};
+}
+} // namespace
+
+SourceStreams ParseStreamsProbe(const QByteArray &answer)
+{
+    const QJsonObject top = QJsonDocument::fromJson(answer).object();
+    SourceStreams streams;
+    streams.title = tagOf(top.value(QLatin1String("format")).toObject().value(QLatin1String("tags")).toObject(),
+                          QLatin1String("title"));
+    const QJsonArray list = top.value(QLatin1String("streams")).toArray();
+    std::set<int> seen;
+    for (const QJsonValue &value : list) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value(QLatin1String("codec_type")).toString();
+        const QString codec = stream.value(QLatin1String("codec_name")).toString();
+        const QJsonObject disposition = stream.value(QLatin1String("disposition")).toObject();
+        const QJsonObject tags = stream.value(QLatin1String("tags")).toObject();
+        const int index = stream.value(QLatin1String("index")).toInt(-1);
+        // A transport stream may list a stream once more under its program.
+        if (!seen.insert(index).second)
+            continue;
+        if (type == QLatin1String("video") && disposition.value(QLatin1String("attached_pic")).toInt() == 1) {
+            if (streams.coverIndex < 0 && (codec == QLatin1String("mjpeg") || codec == QLatin1String("png")))
+                streams.coverIndex = index;
+            continue;
+        }
+        if (type != QLatin1String("audio"))
+            continue;
+        AudioTrack track;
+        track.index = index;
+        track.sound.codec = codec;
+        const QString sampleFormat = stream.value(QLatin1String("sample_fmt")).toString();
+        track.sound.sampleFormat = sampleFormat == QLatin1String("N/A") ? QString() : sampleFormat;
+        track.sound.rawBits = qMax(0, stream.value(QLatin1String("bits_per_raw_sample")).toString().toInt());
+        track.channels = stream.value(QLatin1String("channels")).toInt();
+        track.isDefault = disposition.value(QLatin1String("default")).toInt() == 1;
+        const QString language = tagOf(tags, QLatin1String("language"));
+        track.language = language == QLatin1String("und") ? QString() : language;
+        track.title = tagOf(tags, QLatin1String("title"));
+        streams.tracks.append(track);
+    }
+    return streams;
+}
+
+bool NeedsStreams(const EncoderSettings &settings)
+{
+    return settings.keepTags || settings.trackChoice == kLanguageTrack;
+}
+
+StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &settings)
+{
+    StreamChoice choice;
+    choice.known = true;
+    choice.streams = streams;
+    choice.track = DefaultTrackOf(streams);
+    if (settings.trackChoice != kLanguageTrack)
+        return choice;
+    const auto tagged = std::find_if(streams.tracks.cbegin(), streams.tracks.cend(), [&](const AudioTrack &track) {
+        return SameLanguage(track.language, settings.trackLanguage);
+    });
+    if (tagged != streams.tracks.cend())
+        choice.track = int(tagged - streams.tracks.cbegin());
+    else
+        choice.fellBack = choice.track >= 0;
+    return choice;
+}
+
+SourceSound SoundOf(const StreamChoice &choice)
+{
+    return choice.track >= 0 && choice.track < choice.streams.tracks.size()
+        ? choice.streams.tracks.at(choice.track).sound
+        : SourceSound();
 }
 
 QStringList DurationProbeArguments(const QString &path)

@@ -18,6 +18,20 @@ QStringList SoundProbeArguments(const QString &sourcePath);
 // listed once more under its program), "N/A" means unknown.
 SourceSound ParseSoundProbe(const QByteArray &answer);
 
+// ffprobe's arguments that ask, as JSON, for every stream of sourcePath (its
+// kind, codec, samples, channels, default and cover marks, language and
+// title) and for the file's title.
+QStringList StreamsProbeArguments(const QString &sourcePath);
+// What that answer tells; an answer that is no JSON tells nothing.
+SourceStreams ParseStreamsProbe(const QByteArray &answer);
+// Whether the run asks ffprobe for every stream of the source before it
+// names a row's output.
+bool NeedsStreams(const EncoderSettings &settings);
+// The track the settings choose of the source's streams.
+StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &settings);
+// The chosen track's sound, for "Original"; nothing known when there is none.
+SourceSound SoundOf(const StreamChoice &choice);
+
 // ffprobe's arguments that ask, as JSON, for the duration of the first sound
 // stream of path and of the whole file; its warnings go to standard error.
 QStringList DurationProbeArguments(const QString &path);

@@ -71,7 +71,7 @@ struct ConversionRun::Slot : ProgressSink
     ConversionRun &run;
     RunState state;
     EncoderProcess encoder; // holds on to state: declared after it
-    ProbeProcess probe;     // the source's sound, for "Original"
+    ProbeProcess probe;     // the source's sound or streams, asked before the output is named
     DurationProbe sourceLength;
     DurationProbe outputLength;
     Job job;
@@ -163,6 +163,7 @@ bool ConversionRun::start()
     m_logs.startBatch(m_simultaneous, m_host.writesTheProgramsLog());
     m_folders.clear();
     m_probedSound.clear();
+    m_chosenStreams.clear();
     m_converted = 0;
     m_failed = 0;
     m_skipped = 0;
@@ -292,8 +293,14 @@ void ConversionRun::probeAnswered()
         if (!first || !first->probe.isAnswered())
             break;
         first->job.probing = false;
-        m_probedSound.insert(first->job.source,
-                             first->probe.succeeded() ? ParseSoundProbe(first->probe.output()) : SourceSound());
+        const QByteArray answer = first->probe.succeeded() ? first->probe.output() : QByteArray();
+        if (NeedsStreams(first->job.settings)) {
+            const StreamChoice choice = ChooseStreams(ParseStreamsProbe(answer), first->job.settings);
+            m_chosenStreams.insert(first->job.source, choice);
+            m_probedSound.insert(first->job.source, SoundOf(choice));
+        } else {
+            m_probedSound.insert(first->job.source, first->probe.succeeded() ? ParseSoundProbe(answer) : SourceSound());
+        }
         startEncoder(*first);
     }
     advance();
@@ -412,6 +419,17 @@ void ConversionRun::keepFailedLog(int row, const QString &logPath)
         m_host.setFailedLog(row, kept);
 }
 
+// Where no track had the language asked for, the row's "Completed!" says
+// that the default one was converted instead.
+QString ConversionRun::trackNote(const Job &job) const
+{
+    if (!m_chosenStreams.value(job.source).fellBack)
+        return {};
+    return QLatin1Char(' ')
+        + LanguageText(QStringLiteral("sMexTrackFallback"), QStringLiteral("(no track in %1: the default track)"))
+              .arg(job.settings.trackLanguage.trimmed());
+}
+
 bool ConversionRun::startRow(Slot &slot, int row)
 {
     // One at a time, the bar follows the file: empty until its duration is known.
@@ -433,10 +451,10 @@ bool ConversionRun::startRow(Slot &slot, int row)
     slot.job.source = source;
     // Read once: the extension and the arguments must belong to one codec.
     slot.job.settings = m_host.encoderSettings();
-    if (KeepsOriginalSound(slot.job.settings)) {
+    if (KeepsOriginalSound(slot.job.settings) || NeedsStreams(slot.job.settings)) {
         // The output's name waits for the source's sound; the other slots go on meanwhile.
         slot.job.probing = true;
-        slot.probe.Start(SoundProbeArguments(source));
+        slot.probe.Start(NeedsStreams(slot.job.settings) ? StreamsProbeArguments(source) : SoundProbeArguments(source));
         return true;
     }
     return startEncoder(slot);
@@ -510,8 +528,8 @@ bool ConversionRun::startConversion(Slot &slot)
 
     RunLogs::clear(slot.encoder.logPath());
 
-    const QStringList args =
-        BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings, m_probedSound.value(source));
+    const QStringList args = BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings,
+                                              m_probedSound.value(source), m_chosenStreams.value(source));
     if (slot.encoder.Start(args, {source, temporary->temporaryPath()})) {
         // One at a time, the looks keep time with the file: the first comes
         // a second after its encoder started.
@@ -575,7 +593,8 @@ void ConversionRun::settleRow(Slot &slot)
     Outcome outcome = JudgeOutcome(facts);
     if (outcome.kind == Outcome::Completed && !temporary.commit())
         outcome = UnplacedOutcome();
-    m_host.setJobStatus(row, OutcomeStatus(outcome));
+    m_host.setJobStatus(
+        row, OutcomeStatus(outcome) + (outcome.kind == Outcome::Completed ? trackNote(slot.job) : QString()));
     if (outcome.deleteOutput) {
         KillProcessByPath(EncoderPath(), log);
         temporary.discard();

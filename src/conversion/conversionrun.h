@@ -128,6 +128,7 @@ private:
     void dropRow(int row, const QString &status, RowOutcome outcome);
     void failRow(int row, const QString &status);
     void keepFailedLog(int row, const QString &logPath);
+    QString trackNote(const Job &job) const;
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
     void settled(int row, RowOutcome outcome);
@@ -146,7 +147,8 @@ private:
     int m_next = 0; // the next row to start
     QTimer m_looks; // one look at every running encoder's log a second
     std::unique_ptr<IdleSleepBlocker> m_awake;
-    QHash<QString, SourceSound> m_probedSound; // source: its sound, as ffprobe described it
+    QHash<QString, SourceSound> m_probedSound;    // source: its sound, as ffprobe described it
+    QHash<QString, StreamChoice> m_chosenStreams; // source: its streams and the track chosen, where asked for
     int m_converted = 0;
     int m_failed = 0;
     int m_skipped = 0;

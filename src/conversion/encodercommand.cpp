@@ -2,6 +2,7 @@
 
 #include "common/functions.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -36,7 +37,21 @@ QString EncoderNameOf(int codecIndex)
 {
     // FFmpeg's own "aac" encoder: the former external AAC encoder library is
     // gone from every current FFmpeg build.
-    return tableEntry({"libmp3lame", "mp2", "pcm_s16le", "wmav2", "libvorbis", "flac", "ac3", "aac"}, codecIndex);
+    // "Original" (8) names no encoder of its own.
+    return tableEntry(
+        {"libmp3lame", "mp2", "pcm_s16le", "wmav2", "libvorbis", "flac", "ac3", "aac", "", "libopus", "aac"},
+        codecIndex);
+}
+
+const QList<int> &CodecListOrder()
+{
+    static const QList<int> order{0, 1, 2, 3, 4, 5, 6, 7, kOpusCodec, kM4aCodec, kOriginalSoundCodec};
+    return order;
+}
+
+QString CodecLabelOf(int codecIndex)
+{
+    return tableEntry({"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "Original", "OPUS", "M4A"}, codecIndex);
 }
 
 bool KeepsOriginalSound(const EncoderSettings &settings)
@@ -77,14 +92,78 @@ QString OriginalSoundEncoder(const SourceSound &sound)
                                                                : QStringLiteral("pcm_s32le");
 }
 
-QString FormatNameOf(int codecIndex)
+int DefaultTrackOf(const SourceStreams &streams)
 {
-    return tableEntry({"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "Original"}, codecIndex);
+    // The encoder's own rule: a default mark outweighs any number of channels.
+    const auto score = [](const AudioTrack &track) { return qint64(track.channels) + (track.isDefault ? 1000000 : 0); };
+    int best = -1;
+    for (int i = 0; i < streams.tracks.size(); ++i) {
+        if (best < 0 || score(streams.tracks.at(i)) > score(streams.tracks.at(best)))
+            best = i;
+    }
+    return best;
+}
+
+bool SameLanguage(const QString &tagged, const QString &asked)
+{
+    // The bibliographic codes and their terminological twins.
+    static const QHash<QString, QString> terminological{
+        {QStringLiteral("alb"), QStringLiteral("sqi")}, {QStringLiteral("arm"), QStringLiteral("hye")},
+        {QStringLiteral("baq"), QStringLiteral("eus")}, {QStringLiteral("bur"), QStringLiteral("mya")},
+        {QStringLiteral("chi"), QStringLiteral("zho")}, {QStringLiteral("cze"), QStringLiteral("ces")},
+        {QStringLiteral("dut"), QStringLiteral("nld")}, {QStringLiteral("fre"), QStringLiteral("fra")},
+        {QStringLiteral("geo"), QStringLiteral("kat")}, {QStringLiteral("ger"), QStringLiteral("deu")},
+        {QStringLiteral("gre"), QStringLiteral("ell")}, {QStringLiteral("ice"), QStringLiteral("isl")},
+        {QStringLiteral("mac"), QStringLiteral("mkd")}, {QStringLiteral("mao"), QStringLiteral("mri")},
+        {QStringLiteral("may"), QStringLiteral("msa")}, {QStringLiteral("per"), QStringLiteral("fas")},
+        {QStringLiteral("rum"), QStringLiteral("ron")}, {QStringLiteral("slo"), QStringLiteral("slk")},
+        {QStringLiteral("tib"), QStringLiteral("bod")}, {QStringLiteral("wel"), QStringLiteral("cym")},
+    };
+    const auto form = [](const QString &code) {
+        const QString lower = code.trimmed().toLower();
+        return terminological.value(lower, lower);
+    };
+    return !tagged.trimmed().isEmpty() && form(tagged) == form(asked);
+}
+
+bool HoldsCover(const QString &extension)
+{
+    return extension == QLatin1String("mp3") || extension == QLatin1String("m4a") || extension == QLatin1String("flac");
+}
+
+QStringList StreamArguments(const StreamChoice &choice, bool keepTags, const QString &extension)
+{
+    // A source without sound ends as it does without the choice: the encoder
+    // reports an output without streams.
+    const bool hasTrack = choice.track >= 0 && choice.track < choice.streams.tracks.size();
+    QStringList args{QStringLiteral("-map"),
+                     hasTrack ? QStringLiteral("0:%1").arg(choice.streams.tracks.at(choice.track).index)
+                              : QStringLiteral("0:a:0?")};
+    const bool cover = keepTags && hasTrack && choice.streams.coverIndex >= 0 && HoldsCover(extension);
+    if (cover)
+        args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(choice.streams.coverIndex)
+             << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-disposition:v:0")
+             << QStringLiteral("attached_pic");
+    else
+        args << QStringLiteral("-vn");
+    if (!keepTags)
+        return args;
+    args << QStringLiteral("-map_metadata") << QStringLiteral("0");
+    if (!hasTrack)
+        return args;
+    const AudioTrack &track = choice.streams.tracks.at(choice.track);
+    if (!track.language.isEmpty())
+        args << QStringLiteral("-metadata") << QStringLiteral("language=") + track.language;
+    // The film's own title is the file's; a track's title stands in only for none.
+    if (!track.title.isEmpty() && choice.streams.title.isEmpty())
+        args << QStringLiteral("-metadata") << QStringLiteral("title=") + track.title;
+    return args;
 }
 
 QString GetOutputExtension(const EncoderSettings &settings)
 {
-    return tableEntry({"mp3", "mp2", "wav", "wma", "ogg", "flac", "ac3", "aac"}, settings.codecIndex);
+    return tableEntry({"mp3", "mp2", "wav", "wma", "ogg", "flac", "ac3", "aac", "", "opus", "m4a"},
+                      settings.codecIndex);
 }
 
 QString BitrateTextOf(int bitrateIndex)
@@ -95,6 +174,11 @@ QString BitrateTextOf(int bitrateIndex)
 QString SamplingRateTextOf(int samplingRateIndex)
 {
     return tableEntry({"32000", "44100", "48000"}, samplingRateIndex);
+}
+
+QString OpusSamplingRateTextOf(int opusSamplingRateIndex)
+{
+    return tableEntry({"8000", "12000", "16000", "24000", "48000"}, opusSamplingRateIndex);
 }
 
 QString ChannelTextOf(int channelIndex)
@@ -112,6 +196,23 @@ QString filterPiece(const EncoderSettings &settings)
     return settings.volumeBoost > 0 ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost) : QString();
 }
 
+// libopus refuses more than 256 kbit/s a channel: 320 kbit/s mono is
+// lowered to that instead of failing.
+QString bitrateText(const EncoderSettings &settings)
+{
+    const QString text = BitrateTextOf(settings.bitrateIndex);
+    const int channels = ChannelTextOf(settings.channelIndex).toInt();
+    if (settings.codecIndex == kOpusCodec && channels > 0 && text.toInt() > 256 * channels)
+        return QString::number(256 * channels);
+    return text;
+}
+
+QString samplingRateText(const EncoderSettings &settings)
+{
+    return settings.codecIndex == kOpusCodec ? OpusSamplingRateTextOf(settings.opusSamplingRateIndex)
+                                             : SamplingRateTextOf(settings.samplingRateIndex);
+}
+
 QString sourcePiece()
 {
     return QLatin1String("-strict experimental -i \"") + kSourcePlaceholder + QLatin1String("\" ");
@@ -127,9 +228,9 @@ QString EncoderArgsTemplate(const EncoderSettings &settings, const SourceSound &
         return sourcePiece() + QLatin1String("-map 0:a:0? -acodec ") + OriginalSoundEncoder(sound)
             + QLatin1String(" -vn -y \"") + kDestPlaceholder + QLatin1String("\"");
     return sourcePiece() + filterPiece(settings) + QLatin1String(" -acodec ") + EncoderNameOf(settings.codecIndex)
-        + QLatin1String(" -ab ") + BitrateTextOf(settings.bitrateIndex) + QLatin1String("k -ar ")
-        + SamplingRateTextOf(settings.samplingRateIndex) + QLatin1String(" -ac ") + ChannelTextOf(settings.channelIndex)
-        + QLatin1String(" -vn -y \"") + kDestPlaceholder + QLatin1String("\"");
+        + QLatin1String(" -ab ") + bitrateText(settings) + QLatin1String("k -ar ") + samplingRateText(settings)
+        + QLatin1String(" -ac ") + ChannelTextOf(settings.channelIndex) + QLatin1String(" -vn -y \"") + kDestPlaceholder
+        + QLatin1String("\"");
 }
 
 QStringList SplitArgsText(const QString &text)
@@ -158,10 +259,23 @@ QStringList SplitArgsText(const QString &text)
 }
 
 QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings,
-                             const SourceSound &sound)
+                             const SourceSound &sound, const StreamChoice &choice)
 {
     // Split first, then put the paths in: a path is never split or searched.
     QStringList args = SplitArgsText(EncoderArgsTemplate(settings, sound));
+    if (choice.known) {
+        // The chosen stream replaces "Original"'s first one.
+        const qsizetype map = args.indexOf(QStringLiteral("-map"));
+        if (map >= 0)
+            args.remove(map, 2);
+        const qsizetype noVideo = args.indexOf(QStringLiteral("-vn"));
+        if (noVideo >= 0) {
+            args.removeAt(noVideo);
+            const QStringList streams = StreamArguments(choice, settings.keepTags, QFileInfo(outputPath).suffix());
+            for (qsizetype i = 0; i < streams.size(); ++i)
+                args.insert(noVideo + i, streams.at(i));
+        }
+    }
     const int source = args.indexOf(kSourcePlaceholder);
     if (source >= 0)
         args[source] = sourcePath;

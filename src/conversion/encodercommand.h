@@ -6,6 +6,7 @@
 #include "conversion/runhost.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,20 @@
 constexpr int kOriginalSoundCodec = 8;
 bool KeepsOriginalSound(const EncoderSettings &settings);
 
+// The formats added after "Original": Opus in Ogg (libopus, ".opus") and
+// FFmpeg's AAC in an MP4 file (".m4a"). The codec indices before them keep
+// their meaning.
+constexpr int kOpusCodec = 9;
+constexpr int kM4aCodec = 10;
+constexpr int kCodecCount = 11;
+
+// The codec indices in the order the codec list shows them: the first eight
+// formats in their places, the two newer ones after them, "Original" last.
+const QList<int> &CodecListOrder();
+// The codec's entry in that list: "MP3", ..., "OPUS", "M4A", "Original"
+// (which a language may translate); empty for an index outside the table.
+QString CodecLabelOf(int codecIndex);
+
 // What ffprobe tells of the source's first sound stream.
 struct SourceSound
 {
@@ -22,6 +37,57 @@ struct SourceSound
     QString sampleFormat; // the decoded samples: "s16", "s32", "fltp", ...; empty when unknown
     int rawBits = 0;      // bits of a sample as the stream carries it (16, 20, 24); 0 when unknown
 };
+
+// One sound stream of the source, as ffprobe describes it.
+struct AudioTrack
+{
+    int index = -1; // the stream's index in the file, as "-map 0:<index>" names it
+    SourceSound sound;
+    int channels = 0;
+    bool isDefault = false; // marked as the one to play
+    QString language;       // the ISO 639 code it is tagged with ("deu"); empty for none and "und"
+    QString title;
+};
+
+// What ffprobe tells of all the source's streams, for the choices that pick
+// its sound stream or carry its tags and cover.
+struct SourceStreams
+{
+    QList<AudioTrack> tracks;
+    int coverIndex = -1; // the stream of an attached JPEG or PNG picture; -1 when there is none
+    QString title;       // the file's own title tag
+};
+
+// The track the encoder takes by itself when told nothing: the first one
+// marked default, else the first of those with the most channels. -1 when
+// there is none; otherwise an index into streams.tracks.
+int DefaultTrackOf(const SourceStreams &streams);
+
+// Whether a track's language tag and a code the user typed name one
+// language: letter case aside, and for the twenty languages with two ISO
+// 639-2 codes, either ("ger" and "deu", "fre" and "fra").
+bool SameLanguage(const QString &tagged, const QString &asked);
+
+// Whether FFmpeg gives a file of this extension a cover picture: MP3 (ID3),
+// M4A ("covr") and FLAC (a picture block). Ogg files (Opus, Vorbis) take none
+// from FFmpeg 5.
+bool HoldsCover(const QString &extension);
+
+// The source's streams as the run chose them for one output.
+struct StreamChoice
+{
+    bool known = false; // the streams were asked for: the arguments name the track
+    SourceStreams streams;
+    int track = -1; // index into streams.tracks; -1 when the source has no sound
+    // No track has the language asked for: the default one stands in.
+    bool fellBack = false;
+};
+
+// The arguments that name the chosen sound stream and, with keepTags, carry
+// the file's tags, the track's language and title, and the cover where the
+// output holds one; they stand in the place of "-vn":
+//   -map 0:2 -map 0:4 -c:v copy -disposition:v:0 attached_pic -map_metadata 0 -metadata language=deu
+QStringList StreamArguments(const StreamChoice &choice, bool keepTags, const QString &extension);
 
 // The output extension for the sound stream of a source whose codec ffprobe
 // names codecName ("aac", "mp3", "ac3", "opus", "vorbis", "flac", "pcm_s16le",
@@ -40,11 +106,11 @@ QString OriginalSoundEncoder(const SourceSound &sound);
 
 // Lookups of the encoder settings' tables; an index outside its table gives an
 // empty text. "Original" has no extension of its own: it depends on the source.
-QString FormatNameOf(int codecIndex); // "MP3", ..., "AAC", "Original", as the codec list shows them
 QString GetOutputExtension(const EncoderSettings &settings); // "mp3", "flac", ... without a dot
 QString EncoderNameOf(int codecIndex);                       // "libmp3lame", ..., "aac"
 QString BitrateTextOf(int bitrateIndex);                     // "128"
 QString SamplingRateTextOf(int samplingRateIndex);           // "48000"
+QString OpusSamplingRateTextOf(int opusSamplingRateIndex);   // "8000", "12000", "16000", "24000", "48000"
 QString ChannelTextOf(int channelIndex);                     // "2"
 
 // The encoder's command line as one text, with the placeholders "%SOURCE%" and
@@ -53,7 +119,8 @@ QString ChannelTextOf(int channelIndex);                     // "2"
 // An empty piece leaves its spaces in place (two spaces before -acodec when
 // there is no volume boost). With evenLoudness the filter is
 // "loudnorm=I=-16:TP=-1.5" (one pass, to -16 LUFS integrated and a true peak of
-// -1.5 dBTP) instead of the boost. "Original" copies the first sound stream
+// -1.5 dBTP) instead of the boost. Opus takes its own sampling rates and at
+// most 256 kbit/s a channel (a higher bitrate is lowered to that). "Original" copies the first sound stream
 // and nothing else, re-encoded only where OriginalSoundEncoder says so:
 //   -strict experimental -i "%SOURCE%" -map 0:a:0? -acodec copy -vn -y "%DEST%"
 QString EncoderArgsTemplate(const EncoderSettings &settings, const SourceSound &sound = {});
@@ -66,9 +133,10 @@ QStringList SplitArgsText(const QString &text);
 // and output paths put in as single arguments exactly as given. Nothing in a
 // path is interpreted: blanks, quotes, "%DEST%", a leading dash all pass as
 // they are.
-// sound is what ffprobe told of the source, for "Original".
+// sound is what ffprobe told of the source, for "Original"; a known choice
+// names the sound stream and carries tags and cover (StreamArguments).
 QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings,
-                             const SourceSound &sound = {});
+                             const SourceSound &sound = {}, const StreamChoice &choice = {});
 
 // The encoder log's bytes as text (the locale's 8-bit encoding).
 QString DecodeLogText(const QByteArray &bytes);

@@ -12,6 +12,9 @@
 
 namespace {
 
+const int kStoredDefaultTrack = 0;
+const int kStoredLanguageTrack = 2;
+
 // A list's selection from a stored index; an index outside the list leaves
 // nothing selected.
 void selectStoredIndex(QComboBox *box, int index)
@@ -41,6 +44,7 @@ struct EncoderOptionsWindow::Private
 {
     Ui::EncoderOptionsWindow ui;
     bool originalSound = false;
+    bool opus = false;
 };
 
 EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
@@ -48,6 +52,10 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     , d(std::make_unique<Private>())
 {
     d->ui.setupUi(this);
+    // Each item carries the value it is stored as; "All tracks" (1) is not
+    // offered yet.
+    d->ui.cbAudioTrack->addItem(QStringLiteral("Default"), kStoredDefaultTrack);
+    d->ui.cbAudioTrack->addItem(QStringLiteral("Language"), kStoredLanguageTrack);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -69,12 +77,20 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
         dropSelectionKeepingText(d->ui.cbFrequency);
         GuardedHandler(this, &EncoderOptionsWindow::cbFrequencyChange)();
     });
+    connect(d->ui.cbOpusFrequency, &QComboBox::activated, this,
+            GuardedHandler(this, &EncoderOptionsWindow::cbOpusFrequencyChange));
     connect(d->ui.cbChannels, &QComboBox::activated, this,
             GuardedHandler(this, &EncoderOptionsWindow::cbChannelsChange));
     connect(d->ui.spDecibels, &SpinEdit::textChanged, this,
             GuardedHandler(this, &EncoderOptionsWindow::spDecibelsChange));
     connect(d->ui.cbxLoudness, &QCheckBox::clicked, this,
             GuardedHandler(this, &EncoderOptionsWindow::cbxLoudnessClick));
+    connect(d->ui.cbAudioTrack, &QComboBox::activated, this,
+            GuardedHandler(this, &EncoderOptionsWindow::cbAudioTrackChange));
+    connect(d->ui.edTrackLanguage, &QLineEdit::textEdited, this,
+            GuardedHandler(this, &EncoderOptionsWindow::edTrackLanguageChange));
+    connect(d->ui.cbxKeepTags, &QCheckBox::clicked, this,
+            GuardedHandler(this, &EncoderOptionsWindow::cbxKeepTagsClick));
     // Checked by the user or from code: the boost follows.
     connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::updateEnabled);
     connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &EncoderOptionsWindow::btnOKClick));
@@ -88,11 +104,15 @@ void EncoderOptionsWindow::FormCreate()
     const Preferences preferences;
     selectStoredIndex(d->ui.cbBitrate, preferences.bitrateIndex());
     selectStoredIndex(d->ui.cbFrequency, preferences.samplingRateIndex());
+    selectStoredIndex(d->ui.cbOpusFrequency, preferences.opusSamplingRateIndex());
     selectStoredIndex(d->ui.cbChannels, preferences.channelIndex());
     // Brought into the range 0 to 50; when that changes the text, the change
     // handler stores the value in range.
     d->ui.spDecibels->setValue(preferences.volumeBoost());
     d->ui.cbxLoudness->setChecked(preferences.evenLoudness());
+    d->ui.cbxKeepTags->setChecked(preferences.keepTags());
+    d->ui.cbAudioTrack->setCurrentIndex(d->ui.cbAudioTrack->findData(preferences.audioTrack()));
+    d->ui.edTrackLanguage->setText(preferences.trackLanguage());
     updateEnabled();
 }
 
@@ -112,6 +132,11 @@ int EncoderOptionsWindow::samplingRateIndex() const
     return d->ui.cbFrequency->currentIndex();
 }
 
+int EncoderOptionsWindow::opusSamplingRateIndex() const
+{
+    return d->ui.cbOpusFrequency->currentIndex();
+}
+
 int EncoderOptionsWindow::channelIndex() const
 {
     return d->ui.cbChannels->currentIndex();
@@ -127,18 +152,39 @@ bool EncoderOptionsWindow::evenLoudness() const
     return d->ui.cbxLoudness->isChecked();
 }
 
+bool EncoderOptionsWindow::keepTags() const
+{
+    return d->ui.cbxKeepTags->isChecked();
+}
+
+int EncoderOptionsWindow::audioTrack() const
+{
+    return d->ui.cbAudioTrack->currentIndex() < 0 ? -1 : d->ui.cbAudioTrack->currentData().toInt();
+}
+
+QString EncoderOptionsWindow::trackLanguage() const
+{
+    return d->ui.edTrackLanguage->text().trimmed();
+}
+
 void EncoderOptionsWindow::setOriginalSoundChosen(bool chosen)
 {
     d->originalSound = chosen;
     updateEnabled();
 }
 
+void EncoderOptionsWindow::setOpusChosen(bool chosen)
+{
+    d->opus = chosen;
+    updateEnabled();
+}
+
 void EncoderOptionsWindow::updateEnabled()
 {
     const bool shaped = !d->originalSound;
-    const std::initializer_list<QWidget *> shapingControls{d->ui.Label1,      d->ui.cbBitrate,  d->ui.Label2,
-                                                           d->ui.cbFrequency, d->ui.Label13,    d->ui.cbChannels,
-                                                           d->ui.Label3,      d->ui.cbxLoudness};
+    const std::initializer_list<QWidget *> shapingControls{d->ui.Label1,      d->ui.cbBitrate,       d->ui.Label2,
+                                                           d->ui.cbFrequency, d->ui.cbOpusFrequency, d->ui.Label13,
+                                                           d->ui.cbChannels,  d->ui.Label3,          d->ui.cbxLoudness};
     for (QWidget *control : shapingControls)
         control->setEnabled(shaped);
     // The loudness filter takes the boost's place.
@@ -146,6 +192,11 @@ void EncoderOptionsWindow::updateEnabled()
     d->ui.spDecibels->setEnabled(boosted);
     d->ui.Label9->setEnabled(boosted);
     d->ui.lblOriginalNote->setVisible(d->originalSound);
+    d->ui.edTrackLanguage->setEnabled(audioTrack() == kStoredLanguageTrack);
+    const bool opus = d->opus && !d->originalSound;
+    d->ui.cbFrequency->setVisible(!opus);
+    d->ui.cbOpusFrequency->setVisible(opus);
+    d->ui.lblOpusNote->setVisible(opus);
 }
 
 QComboBox *EncoderOptionsWindow::cbBitrate() const
@@ -156,6 +207,11 @@ QComboBox *EncoderOptionsWindow::cbBitrate() const
 QComboBox *EncoderOptionsWindow::cbFrequency() const
 {
     return d->ui.cbFrequency;
+}
+
+QComboBox *EncoderOptionsWindow::cbOpusFrequency() const
+{
+    return d->ui.cbOpusFrequency;
 }
 
 QComboBox *EncoderOptionsWindow::cbChannels() const
@@ -173,6 +229,21 @@ QCheckBox *EncoderOptionsWindow::cbxLoudness() const
     return d->ui.cbxLoudness;
 }
 
+QCheckBox *EncoderOptionsWindow::cbxKeepTags() const
+{
+    return d->ui.cbxKeepTags;
+}
+
+QComboBox *EncoderOptionsWindow::cbAudioTrack() const
+{
+    return d->ui.cbAudioTrack;
+}
+
+QLineEdit *EncoderOptionsWindow::edTrackLanguage() const
+{
+    return d->ui.edTrackLanguage;
+}
+
 void EncoderOptionsWindow::cbBitrateChange()
 {
     Preferences().setBitrateIndex(d->ui.cbBitrate->currentIndex());
@@ -181,6 +252,11 @@ void EncoderOptionsWindow::cbBitrateChange()
 void EncoderOptionsWindow::cbFrequencyChange()
 {
     Preferences().setSamplingRateIndex(d->ui.cbFrequency->currentIndex());
+}
+
+void EncoderOptionsWindow::cbOpusFrequencyChange()
+{
+    Preferences().setOpusSamplingRateIndex(d->ui.cbOpusFrequency->currentIndex());
 }
 
 void EncoderOptionsWindow::cbChannelsChange()
@@ -196,6 +272,22 @@ void EncoderOptionsWindow::spDecibelsChange()
 void EncoderOptionsWindow::cbxLoudnessClick()
 {
     Preferences().setEvenLoudness(d->ui.cbxLoudness->isChecked());
+}
+
+void EncoderOptionsWindow::cbxKeepTagsClick()
+{
+    Preferences().setKeepTags(d->ui.cbxKeepTags->isChecked());
+}
+
+void EncoderOptionsWindow::cbAudioTrackChange()
+{
+    Preferences().setAudioTrack(audioTrack());
+    updateEnabled();
+}
+
+void EncoderOptionsWindow::edTrackLanguageChange()
+{
+    Preferences().setTrackLanguage(trackLanguage());
 }
 
 void EncoderOptionsWindow::btnOKClick()

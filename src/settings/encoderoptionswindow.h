@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class SpinEdit;
 
 class EncoderOptionsWindow : public QDialog
@@ -28,29 +29,47 @@ public:
     // is closed (OK or the close box).
     void showCentered();
 
-    int bitrateIndex() const;      // cbBitrate, -1 when nothing is selected
-    int samplingRateIndex() const; // cbFrequency
-    int channelIndex() const;      // cbChannels
-    int volumeBoost() const;       // spDecibels
-    bool evenLoudness() const;     // cbxLoudness
+    int bitrateIndex() const;          // cbBitrate, -1 when nothing is selected
+    int samplingRateIndex() const;     // cbFrequency
+    int opusSamplingRateIndex() const; // cbOpusFrequency: 8, 12, 16, 24, 48 kHz
+    int channelIndex() const;          // cbChannels
+    int volumeBoost() const;           // spDecibels
+    bool evenLoudness() const;         // cbxLoudness
+    bool keepTags() const;             // cbxKeepTags
+    // cbAudioTrack: the stored value of the chosen item (0 the default
+    // track, 2 one of a language), -1 when nothing is selected.
+    int audioTrack() const;
+    QString trackLanguage() const; // edTrackLanguage, trimmed
 
     // While the main window's codec is "Original" the sound is copied as it
     // is: the controls that shape it are disabled and a note says why.
     void setOriginalSoundChosen(bool chosen);
+    // While it is "OPUS" the sampling rate is chosen from the rates Opus
+    // takes, in a list of their own in the place of the common one, and a
+    // note says so.
+    void setOpusChosen(bool chosen);
 
     QComboBox *cbBitrate() const;
     QComboBox *cbFrequency() const;
+    QComboBox *cbOpusFrequency() const;
     QComboBox *cbChannels() const;
     SpinEdit *spDecibels() const;
     QCheckBox *cbxLoudness() const;
+    QCheckBox *cbxKeepTags() const;
+    QComboBox *cbAudioTrack() const;
+    QLineEdit *edTrackLanguage() const;
 
     // Change handlers: each stores its control's value (the list's selection
     // index, the field's whole-number value).
     void cbBitrateChange();
     void cbFrequencyChange();
+    void cbOpusFrequencyChange();
     void cbChannelsChange();
     void spDecibelsChange();
     void cbxLoudnessClick();
+    void cbxKeepTagsClick();
+    void cbAudioTrackChange();
+    void edTrackLanguageChange();
     void btnOKClick();
 
 private:

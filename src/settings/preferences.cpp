@@ -77,6 +77,16 @@ void Preferences::setSamplingRateIndex(int index)
     RegWriteInteger(QStringLiteral("cbFrequency"), index);
 }
 
+int Preferences::opusSamplingRateIndex() const
+{
+    return number("cbOpusFrequency", 4);
+}
+
+void Preferences::setOpusSamplingRateIndex(int index)
+{
+    RegWriteInteger(QStringLiteral("cbOpusFrequency"), index);
+}
+
 int Preferences::channelIndex() const
 {
     return number("cbChannels", 1);
@@ -105,6 +115,36 @@ bool Preferences::evenLoudness() const
 void Preferences::setEvenLoudness(bool even)
 {
     RegWriteBool(QStringLiteral("cbxLoudness"), even);
+}
+
+bool Preferences::keepTags() const
+{
+    return yesNo("cbxKeepTags", false);
+}
+
+void Preferences::setKeepTags(bool keep)
+{
+    RegWriteBool(QStringLiteral("cbxKeepTags"), keep);
+}
+
+int Preferences::audioTrack() const
+{
+    return number("cbAudioTrack", 0);
+}
+
+void Preferences::setAudioTrack(int choice)
+{
+    RegWriteInteger(QStringLiteral("cbAudioTrack"), choice);
+}
+
+QString Preferences::trackLanguage() const
+{
+    return text("edTrackLanguage", QString());
+}
+
+void Preferences::setTrackLanguage(const QString &code)
+{
+    RegWriteString(QStringLiteral("edTrackLanguage"), code);
 }
 
 bool Preferences::playSoundWhenDone() const

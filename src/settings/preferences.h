@@ -30,12 +30,21 @@ public:
     void setBitrateIndex(int index);
     int samplingRateIndex() const; // "cbFrequency", number, 2 (48 kHz)
     void setSamplingRateIndex(int index);
+    int opusSamplingRateIndex() const; // "cbOpusFrequency", number, 4 (48 kHz)
+    void setOpusSamplingRateIndex(int index);
     int channelIndex() const; // "cbChannels", number, 1 (stereo)
     void setChannelIndex(int index);
     int volumeBoost() const; // "spDecibels", number of decibels, 5
     void setVolumeBoost(int decibels);
     bool evenLoudness() const; // "cbxLoudness", yes/no, no
     void setEvenLoudness(bool even);
+    bool keepTags() const; // "cbxKeepTags", yes/no, no
+    void setKeepTags(bool keep);
+    // Which sound track: 0 the default one, 1 all tracks, 2 one of a language.
+    int audioTrack() const; // "cbAudioTrack", number, 0
+    void setAudioTrack(int choice);
+    QString trackLanguage() const; // "edTrackLanguage", text, ""
+    void setTrackLanguage(const QString &code);
 
     // Settings window
     bool playSoundWhenDone() const; // "CheckBox1", yes/no, yes

@@ -20,7 +20,7 @@ enum class Target {
     Column, // a column heading of a list (index in column)
     Tab,    // a page's tab title, padded with two spaces on each side
     Title,  // the window's own title
-    Item,   // an item of a list (index in column)
+    Item,   // an item of a list: the one whose data is column, else the one at that index
     Name,   // the name a screen reader gives the control
     About,  // what a screen reader says the control does, after its name
 };
@@ -87,12 +87,22 @@ const Row Rows[] = {
      Target::Text},
     {"FrmEncoderOptions.lblOriginalNote.Caption", "Not used by the Original format: the sound is copied as it is.",
      "FrmEncoderOptions", "lblOriginalNote", Target::Text},
+    {"FrmEncoderOptions.lblAudioTrack.Caption", "Audio track:", "FrmEncoderOptions", "lblAudioTrack", Target::Text},
+    {"FrmEncoderOptions.cbAudioTrack.Items[0]", "Default", "FrmEncoderOptions", "cbAudioTrack", Target::Item, 0},
+    {"FrmEncoderOptions.cbAudioTrack.Items[2]", "Language", "FrmEncoderOptions", "cbAudioTrack", Target::Item, 2},
+    {"FrmEncoderOptions.cbxKeepTags.Caption", "Keep tags and cover", "FrmEncoderOptions", "cbxKeepTags", Target::Text},
+    {"FrmEncoderOptions.lblOpusNote.Caption", "Opus takes only these sampling rates: 8, 12, 16, 24 and 48 kHz.",
+     "FrmEncoderOptions", "lblOpusNote", Target::Text},
     {"Form1.cbAudioCodec.Items[8]", "Original", "Form1", "cbAudioCodec", Target::Item, 8},
     // Controls that show no text of their own, or one that does not say what
     // they are for. Labels beside a control name it as its buddy.
     {"Form1.Lv.AccessibleName", "Job list", "Form1", "Lv", Target::Name},
     {"Form1.ProgressBar1.AccessibleName", "Conversion progress", "Form1", "ProgressBar1", Target::Name},
     {"sMex4", "Select a folder", "Form1", "btnBrowse", Target::Name},
+    // Opus's rates stand where the common list stands, under the same label.
+    {"FrmEncoderOptions.Label2.Caption", "Select sampling frequency:", "FrmEncoderOptions", "lblOpusFrequency",
+     Target::Text},
+    {"FrmEncoderOptions.cbAudioTrack.Items[2]", "Language", "FrmEncoderOptions", "edTrackLanguage", Target::Name},
     {"sOpenFolder", "Open folder", "Form1", "btnOpenFolder", Target::About},
     {"Form1.Image2.Hint", "Follow us on Facebook", "Form1", "Image2", Target::Name},
     {"Form1.Label1.Hint", "Visit our website", "Form1", "Label1", Target::About},
@@ -161,11 +171,15 @@ void setColumnTitle(QObject *control, int column, const QString &text)
     }
 }
 
+// The codec list's entries carry their codec index, which the key names;
+// their places in the list may differ from it.
 void setItemText(QObject *control, int index, const QString &text)
 {
     if (auto list = qobject_cast<QComboBox *>(control)) {
-        if (index < list->count())
-            list->setItemText(index, text);
+        const int carrying = list->findData(index);
+        const int position = carrying >= 0 ? carrying : index;
+        if (position < list->count())
+            list->setItemText(position, text);
     }
 }
 

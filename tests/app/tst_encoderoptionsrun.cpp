@@ -146,7 +146,7 @@ private slots:
         QFETCH(bool, shaping);
         QFETCH(QString, filter);
         QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnClearAll")), Qt::LeftButton);
-        Form1->cbAudioCodec()->setCurrentIndex(codec);
+        Form1->cbAudioCodec()->setCurrentIndex(Form1->cbAudioCodec()->findData(codec));
 
         QList<bool> shown; // bitrate enabled, loudness enabled, note visible
         whenOptionsWindowShows([&] {
@@ -169,6 +169,37 @@ private slots:
 
         FrmEncoderOptions->cbxLoudness()->setChecked(false);
         Form1->cbAudioCodec()->setCurrentIndex(0);
+    }
+
+    // "OPUS" chosen in the codec list: the window offers Opus's rates, and
+    // the one chosen there reaches the encoder with Opus's encoder and file.
+    void opusRatesReachTheEncoder()
+    {
+        QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnClearAll")), Qt::LeftButton);
+        Form1->cbAudioCodec()->setCurrentIndex(Form1->cbAudioCodec()->findText(QStringLiteral("OPUS")));
+        bool opusListShown = false;
+        whenOptionsWindowShows([&] {
+            opusListShown =
+                FrmEncoderOptions->cbOpusFrequency()->isVisible() && !FrmEncoderOptions->cbFrequency()->isVisible();
+            FrmEncoderOptions->cbOpusFrequency()->setFocus();
+            QTest::keyClick(FrmEncoderOptions->cbOpusFrequency(), Qt::Key_Up); // 48 -> 24 kHz
+            QTest::mouseClick(FrmEncoderOptions->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
+        QVERIFY(opusListShown);
+
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/talk.avi")));
+        Form1->AddFiles({sources + QStringLiteral("/talk.avi")});
+        FakeEncoder::ClearInvocations(m_programFolder);
+        convert();
+        Form1->cbAudioCodec()->setCurrentIndex(0);
+        FrmEncoderOptions->cbOpusFrequency()->setCurrentIndex(4);
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(valueOf(runs.first(), QStringLiteral("-acodec")), QStringLiteral("libopus"));
+        QCOMPARE(valueOf(runs.first(), QStringLiteral("-ar")), QStringLiteral("24000"));
+        QVERIFY(runs.first().last().endsWith(QLatin1String(".opus")));
     }
 };
 

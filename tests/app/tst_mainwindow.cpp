@@ -154,11 +154,15 @@ private slots:
     void initialState()
     {
         auto codec = Form1->cbAudioCodec();
-        QCOMPARE(codec->count(), 9);
+        QCOMPARE(codec->count(), 11);
         QStringList items;
         for (int i = 0; i < codec->count(); ++i)
             items << codec->itemText(i);
-        QCOMPARE(items, (QStringList{"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "Original"}));
+        QCOMPARE(items,
+                 (QStringList{"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "OPUS", "M4A", "Original"}));
+        // Each entry's codec index, which the encoder settings carry.
+        for (int i = 0; i < codec->count(); ++i)
+            QCOMPARE(codec->itemData(i).toInt(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8}).at(i));
         QCOMPARE(codec->currentIndex(), 0);
         QVERIFY(!codec->isEditable());
         QCOMPARE(Form1->ProgressBar1()->value(), 0);

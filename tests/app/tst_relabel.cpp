@@ -143,7 +143,8 @@ class TestRelabel : public QObject
             {QStringLiteral("FrmEncoderOptions.btnOK.Caption"), text<QAbstractButton>(options, "btnOK")},
             {QStringLiteral("FrmEncoderOptions.cbxLoudness.Caption"), text<QAbstractButton>(options, "cbxLoudness")},
             {QStringLiteral("FrmEncoderOptions.lblOriginalNote.Caption"), text<QLabel>(options, "lblOriginalNote")},
-            {QStringLiteral("Form1.cbAudioCodec.Items[8]"), [] { return Form1->cbAudioCodec()->itemText(8); }},
+            {QStringLiteral("Form1.cbAudioCodec.Items[8]"),
+             [] { return Form1->cbAudioCodec()->itemText(Form1->cbAudioCodec()->findData(8)); }},
         };
     }
 

@@ -198,6 +198,9 @@ private slots:
         QTest::newRow("the window's first folder")
             << QStringList{} << QStringList{} << settingsOf(0, 4, 2, 1, 5, false) << "documents"
             << "mp3";
+        QTest::newRow("opus") << QStringList{out, "--format", "opus"} << QStringList{}
+                              << settingsOf(9, 4, 2, 1, 5, false) << "output"
+                              << "opus";
         // The fake ffprobe names no codec: the sound goes into Matroska.
         QTest::newRow("original") << QStringList{out, "--format", "Original"} << QStringList{}
                                   << settingsOf(8, 4, 2, 1, 5, false) << "output"
@@ -242,7 +245,7 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--recursive", "@SRC@"} << "Unknown option 'recursive'.";
         QTest::newRow("unknown format") << QStringList{"--format", "mp4", "@SRC@"}
                                         << "--format does not take 'mp4'; it takes MP3, MP2, WAV, WMA, OGG, FLAC, AC3, "
-                                           "AAC, Original.";
+                                           "AAC, Original, OPUS, M4A.";
         QTest::newRow("a boost beyond 50")
             << QStringList{"--boost", "60", "@SRC@"} << "--boost does not take '60'; it takes 0–50.";
         QTest::newRow("no value") << QStringList{"@SRC@", "--output"} << "Missing value after '--output'.";

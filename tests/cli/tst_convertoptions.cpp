@@ -20,6 +20,9 @@ QString choicesText(const ConvertOptions &options)
     add("bitrate", options.bitrateIndex);
     add("rate", options.samplingRateIndex);
     add("channels", options.channelIndex);
+    add("track", options.trackChoice);
+    if (!options.trackLanguage.isEmpty())
+        parts << QStringLiteral("language=") + options.trackLanguage;
     add("boost", options.volumeBoost);
     if (options.evenLoudness)
         parts << QStringLiteral("loudness");
@@ -81,6 +84,11 @@ private slots:
                                                           << A::Run << "bitrate=1 channels=1" << ab << QString();
         QTest::newRow("switches") << "--loudness --skip-converted --keep-awake --quiet --beside --jobs 2 a.mkv /v"
                                   << A::Run << "loudness beside skip jobs=2 awake quiet" << ab << QString();
+        QTest::newRow("opus and m4a") << "--format opus --format M4A a.mkv /v" << A::Run << "codec=10" << ab
+                                      << QString();
+        QTest::newRow("track by language")
+            << "--track DEU a.mkv /v" << A::Run << "track=2 language=deu" << ab << QString();
+        QTest::newRow("default track") << "--track default a.mkv /v" << A::Run << "track=0" << ab << QString();
         QTest::newRow("output") << "--output out a.mkv /v" << A::Run << "output=out" << ab << QString();
         QTest::newRow("jobs up to the cores") << "--jobs 4 a.mkv /v" << A::Run << "jobs=4" << ab << QString();
         QTest::newRow("help wins") << "--format nope --help" << A::ShowHelp << QString() << QStringList() << QString();
@@ -95,7 +103,7 @@ private slots:
         QTest::newRow("unknown format")
             << "--format mp4 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
             << QStringLiteral("--format does not take 'mp4'; it takes MP3, MP2, WAV, WMA, OGG, FLAC, AC3, AAC, "
-                              "Original.");
+                              "Original, OPUS, M4A.");
         QTest::newRow("bitrate off the list")
             << "--bitrate 100 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
             << QStringLiteral("--bitrate does not take '100'; it takes 30, 64, 96, 112, 128, 160, 192, 256, 320.");
@@ -105,6 +113,9 @@ private slots:
         QTest::newRow("three channels") << "--channels 3 a.mkv" << A::Fail << QString()
                                         << QStringList{QStringLiteral("a.mkv")}
                                         << QStringLiteral("--channels does not take '3'; it takes 1, 2.");
+        QTest::newRow("track not a language code")
+            << "--track german a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--track does not take 'german'; it takes default, eng, deu.");
         QTest::newRow("boost too high") << "--boost 51 a.mkv" << A::Fail << QString()
                                         << QStringList{QStringLiteral("a.mkv")}
                                         << QStringLiteral("--boost does not take '51'; it takes 0–50.");

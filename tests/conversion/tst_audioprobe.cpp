@@ -44,6 +44,100 @@ private slots:
         QCOMPARE(sound.rawBits, rawBits);
     }
 
+    // Every stream of a film with three sound tracks and a cover, as
+    // ffprobe 5.1 answers (trimmed), and answers that tell less.
+    void streamsProbe()
+    {
+        const QByteArray film = R"({"programs": [], "streams": [
+            {"index": 0, "codec_name": "mpeg4", "codec_type": "video",
+             "disposition": {"default": 1, "attached_pic": 0}, "tags": {"language": "und"}},
+            {"index": 1, "codec_name": "aac", "codec_type": "audio", "sample_fmt": "fltp", "channels": 1,
+             "disposition": {"default": 1, "attached_pic": 0}, "tags": {"language": "eng", "title": "English"}},
+            {"index": 2, "codec_name": "pcm_dvd", "codec_type": "audio", "sample_fmt": "s32",
+             "bits_per_raw_sample": "24", "channels": 6,
+             "disposition": {"default": 0, "attached_pic": 0}, "tags": {"LANGUAGE": "deu", "TITLE": "Deutsch"}},
+            {"index": 3, "codec_name": "ac3", "codec_type": "audio", "channels": 2,
+             "disposition": {"default": 0, "attached_pic": 0}, "tags": {"language": "und"}},
+            {"index": 3, "codec_name": "ac3", "codec_type": "audio", "channels": 2},
+            {"index": 4, "codec_name": "bmp", "codec_type": "video", "disposition": {"attached_pic": 1}},
+            {"index": 5, "codec_name": "mjpeg", "codec_type": "video", "disposition": {"attached_pic": 1}},
+            {"index": 6, "codec_name": "png", "codec_type": "video", "disposition": {"attached_pic": 1}},
+            {"index": 7, "codec_name": "subrip", "codec_type": "subtitle"}],
+            "format": {"tags": {"title": "My Film", "artist": "Ann"}}})";
+        const SourceStreams streams = ParseStreamsProbe(film);
+        QCOMPARE(streams.title, QStringLiteral("My Film"));
+        QCOMPARE(streams.coverIndex, 5); // the first JPEG or PNG picture
+        QCOMPARE(streams.tracks.size(), 3);
+        const AudioTrack &english = streams.tracks.at(0);
+        QCOMPARE(english.index, 1);
+        QCOMPARE(english.sound.codec, QStringLiteral("aac"));
+        QCOMPARE(english.sound.sampleFormat, QStringLiteral("fltp"));
+        QCOMPARE(english.channels, 1);
+        QVERIFY(english.isDefault);
+        QCOMPARE(english.language, QStringLiteral("eng"));
+        QCOMPARE(english.title, QStringLiteral("English"));
+        const AudioTrack &german = streams.tracks.at(1);
+        QCOMPARE(german.index, 2);
+        QCOMPARE(german.sound.rawBits, 24);
+        QCOMPARE(german.channels, 6);
+        QVERIFY(!german.isDefault);
+        QCOMPARE(german.language, QStringLiteral("deu"));
+        QCOMPARE(german.title, QStringLiteral("Deutsch"));
+        QCOMPARE(streams.tracks.at(2).index, 3);
+        QCOMPARE(streams.tracks.at(2).language, QString()); // "und" is no language
+
+        for (const QByteArray &answer :
+             {QByteArray(), QByteArray("codec_name=aac\n"), QByteArray(R"({"streams":[]})")}) {
+            const SourceStreams none = ParseStreamsProbe(answer);
+            QVERIFY(none.tracks.isEmpty());
+            QCOMPARE(none.coverIndex, -1);
+            QVERIFY(none.title.isEmpty());
+        }
+    }
+
+    // The track each choice takes of a film with tracks in eng (default,
+    // mono), deu and none (stereo).
+    void chooseStreams_data()
+    {
+        QTest::addColumn<int>("trackChoice");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("withTracks");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<bool>("fellBack");
+        QTest::newRow("default") << kDefaultTrack << "deu" << true << 0 << false;
+        QTest::newRow("language") << kLanguageTrack << "deu" << true << 1 << false;
+        QTest::newRow("letter case and blanks") << kLanguageTrack << " DEU " << true << 1 << false;
+        QTest::newRow("the other code of German") << kLanguageTrack << "ger" << true << 1 << false;
+        QTest::newRow("no such track: the default one") << kLanguageTrack << "fra" << true << 0 << true;
+        QTest::newRow("no code typed: the default one") << kLanguageTrack << "" << true << 0 << true;
+        QTest::newRow("\"und\" names no track") << kLanguageTrack << "und" << true << 0 << true;
+        QTest::newRow("no sound at all: nothing to fall back to") << kLanguageTrack << "deu" << false << -1 << false;
+    }
+    void chooseStreams()
+    {
+        QFETCH(int, trackChoice);
+        QFETCH(QString, language);
+        QFETCH(bool, withTracks);
+        QFETCH(int, track);
+        QFETCH(bool, fellBack);
+        const QByteArray film = R"({"streams": [
+            {"index": 1, "codec_name": "aac", "codec_type": "audio", "channels": 1,
+             "disposition": {"default": 1}, "tags": {"language": "eng"}},
+            {"index": 2, "codec_name": "aac", "codec_type": "audio", "channels": 1,
+             "disposition": {"default": 0}, "tags": {"language": "deu"}},
+            {"index": 3, "codec_name": "aac", "codec_type": "audio", "channels": 2,
+             "disposition": {"default": 0}, "tags": {"language": "und"}}]})";
+        EncoderSettings settings;
+        settings.trackChoice = trackChoice;
+        settings.trackLanguage = language;
+        QVERIFY(NeedsStreams(settings) == (trackChoice != kDefaultTrack));
+        const StreamChoice choice = ChooseStreams(ParseStreamsProbe(withTracks ? film : QByteArray("{}")), settings);
+        QVERIFY(choice.known);
+        QCOMPARE(choice.track, track);
+        QCOMPARE(choice.fellBack, fellBack);
+        QCOMPARE(SoundOf(choice).codec, withTracks ? QStringLiteral("aac") : QString());
+    }
+
     void durationProbe_data()
     {
         QTest::addColumn<QByteArray>("answer");

@@ -4,7 +4,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 Q_DECLARE_METATYPE(EncoderSettings)
+Q_DECLARE_METATYPE(StreamChoice)
 
 namespace {
 EncoderSettings settingsWith(int codec, int bitrate, int rate, int channels, int boost)
@@ -16,6 +19,38 @@ EncoderSettings settingsWith(int codec, int bitrate, int rate, int channels, int
     s.channelIndex = channels;
     s.volumeBoost = boost;
     return s;
+}
+
+AudioTrack trackOf(int index, int channels, bool isDefault, const QString &language = {}, const QString &title = {})
+{
+    AudioTrack track;
+    track.index = index;
+    track.sound.codec = QStringLiteral("aac");
+    track.channels = channels;
+    track.isDefault = isDefault;
+    track.language = language;
+    track.title = title;
+    return track;
+}
+
+// A film: its picture, three sound tracks (eng, deu, none) and a cover.
+SourceStreams film(const QString &title = QStringLiteral("My Film"))
+{
+    SourceStreams streams;
+    streams.tracks = {trackOf(1, 2, true, QStringLiteral("eng"), QStringLiteral("English")),
+                      trackOf(2, 6, false, QStringLiteral("deu"), QStringLiteral("Deutsch")), trackOf(3, 2, false)};
+    streams.coverIndex = 4;
+    streams.title = title;
+    return streams;
+}
+
+StreamChoice choiceOf(const SourceStreams &streams, int track)
+{
+    StreamChoice choice;
+    choice.known = true;
+    choice.streams = streams;
+    choice.track = track;
+    return choice;
 }
 
 QString logFixture(const char *name)
@@ -52,7 +87,11 @@ private slots:
                                                    << "aac";
         QTest::newRow("Original: the extension comes from the source") << 8 << ""
                                                                        << "";
-        QTest::newRow("beyond the table") << 9 << ""
+        QTest::newRow("Opus") << 9 << "opus"
+                              << "libopus";
+        QTest::newRow("M4A: FFmpeg's AAC in MP4") << 10 << "m4a"
+                                                  << "aac";
+        QTest::newRow("beyond the table") << 11 << ""
                                           << "";
         QTest::newRow("nothing selected") << -1 << ""
                                           << "";
@@ -163,6 +202,19 @@ private slots:
 
     void otherTables()
     {
+        const QStringList opusRates{"8000", "12000", "16000", "24000", "48000"};
+        for (int i = 0; i < opusRates.size(); ++i)
+            QCOMPARE(OpusSamplingRateTextOf(i), opusRates.at(i));
+        QCOMPARE(OpusSamplingRateTextOf(5), QString());
+        QCOMPARE(OpusSamplingRateTextOf(-1), QString());
+        // Every codec is in the list once, "Original" last.
+        QList<int> listed = CodecListOrder();
+        QCOMPARE(listed.last(), kOriginalSoundCodec);
+        std::sort(listed.begin(), listed.end());
+        QCOMPARE(listed, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        QCOMPARE(CodecLabelOf(kOpusCodec), QStringLiteral("OPUS"));
+        QCOMPARE(CodecLabelOf(kM4aCodec), QStringLiteral("M4A"));
+        QCOMPARE(CodecLabelOf(kCodecCount), QString());
         const QStringList bitrates{"30", "64", "96", "112", "128", "160", "192", "256", "320"};
         for (int i = 0; i < bitrates.size(); ++i)
             QCOMPARE(BitrateTextOf(i), bitrates.at(i));
@@ -230,6 +282,33 @@ private slots:
                                     {"-af", "volume=5dB", "-acodec", "aac", "-ab", "30k", "-ar", "44100", "-ac", "2"},
                                     QStringLiteral("/o/clip.aac"));
 
+        // Opus has rates of its own (the common list's choice does not
+        // count) and takes at most 256 kbit/s a channel.
+        const QString opus = QStringLiteral("/o/clip.opus");
+        QTest::newRow("Opus, initial settings")
+            << settingsWith(9, 4, 1, 1, 5) << src << opus
+            << expected(src, {"-af", "volume=5dB", "-acodec", "libopus", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+                        opus);
+        EncoderSettings opusSpeech = settingsWith(9, 8, 2, 0, 0);
+        opusSpeech.opusSamplingRateIndex = 2;
+        QTest::newRow("Opus, 16 kHz mono: 320 kbit/s lowered to 256")
+            << opusSpeech << src << opus
+            << expected(src, {"-acodec", "libopus", "-ab", "256k", "-ar", "16000", "-ac", "1"}, opus);
+        EncoderSettings opusStereo = settingsWith(9, 8, 2, 1, 0);
+        opusStereo.opusSamplingRateIndex = 0;
+        QTest::newRow("Opus, 8 kHz stereo keeps 320 kbit/s")
+            << opusStereo << src << opus
+            << expected(src, {"-acodec", "libopus", "-ab", "320k", "-ar", "8000", "-ac", "2"}, opus);
+        EncoderSettings opusNone = settingsWith(9, 4, 2, 1, 0);
+        opusNone.opusSamplingRateIndex = -1;
+        QTest::newRow("Opus, no rate selected")
+            << opusNone << src << opus << expected(src, {"-acodec", "libopus", "-ab", "128k", "-ar", "-ac", "2"}, opus);
+        QTest::newRow("M4A") << settingsWith(10, 6, 1, 0, 5) << src << QStringLiteral("/o/clip.m4a")
+                             << expected(
+                                    src,
+                                    {"-af", "volume=5dB", "-acodec", "aac", "-ab", "192k", "-ar", "44100", "-ac", "1"},
+                                    QStringLiteral("/o/clip.m4a"));
+
         EncoderSettings loudness = settingsWith(0, 4, 2, 1, 5);
         loudness.evenLoudness = true;
         const QStringList loudnessFilter{"-af", "loudnorm=I=-16:TP=-1.5"};
@@ -290,6 +369,138 @@ private slots:
         QFETCH(QString, dest);
         QFETCH(QStringList, args);
         QCOMPARE(BuildEncoderArgs(source, dest, settings), args);
+    }
+
+    void defaultTrack_data()
+    {
+        QTest::addColumn<QList<AudioTrack>>("tracks");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("none") << QList<AudioTrack>{} << -1;
+        QTest::newRow("one") << QList<AudioTrack>{trackOf(1, 2, false)} << 0;
+        QTest::newRow("the default mark outweighs channels")
+            << QList<AudioTrack>{trackOf(1, 6, false), trackOf(2, 1, true)} << 1;
+        QTest::newRow("no mark: the most channels")
+            << QList<AudioTrack>{trackOf(1, 2, false), trackOf(2, 6, false)} << 1;
+        QTest::newRow("a tie: the first") << QList<AudioTrack>{trackOf(1, 2, true), trackOf(2, 2, true)} << 0;
+    }
+    void defaultTrack()
+    {
+        QFETCH(QList<AudioTrack>, tracks);
+        QFETCH(int, expected);
+        SourceStreams streams;
+        streams.tracks = tracks;
+        QCOMPARE(DefaultTrackOf(streams), expected);
+    }
+
+    // What stands in the place of -vn: the chosen track, and with the tags
+    // kept, the cover where the format holds one, the file's tags, the
+    // track's language, and its title where the file has none.
+    void streamArguments_data()
+    {
+        QTest::addColumn<StreamChoice>("choice");
+        QTest::addColumn<bool>("keepTags");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QStringList>("args");
+        const QStringList cover{"-map", "0:4", "-c:v", "copy", "-disposition:v:0", "attached_pic"};
+        const QStringList tags{"-map_metadata", "0", "-metadata", "language=eng"};
+        for (const char *extension : {"mp3", "m4a", "flac"})
+            QTest::newRow(extension) << choiceOf(film(), 0) << true << extension
+                                     << QStringList{"-map", "0:1"} + cover + tags;
+        for (const char *extension : {"opus", "ogg", "wav", "aac", "wma", "mp2", "ac3", "mka"})
+            QTest::newRow(extension) << choiceOf(film(), 0) << true << extension
+                                     << QStringList{"-map", "0:1", "-vn"} + tags;
+        QTest::newRow("a track without a language")
+            << choiceOf(film(), 2) << true << "mp3"
+            << QStringList{"-map", "0:3"} + cover + QStringList{"-map_metadata", "0"};
+        QTest::newRow("the track's title where the film has none") << choiceOf(film(QString()), 1) << true << "mp3"
+                                                                   << QStringList{"-map", "0:2"} + cover
+                + QStringList{"-map_metadata", "0", "-metadata", "language=deu", "-metadata", "title=Deutsch"};
+        SourceStreams uncovered = film();
+        uncovered.coverIndex = -1;
+        QTest::newRow("no cover") << choiceOf(uncovered, 0) << true << "mp3"
+                                  << QStringList{"-map", "0:1", "-vn"} + tags;
+        QTest::newRow("no sound: as without the choice") << choiceOf(SourceStreams(), -1) << true << "mp3"
+                                                         << QStringList{"-map", "0:a:0?", "-vn", "-map_metadata", "0"};
+        QTest::newRow("tags not kept: only the track")
+            << choiceOf(film(), 1) << false << "mp3" << QStringList{"-map", "0:2", "-vn"};
+        StreamChoice quoted = choiceOf(film(QString()), 0);
+        quoted.streams.tracks[0].title = QStringLiteral("Director's \"cut\" -y");
+        QTest::newRow("a title is one argument, as it is")
+            << quoted << true << "wav" << QStringList{"-map",          "0:1",       "-vn",
+                                                      "-map_metadata", "0",         "-metadata",
+                                                      "language=eng",  "-metadata", "title=Director's \"cut\" -y"};
+    }
+    void streamArguments()
+    {
+        QFETCH(StreamChoice, choice);
+        QFETCH(bool, keepTags);
+        QFETCH(QString, extension);
+        QFETCH(QStringList, args);
+        QCOMPARE(StreamArguments(choice, keepTags, extension), args);
+    }
+
+    // The whole command with a choice: the stream arguments stand where -vn
+    // stood, also for "Original", whose own pick of the first stream goes.
+    void argumentsWithAChoice()
+    {
+        EncoderSettings mp3;
+        mp3.keepTags = true;
+        const QString src = QStringLiteral("/v/-vn.mp4");
+        QCOMPARE(BuildEncoderArgs(src, QStringLiteral("/o/.film.mp3.part-x.mp3"), mp3, {}, choiceOf(film(), 1)),
+                 (QStringList{"-strict",
+                              "experimental",
+                              "-i",
+                              src,
+                              "-af",
+                              "volume=5dB",
+                              "-acodec",
+                              "libmp3lame",
+                              "-ab",
+                              "128k",
+                              "-ar",
+                              "48000",
+                              "-ac",
+                              "2",
+                              "-map",
+                              "0:2",
+                              "-map",
+                              "0:4",
+                              "-c:v",
+                              "copy",
+                              "-disposition:v:0",
+                              "attached_pic",
+                              "-map_metadata",
+                              "0",
+                              "-metadata",
+                              "language=deu",
+                              "-y",
+                              "/o/.film.mp3.part-x.mp3"}));
+        EncoderSettings original = settingsWith(kOriginalSoundCodec, 4, 2, 1, 5);
+        original.keepTags = true;
+        QCOMPARE(BuildEncoderArgs(src, QStringLiteral("/o/film.m4a"), original, {}, choiceOf(film(), 0)),
+                 (QStringList{"-strict",
+                              "experimental",
+                              "-i",
+                              src,
+                              "-acodec",
+                              "copy",
+                              "-map",
+                              "0:1",
+                              "-map",
+                              "0:4",
+                              "-c:v",
+                              "copy",
+                              "-disposition:v:0",
+                              "attached_pic",
+                              "-map_metadata",
+                              "0",
+                              "-metadata",
+                              "language=eng",
+                              "-y",
+                              "/o/film.m4a"}));
+        // Not asked for: the command as ever.
+        QCOMPARE(BuildEncoderArgs(src, QStringLiteral("/o/film.mp3"), mp3),
+                 BuildEncoderArgs(src, QStringLiteral("/o/film.mp3"), EncoderSettings()));
     }
 
     void splitArgsText_data()

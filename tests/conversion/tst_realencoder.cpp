@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 // The run with the encoder of this machine, on clips made at test time.
 class TestRealEncoder : public QObject
@@ -49,6 +50,102 @@ class TestRealEncoder : public QObject
         if (!probe.waitForFinished(60000))
             return {};
         return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // A film as a phone or a shop gives it: picture, three sound tracks (a
+    // default English one in mono, a German one, and an untagged one in
+    // stereo, which the most channels would pick), a JPEG cover and tags.
+    static bool makeFilm(const QString &path)
+    {
+        QProcess encoder;
+        encoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        encoder.start(TestSupport::RealEncoder(),
+                      {"-hide_banner",
+                       "-loglevel",
+                       "error",
+                       "-nostdin",
+                       "-y",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "testsrc=s=160x120:r=10:d=2",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=f=440:d=2",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=f=300:d=2",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=f=600:d=2,pan=stereo|c0=c0|c1=c0",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "testsrc=s=64x64:d=0.1",
+                       "-map",
+                       "0:v",
+                       "-map",
+                       "1:a",
+                       "-map",
+                       "2:a",
+                       "-map",
+                       "3:a",
+                       "-map",
+                       "4:v",
+                       "-c:v:0",
+                       "mpeg4",
+                       "-c:v:1",
+                       "mjpeg",
+                       "-frames:v:1",
+                       "1",
+                       "-disposition:v:1",
+                       "attached_pic",
+                       "-c:a",
+                       "aac",
+                       "-disposition:a:0",
+                       "default",
+                       "-disposition:a:1",
+                       "0",
+                       "-disposition:a:2",
+                       "0",
+                       "-metadata",
+                       "title=My Film",
+                       "-metadata",
+                       "artist=Ann Artist",
+                       "-metadata:s:a:0",
+                       "language=eng",
+                       "-metadata:s:a:1",
+                       "language=deu",
+                       "-t",
+                       "2",
+                       path});
+        return encoder.waitForFinished(60000) && encoder.exitStatus() == QProcess::NormalExit
+            && encoder.exitCode() == 0;
+    }
+
+    // A file's tags: the file's own, then those of its first sound stream
+    // (where Ogg files keep theirs), "tag:" left out.
+    static QMap<QString, QString> tagsOf(const QString &path)
+    {
+        QProcess probe;
+        probe.start(TestSupport::RealProbe(),
+                    {"-v", "error", "-select_streams", "a:0", "-show_entries", "format_tags:stream_tags", "-of",
+                     "default=nw=1", path});
+        if (!probe.waitForFinished(60000))
+            return {};
+        QMap<QString, QString> tags;
+        const QStringList lines =
+            QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString line : lines) {
+            line.remove(QRegularExpression(QStringLiteral("^TAG:"), QRegularExpression::CaseInsensitiveOption));
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0 && !tags.contains(line.left(eq).toLower()))
+                tags.insert(line.left(eq).toLower(), line.mid(eq + 1));
+        }
+        return tags;
     }
 
     static double durationOf(const QString &path)
@@ -176,6 +273,161 @@ private slots:
         QCOMPARE(host.positions.last(), 0);
         const int final = host.positions.at(host.positions.size() - 2);
         QVERIFY2(final >= 1 && final <= 2, qPrintable(QString::number(final)));
+    }
+
+    // The newer formats, probed for their container as well. An Opus stream
+    // always decodes at 48 kHz; the rate it was made from stands in its
+    // header, "OpusHead", as a 32-bit little-endian number 12 bytes in.
+    void newFormats_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("rate"); // of the list the codec uses
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bitrate");
+        QTest::addColumn<QString>("codecName");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<int>("sampleRate");
+        QTest::addColumn<QString>("channelCount");
+        QTest::newRow("OPUS, 16 kHz mono at 320 kbit/s") << kOpusCodec << 2 << 0 << 8 << "opus"
+                                                         << "ogg" << 16000 << "1";
+        QTest::newRow("OPUS, 48 kHz stereo") << kOpusCodec << 4 << 1 << 4 << "opus"
+                                             << "ogg" << 48000 << "2";
+        QTest::newRow("OPUS, 8 kHz stereo") << kOpusCodec << 0 << 1 << 0 << "opus"
+                                            << "ogg" << 8000 << "2";
+        QTest::newRow("M4A, 44.1 kHz stereo") << kM4aCodec << 1 << 1 << 4 << "aac"
+                                              << "M4A" << 44100 << "2";
+        QTest::newRow("M4A, 32 kHz mono at 320 kbit/s") << kM4aCodec << 0 << 0 << 8 << "aac"
+                                                        << "M4A" << 32000 << "1";
+    }
+    void newFormats()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, bitrate);
+        QFETCH(QString, codecName);
+        QFETCH(QString, container);
+        QFETCH(int, sampleRate);
+        QFETCH(QString, channelCount);
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = codec;
+        host.settings.bitrateIndex = bitrate;
+        host.settings.samplingRateIndex = codec == kOpusCodec ? 1 : rate; // 44.1 kHz, which Opus refuses
+        host.settings.opusSamplingRateIndex = codec == kOpusCodec ? rate : 1;
+        host.settings.channelIndex = channels;
+        host.addRow(m_clip);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+
+        const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files, QStringList{QStringLiteral("clip.") + GetOutputExtension(host.settings)});
+        const QString output = out + QLatin1Char('/') + files.first();
+        const auto audio = TestSupport::ProbeAudio(output);
+        QCOMPARE(audio.value(QStringLiteral("codec_name")), codecName);
+        QCOMPARE(audio.value(QStringLiteral("channels")), channelCount);
+        if (codec == kOpusCodec) {
+            QCOMPARE(probeEntries(output, QStringLiteral("format=format_name")), QStringList{container});
+            QFile file(output);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray head = file.read(4096);
+            const qsizetype at = head.indexOf("OpusHead");
+            QVERIFY(at >= 0 && at + 16 <= head.size());
+            const auto byte = [&](int i) { return quint32(quint8(head.at(at + 12 + i))); };
+            QCOMPARE(int(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24), sampleRate);
+        } else {
+            // An MP4 file that says it is M4A audio.
+            QCOMPARE(probeEntries(output, QStringLiteral("format_tags=major_brand")).value(0).trimmed(), container);
+            QCOMPARE(audio.value(QStringLiteral("sample_rate")), QString::number(sampleRate));
+        }
+    }
+
+    // With the tags kept, the film's title and artist and the track's
+    // language reach the file, and its cover where the format holds one.
+    // The track is the one the encoder would take by itself.
+    void tagsAndCover_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("cover");
+        QTest::newRow("MP3") << 0 << "mp3" << true;
+        QTest::newRow("M4A") << kM4aCodec << "m4a" << true;
+        QTest::newRow("FLAC") << 5 << "flac" << true;
+        QTest::newRow("OPUS: Ogg takes no cover from FFmpeg 5") << kOpusCodec << "opus" << false;
+        QTest::newRow("Original: AAC copied into M4A") << kOriginalSoundCodec << "m4a" << true;
+        QTest::newRow("WAV") << 2 << "wav" << false;
+    }
+    void tagsAndCover()
+    {
+        QFETCH(int, codec);
+        QFETCH(QString, extension);
+        QFETCH(bool, cover);
+        const QString film = m_clips + QStringLiteral("/film.mp4");
+        QVERIFY(QFileInfo::exists(film) || makeFilm(film));
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = codec;
+        host.settings.keepTags = true;
+        host.addRow(film);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        const QString output = out + QStringLiteral("/film.") + extension;
+        QVERIFY(QFileInfo::exists(output));
+
+        const QMap<QString, QString> tags = tagsOf(output);
+        QCOMPARE(tags.value(QStringLiteral("title")), QStringLiteral("My Film"));
+        QCOMPARE(tags.value(QStringLiteral("artist")), QStringLiteral("Ann Artist"));
+        QCOMPARE(tags.value(QStringLiteral("language")), QStringLiteral("eng"));
+        const QStringList pictures =
+            probeEntries(output, QStringLiteral("stream=codec_name:stream_disposition=attached_pic"));
+        QCOMPARE(pictures.contains(QStringLiteral("mjpeg")), cover);
+    }
+
+    // The track of a language, else the default one with a word in the
+    // row. M4A keeps the track's language tag even without the tags choice.
+    void audioTrack_data()
+    {
+        QTest::addColumn<int>("trackChoice");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<QString>("converted"); // the language of the track in the output
+        QTest::addColumn<QString>("status");
+        const QString completed = QStringLiteral("Completed!");
+        QTest::newRow("default: the marked track, not the stereo one")
+            << kDefaultTrack << "deu" << kM4aCodec << "eng" << completed;
+        QTest::newRow("German") << kLanguageTrack << "deu" << kM4aCodec << "deu" << completed;
+        QTest::newRow("German by its other code") << kLanguageTrack << "ger" << kM4aCodec << "deu" << completed;
+        QTest::newRow("German, Original") << kLanguageTrack << "deu" << kOriginalSoundCodec << "deu" << completed;
+        QTest::newRow("French: there is none") << kLanguageTrack << "fra" << kM4aCodec << "eng"
+                                               << QStringLiteral("Completed! (no track in fra: the default track)");
+    }
+    void audioTrack()
+    {
+        QFETCH(int, trackChoice);
+        QFETCH(QString, language);
+        QFETCH(int, codec);
+        QFETCH(QString, converted);
+        QFETCH(QString, status);
+        const QString film = m_clips + QStringLiteral("/film.mp4");
+        QVERIFY(QFileInfo::exists(film) || makeFilm(film));
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = codec;
+        host.settings.trackChoice = trackChoice;
+        host.settings.trackLanguage = language;
+        host.addRow(film);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{status});
+        const QString output = out + QStringLiteral("/film.m4a");
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("film.m4a")});
+        QCOMPARE(tagsOf(output).value(QStringLiteral("language")), converted);
+        QCOMPARE(probeEntries(output, QStringLiteral("stream=codec_type")), QStringList{QStringLiteral("audio")});
     }
 
     // The sound copied as it is into the container that fits its codec.

@@ -247,6 +247,63 @@ private slots:
         QVERIFY(!RegReadBool(QStringLiteral("cbxLoudness")));
     }
 
+    // Off at first; clicked, stored at once and loaded again; offered for
+    // "Original" too, whose copy keeps tags and cover as well.
+    void keepTagsIsStoredAtOnce()
+    {
+        EncoderOptionsWindow window;
+        window.FormCreate();
+        QVERIFY(!window.keepTags());
+        window.setOriginalSoundChosen(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.cbxKeepTags()->isEnabled());
+        QCOMPARE(window.cbxKeepTags()->text(), QStringLiteral("Keep tags and cover"));
+
+        QTest::mouseClick(window.cbxKeepTags(), Qt::LeftButton, {}, QPoint(8, window.cbxKeepTags()->height() / 2));
+        QVERIFY(window.keepTags());
+        QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbxKeepTags")});
+        EncoderOptionsWindow reloaded;
+        reloaded.FormCreate();
+        QVERIFY(reloaded.keepTags());
+    }
+
+    // "Default" at first; "Language" opens the field for its code. Both are
+    // stored at once: the item's stored value and the code as typed.
+    void audioTrackChoice()
+    {
+        QVERIFY(WriteStoreFile("[General]\nedTrackLanguage=fra\n"));
+        EncoderOptionsWindow window;
+        window.FormCreate();
+        QCOMPARE(window.audioTrack(), 0);
+        QCOMPARE(window.cbAudioTrack()->currentText(), QStringLiteral("Default"));
+        QCOMPARE(window.trackLanguage(), QStringLiteral("fra"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.edTrackLanguage()->isEnabled());
+
+        window.cbAudioTrack()->setFocus();
+        QTest::keyClick(window.cbAudioTrack(), Qt::Key_Down);
+        QCOMPARE(window.audioTrack(), 2);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbAudioTrack")), 2);
+        QVERIFY(window.edTrackLanguage()->isEnabled());
+        window.edTrackLanguage()->clear();
+        QTest::keyClicks(window.edTrackLanguage(), QStringLiteral("deu"));
+        QCOMPARE(RegReadString(QStringLiteral("edTrackLanguage")), QStringLiteral("deu"));
+
+        EncoderOptionsWindow reloaded;
+        reloaded.FormCreate();
+        QCOMPARE(reloaded.audioTrack(), 2);
+        QCOMPARE(reloaded.trackLanguage(), QStringLiteral("deu"));
+        QVERIFY(reloaded.edTrackLanguage()->isEnabled());
+
+        // A stored value the list does not offer leaves nothing chosen.
+        RegWriteInteger(QStringLiteral("cbAudioTrack"), 7);
+        EncoderOptionsWindow unknown;
+        unknown.FormCreate();
+        QCOMPARE(unknown.audioTrack(), -1);
+    }
+
     // What can be changed under the main window's codec and the loudness choice.
     void enabledControls_data()
     {
@@ -286,6 +343,60 @@ private slots:
         // The values stay as they were, for the next codec.
         QCOMPARE(window.evenLoudness(), loudness);
         QCOMPARE(window.volumeBoost(), 5);
+    }
+
+    // Under "OPUS" the rates Opus takes stand in the common list's place,
+    // with a note; "Original" wins over it. Each list keeps its own choice.
+    void opusRates_data()
+    {
+        QTest::addColumn<bool>("opus");
+        QTest::addColumn<bool>("original");
+        QTest::addColumn<bool>("opusList"); // shown instead of the common one, with its note
+        QTest::newRow("another codec") << false << false << false;
+        QTest::newRow("OPUS") << true << false << true;
+        QTest::newRow("Original") << false << true << false;
+    }
+    void opusRates()
+    {
+        QFETCH(bool, opus);
+        QFETCH(bool, original);
+        QFETCH(bool, opusList);
+        EncoderOptionsWindow window;
+        window.FormCreate();
+        window.setOpusChosen(!opus);
+        window.setOpusChosen(opus);
+        window.setOriginalSoundChosen(original);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *note = window.findChild<QLabel *>(QStringLiteral("lblOpusNote"));
+        QVERIFY(note);
+        QCOMPARE(window.cbOpusFrequency()->isVisible(), opusList);
+        QCOMPARE(note->isVisible(), opusList);
+        QCOMPARE(window.cbFrequency()->isVisible(), !opusList);
+        QCOMPARE(note->text(), QStringLiteral("Opus takes only these sampling rates: 8, 12, 16, 24 and 48 kHz."));
+        QStringList items;
+        for (int i = 0; i < window.cbOpusFrequency()->count(); ++i)
+            items << window.cbOpusFrequency()->itemText(i);
+        QCOMPARE(items, (QStringList{"8 kHz", "12 kHz", "16 kHz", "24 kHz", "48 kHz"}));
+        QCOMPARE(window.opusSamplingRateIndex(), 4);
+        QVERIFY(StoredNames().isEmpty());
+    }
+
+    void opusRateIsStoredApart()
+    {
+        QVERIFY(WriteStoreFile("[General]\ncbOpusFrequency=1\n"));
+        EncoderOptionsWindow window;
+        window.FormCreate();
+        window.setOpusChosen(true);
+        QCOMPARE(window.opusSamplingRateIndex(), 1);
+        QCOMPARE(window.samplingRateIndex(), 2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.cbOpusFrequency()->setFocus();
+        QTest::keyClick(window.cbOpusFrequency(), Qt::Key_Down);
+        QCOMPARE(window.opusSamplingRateIndex(), 2);
+        QCOMPARE(RegReadInteger(QStringLiteral("cbOpusFrequency")), 2);
+        QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbOpusFrequency")});
     }
 
     void okAndCloseBoxHide()
