@@ -13,18 +13,6 @@
 
 namespace {
 
-// Whether the process runs: it exists and has not ended (a zombie has).
-bool processRuns(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : 'X';
-    return state != 'Z' && state != 'X';
-}
-
 // The helper program, started by this test; it never outlives the test.
 class Helper
 {
@@ -121,7 +109,7 @@ private slots:
             QCOMPARE(FakeEncoder::TemporaryOutputOf(output + QStringLiteral("/slow.mp3")), QString());
             const auto runs = FakeEncoder::Runs(program);
             QCOMPARE(runs.size(), 1);
-            QVERIFY(!processRuns(runs.first().value(QStringLiteral("pid")).toInteger()));
+            QVERIFY(!TestSupport::ProcessRuns(runs.first().value(QStringLiteral("pid")).toInteger()));
             QCOMPARE(helper.reported(QStringLiteral("sleep")), QStringLiteral("prevent,allow"));
         } else {
             QCOMPARE(helper.reported(QStringLiteral("statuses")), QString());
@@ -138,11 +126,11 @@ private slots:
                        TestSupport::NewFolder(QStringLiteral("output")) + QStringLiteral("/hang.mp3")});
         QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(program).size(), 1, 60000);
         const qint64 encoder = FakeEncoder::Runs(program).first().value(QStringLiteral("pid")).toInteger();
-        QVERIFY(processRuns(encoder));
+        QVERIFY(TestSupport::ProcessRuns(encoder));
 
         QVERIFY(helper.signal(SIGKILL));
         QVERIFY(helper.waitForEnd());
-        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(encoder), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!TestSupport::ProcessRuns(encoder), 60000);
     }
 };
 

@@ -67,18 +67,6 @@ void storeChoices(const QStringList &choices)
     }
 }
 
-// Whether the process runs: it exists and has not ended (a zombie has).
-bool processRuns(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : 'X';
-    return state != 'Z' && state != 'X';
-}
-
 EncoderSettings settingsOf(int codec, int bitrate, int rate, int channels, int boost, bool loudness)
 {
     EncoderSettings settings;
@@ -344,7 +332,7 @@ private slots:
         QCOMPARE(runs.size(), 1);
         const qint64 encoder = runs.first().value(QStringLiteral("pid")).toInteger();
         QVERIFY(encoder > 0);
-        QTRY_VERIFY(!processRuns(encoder));
+        QTRY_VERIFY(!TestSupport::ProcessRuns(encoder));
     }
 
     // Two encoders at once: both start before either may end.

@@ -61,6 +61,9 @@ void WhenIdle(int msDelay, std::function<void()> action);
 // until one shows) and records a message box's text in *text when given.
 void CloseNextModal(int msDelay, QString *text = nullptr);
 
+// Whether the process pid runs: it exists and has not ended (a zombie has).
+bool ProcessRuns(qint64 pid);
+
 } // namespace TestSupport
 
 #define AUDIOLYTH_TEST_MAIN(TestObject)                                                                                \
