@@ -16,10 +16,10 @@
 // the batch, then the CPU time of the whole process from its start to its
 // end and its peak resident memory (neither counts the encoder).
 
-#include "application.h"
-#include "mainwindow.h"
-#include "preferences.h"
-#include "settingswindow.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "settings/preferences.h"
+#include "settings/settingswindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

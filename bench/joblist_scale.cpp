@@ -18,9 +18,9 @@
 // "<count> <bare s> <add s> <remove s> <clear s>", and, after the largest
 // COUNT's add, "rss <kilobytes>" (the resident memory with its rows listed).
 
-#include "application.h"
-#include "functions.h"
-#include "mainwindow.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "common/functions.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -36,7 +36,7 @@ install(FILES ${generated}/audiolyth DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The desktop entry and the metainfo list the media types of the program's own
 # video extensions (src/app/videoextensions.h), looked up at build time.
 add_executable(video_mime_types ${CMAKE_SOURCE_DIR}/resources/desktop/video-mime-types.cpp)
-target_include_directories(video_mime_types PRIVATE ${CMAKE_SOURCE_DIR}/src/app)
+target_include_directories(video_mime_types PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(video_mime_types PRIVATE Qt6::Core)
 audiolyth_target_warnings(video_mime_types)
 set_target_properties(video_mime_types PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

@@ -3,7 +3,7 @@
 // patterns take one of the extensions in videoextensions.h, by the shared
 // MIME database. The build runs it for the desktop entry and the metainfo.
 
-#include "videoextensions.h"
+#include "app/videoextensions.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,15 +1,15 @@
-#include "application.h"
+#include "app/application.h"
 
+#include "app/commandline.h"
+#include "app/mainwindow.h"
+#include "app/singleinstance.h"
 #include "buildconfig.h"
-#include "commandline.h"
-#include "encoderoptionswindow.h"
-#include "handlererror.h"
-#include "mainwindow.h"
-#include "platform.h"
-#include "settingswindow.h"
-#include "singleinstance.h"
-#include "updatewindow.h"
-#include "windowhelpers.h"
+#include "common/handlererror.h"
+#include "settings/encoderoptionswindow.h"
+#include "settings/settingswindow.h"
+#include "system/endrequests.h"
+#include "update/updatewindow.h"
+#include "widgets/windowhelpers.h"
 
 #include <QIcon>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "commandline.h"
+#include "app/commandline.h"
 
 #include "buildconfig.h"
-#include "functions.h"
-#include "language.h"
-#include "preferences.h"
+#include "common/functions.h"
+#include "language/language.h"
+#include "settings/preferences.h"
 
 #include <QCommandLineParser>
 

@@ -1,7 +1,7 @@
-#include "encoderlogwindow.h"
+#include "app/encoderlogwindow.h"
 
-#include "encodercommand.h"
-#include "language.h"
+#include "conversion/encodercommand.h"
+#include "language/language.h"
 
 #include <QFile>
 #include <QFileInfo>

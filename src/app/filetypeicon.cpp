@@ -1,4 +1,4 @@
-#include "filetypeicon.h"
+#include "app/filetypeicon.h"
 
 #include <QFileIconProvider>
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "joblist.h"
+#include "app/joblist.h"
 
-#include "filetypeicon.h"
-#include "functions.h"
-#include "language.h"
-#include "platform.h"
+#include "app/filetypeicon.h"
+#include "common/functions.h"
+#include "language/language.h"
+#include "system/conventions.h"
 
 #include <QDir>
 #include <QItemSelectionModel>

@@ -5,8 +5,8 @@
 // run reads the Job list and the settings from its controls and writes the
 // statuses, the progress and the button states back into them.
 
-#include "runhost.h"
-#include "runstate.h"
+#include "conversion/runhost.h"
+#include "conversion/runstate.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "outputfolder.h"
+#include "app/outputfolder.h"
 
 #include <QFileDialog>
 

@@ -1,7 +1,7 @@
-#include "singleinstance.h"
+#include "app/singleinstance.h"
 
-#include "functions.h"
-#include "joblist.h"
+#include "app/joblist.h"
+#include "common/functions.h"
 
 #include <QDataStream>
 #include <QDir>

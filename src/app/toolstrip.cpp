@@ -1,4 +1,4 @@
-#include "toolstrip.h"
+#include "app/toolstrip.h"
 
 #include <QLinearGradient>
 #include <QPainter>

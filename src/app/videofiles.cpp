@@ -1,6 +1,6 @@
-#include "videofiles.h"
+#include "app/videofiles.h"
 
-#include "videoextensions.h"
+#include "app/videoextensions.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,7 +1,8 @@
-#include "functions.h"
+#include "common/functions.h"
 
 #include "buildconfig.h"
-#include "platform.h"
+#include "system/conventions.h"
+#include "system/files.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

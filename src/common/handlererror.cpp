@@ -1,4 +1,4 @@
-#include "handlererror.h"
+#include "common/handlererror.h"
 
 #include <QDebug>
 

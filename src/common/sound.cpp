@@ -1,4 +1,4 @@
-#include "sound.h"
+#include "common/sound.h"
 
 #include <QAudioDevice>
 #include <QDeadlineTimer>

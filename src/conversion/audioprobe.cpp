@@ -1,7 +1,7 @@
-#include "audioprobe.h"
+#include "conversion/audioprobe.h"
 
-#include "encoderprocess.h"
-#include "platform.h"
+#include "conversion/encoderprocess.h"
+#include "system/processes.h"
 
 #include <QDateTime>
 #include <QHash>

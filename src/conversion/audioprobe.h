@@ -3,7 +3,7 @@
 // What the source's sound is, and how long a file's sound lasts, asked of
 // ffprobe without waiting for it.
 
-#include "encodercommand.h"
+#include "conversion/encodercommand.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "batchestimate.h"
+#include "conversion/batchestimate.h"
 
-#include "language.h"
+#include "language/language.h"
 
 #include <cmath>
 

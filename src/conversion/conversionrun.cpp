@@ -1,13 +1,13 @@
 #include "conversion/conversionrun.h"
 
 #include "common/functions.h"
-#include "common/platform.h"
-#include "common/shutdown.h"
 #include "common/sound.h"
 #include "conversion/encodercommand.h"
 #include "conversion/outcome.h"
 #include "conversion/outputfile.h"
 #include "language/language.h"
+#include "system/files.h"
+#include "system/poweroff.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,7 +7,6 @@
 // looks at their logs, so no window that is open meanwhile holds it up. Stop
 // and closing end it at once.
 
-#include "common/idlesleep.h"
 #include "conversion/audioprobe.h"
 #include "conversion/batchestimate.h"
 #include "conversion/encoderprocess.h"
@@ -16,6 +15,7 @@
 #include "conversion/runhost.h"
 #include "conversion/runlogs.h"
 #include "conversion/runstate.h"
+#include "system/idlesleep.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "encodercommand.h"
+#include "conversion/encodercommand.h"
 
-#include "functions.h"
+#include "common/functions.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "conversion/encoderlogfollower.h"
 
-#include "common/platform.h"
+#include "system/files.h"
 
 namespace {
 const qint64 kReadChunk = 1024 * 1024;

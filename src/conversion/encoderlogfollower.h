@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/platform.h"
 #include "conversion/encoderlog.h"
+#include "system/files.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,8 +1,9 @@
-#include "encoderprocess.h"
+#include "conversion/encoderprocess.h"
 
-#include "encodercommand.h"
-#include "functions.h"
-#include "platform.h"
+#include "common/functions.h"
+#include "conversion/encodercommand.h"
+#include "system/conventions.h"
+#include "system/processes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

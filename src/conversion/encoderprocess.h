@@ -7,8 +7,8 @@
 // tells when the encoder is gone.
 
 #include "conversion/encoderlogfollower.h"
-#include "runhost.h"
-#include "runstate.h"
+#include "conversion/runhost.h"
+#include "conversion/runstate.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "outputfile.h"
+#include "conversion/outputfile.h"
 
-#include "functions.h"
-#include "platform.h"
+#include "common/functions.h"
+#include "system/files.h"
 
 #include <QDir>
 #include <QFile>

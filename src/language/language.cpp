@@ -1,7 +1,7 @@
-#include "language.h"
+#include "language/language.h"
 
-#include "functions.h"
-#include "inifile.h"
+#include "common/functions.h"
+#include "language/inifile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "encoderoptionswindow.h"
+#include "settings/encoderoptionswindow.h"
 
-#include "handlererror.h"
-#include "preferences.h"
-#include "spinedit.h"
+#include "common/handlererror.h"
+#include "settings/preferences.h"
+#include "settings/spinedit.h"
 #include "ui_encoderoptionswindow.h"
-#include "windowhelpers.h"
+#include "widgets/windowhelpers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "preferences.h"
+#include "settings/preferences.h"
 
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "relabel.h"
+#include "settings/relabel.h"
 
-#include "language.h"
+#include "language/language.h"
 
 #include <QAbstractButton>
 #include <QAction>

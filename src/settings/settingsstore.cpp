@@ -1,7 +1,7 @@
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
 
-#include "handlererror.h"
-#include "platform.h"
+#include "common/handlererror.h"
+#include "system/conventions.h"
 
 #include <QRegularExpression>
 #include <QSettings>

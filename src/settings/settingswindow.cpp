@@ -1,11 +1,11 @@
-#include "settingswindow.h"
+#include "settings/settingswindow.h"
 
-#include "functions.h"
-#include "language.h"
-#include "preferences.h"
-#include "relabel.h"
+#include "common/functions.h"
+#include "language/language.h"
+#include "settings/preferences.h"
+#include "settings/relabel.h"
 #include "ui_settingswindow.h"
-#include "windowhelpers.h"
+#include "widgets/windowhelpers.h"
 
 #include <QLineEdit>
 #include <QSpinBox>

@@ -1,4 +1,4 @@
-#include "spinedit.h"
+#include "settings/spinedit.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "lastupdatecheck.h"
+#include "update/lastupdatecheck.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

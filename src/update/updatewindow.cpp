@@ -1,11 +1,11 @@
-#include "updatewindow.h"
+#include "update/updatewindow.h"
 
-#include "functions.h"
-#include "language.h"
-#include "lastupdatecheck.h"
-#include "preferences.h"
-#include "versionquery.h"
-#include "windowhelpers.h"
+#include "common/functions.h"
+#include "language/language.h"
+#include "settings/preferences.h"
+#include "update/lastupdatecheck.h"
+#include "update/versionquery.h"
+#include "widgets/windowhelpers.h"
 
 #include "ui_updatewindow.h"
 

@@ -1,7 +1,7 @@
-#include "versionquery.h"
+#include "update/versionquery.h"
 
 #include "buildconfig.h"
-#include "functions.h"
+#include "common/functions.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

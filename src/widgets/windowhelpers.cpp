@@ -1,4 +1,4 @@
-#include "windowhelpers.h"
+#include "widgets/windowhelpers.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 // Small helpers that every window of the program shares.
 
-#include "handlererror.h"
+#include "common/handlererror.h"
 
 #include <QMessageBox>
 #include <QString>

@@ -16,9 +16,9 @@
 //   programhelper encode PROGRAM_FOLDER SOURCE OUTPUT
 //       the encoder of PROGRAM_FOLDER run for one file, without windows.
 
-#include "encoderprocess.h"
+#include "common/functions.h"
+#include "conversion/encoderprocess.h"
 #include "fakeencoder.h"
-#include "functions.h"
 #include "programwindows.h"
 #include "testsupport.h"
 

@@ -7,9 +7,9 @@
 // Every answer ends with a line ".". When AUDIOLYTH_PROBE_PROGRAM_FOLDER is
 // set, the program folder is that one (for a fake encoder).
 
-#include "application.h"
-#include "functions.h"
-#include "mainwindow.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "common/functions.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

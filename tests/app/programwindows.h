@@ -4,11 +4,11 @@
 // owned by the test until DestroyTestWindows(), and reached by the test and its
 // helpers through the pointers below, which turn null once a window is gone.
 
-#include "application.h"
-#include "encoderoptionswindow.h"
-#include "mainwindow.h"
-#include "settingswindow.h"
-#include "updatewindow.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "settings/encoderoptionswindow.h"
+#include "settings/settingswindow.h"
+#include "update/updatewindow.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The program's command line: what it reads from its arguments, and what the
 // program itself prints and returns for help, version and a wrong option.
 
-#include "commandline.h"
+#include "app/commandline.h"
 #include "testsupport.h"
 
 #include <QFileInfo>

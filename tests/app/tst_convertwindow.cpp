@@ -4,13 +4,13 @@
 // outputs beside the videos, skipping converted videos, and the log window of
 // a failed row.
 
-#include "desktopintegration.h"
+#include "common/functions.h"
 #include "fakeencoder.h"
-#include "functions.h"
 #include "programwindows.h"
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
+#include "system/desktop.h"
 #include "testsupport.h"
-#include "windowhelpers.h"
+#include "widgets/windowhelpers.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // Choices made in the encoder options window during a batch: the file under
 // way keeps the arguments it was started with, the next file gets the new ones.
 
+#include "common/functions.h"
 #include "fakeencoder.h"
-#include "functions.h"
 #include "programwindows.h"
-#include "spinedit.h"
+#include "settings/spinedit.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

@@ -2,12 +2,12 @@
 // rule, the row's texts and icon, Remove, Clear, and the desktop's ways in:
 // dropped files and folders, files named on the command line.
 
-#include "filetypeicon.h"
-#include "functions.h"
-#include "joblist.h"
+#include "app/filetypeicon.h"
+#include "app/joblist.h"
+#include "app/videofiles.h"
+#include "common/functions.h"
 #include "programwindows.h"
 #include "testsupport.h"
-#include "videofiles.h"
 
 #include <QDir>
 #include <QDropEvent>

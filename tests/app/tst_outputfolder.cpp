@@ -1,10 +1,10 @@
 // The output folder of the real main window: how it starts, "..." and "Open".
 
-#include "functions.h"
-#include "handlererror.h"
-#include "outputfolder.h"
+#include "app/outputfolder.h"
+#include "common/functions.h"
+#include "common/handlererror.h"
 #include "programwindows.h"
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
 #include "testsupport.h"
 
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
-#include "language.h"
+#include "language/language.h"
 #include "programwindows.h"
-#include "relabel.h"
+#include "settings/relabel.h"
 #include "testsupport.h"
 
 #include <QAction>

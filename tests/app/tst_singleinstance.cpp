@@ -3,8 +3,8 @@
 // starts are the program itself. All of them share this test's private
 // runtime folder and home.
 
+#include "app/singleinstance.h"
 #include "fakeencoder.h"
-#include "singleinstance.h"
 #include "testsupport.h"
 
 #include <QDataStream>

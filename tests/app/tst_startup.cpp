@@ -1,9 +1,9 @@
 // The program's start: the application object's general error handler, the
 // four windows and their creation, files named on the command line.
 
-#include "handlererror.h"
+#include "common/handlererror.h"
 #include "programwindows.h"
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
 #include "testsupport.h"
 
 #include <QComboBox>

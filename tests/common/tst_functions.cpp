@@ -1,5 +1,5 @@
-#include "functions.h"
-#include "sound.h"
+#include "common/functions.h"
+#include "common/sound.h"
 #include "testsupport.h"
 
 #include <QAudioDevice>

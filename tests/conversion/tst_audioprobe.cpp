@@ -1,4 +1,4 @@
-#include "audioprobe.h"
+#include "conversion/audioprobe.h"
 #include "testsupport.h"
 
 Q_DECLARE_METATYPE(SourceSound)

@@ -1,4 +1,4 @@
-#include "batchestimate.h"
+#include "conversion/batchestimate.h"
 #include "testsupport.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "encodercommand.h"
-#include "functions.h"
+#include "common/functions.h"
+#include "conversion/encodercommand.h"
 #include "testsupport.h"
 
 #include <QFile>

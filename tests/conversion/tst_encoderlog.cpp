@@ -1,7 +1,7 @@
+#include "common/functions.h"
+#include "conversion/encodercommand.h"
+#include "conversion/encoderlog.h"
 #include "conversion/encoderlogfollower.h"
-#include "encodercommand.h"
-#include "encoderlog.h"
-#include "functions.h"
 #include "testsupport.h"
 
 #include <QDir>

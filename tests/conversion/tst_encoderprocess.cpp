@@ -1,6 +1,6 @@
-#include "encoderprocess.h"
+#include "common/functions.h"
+#include "conversion/encoderprocess.h"
 #include "fakeencoder.h"
-#include "functions.h"
 #include "testsupport.h"
 
 #include <QEventLoop>

@@ -1,7 +1,7 @@
+#include "common/functions.h"
+#include "conversion/outputfile.h"
 #include "fatimage.h"
-#include "functions.h"
-#include "outputfile.h"
-#include "platform.h"
+#include "system/files.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "conversionrun.h"
-#include "encodercommand.h"
-#include "encoderprocess.h"
-#include "functions.h"
+#include "common/functions.h"
+#include "conversion/conversionrun.h"
+#include "conversion/encodercommand.h"
+#include "conversion/encoderprocess.h"
 #include "plainhost.h"
 #include "testsupport.h"
 

@@ -3,7 +3,7 @@
 // Helpers shared by the settings tests: the store's file, and running a call
 // that may fail with HandlerError.
 
-#include "handlererror.h"
+#include "common/handlererror.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "encoderoptionswindow.h"
-#include "settingsstore.h"
+#include "settings/encoderoptionswindow.h"
+#include "settings/settingsstore.h"
+#include "settings/spinedit.h"
 #include "settingstest.h"
-#include "spinedit.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

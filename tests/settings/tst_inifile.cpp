@@ -1,4 +1,4 @@
-#include "inifile.h"
+#include "language/inifile.h"
 #include "settingstest.h"
 #include "testsupport.h"
 

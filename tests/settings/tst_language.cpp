@@ -1,6 +1,6 @@
-#include "functions.h"
-#include "inifile.h"
-#include "language.h"
+#include "common/functions.h"
+#include "language/inifile.h"
+#include "language/language.h"
 #include "settingstest.h"
 #include "testsupport.h"
 

@@ -1,5 +1,5 @@
-#include "preferences.h"
-#include "settingsstore.h"
+#include "settings/preferences.h"
+#include "settings/settingsstore.h"
 #include "settingstest.h"
 #include "testsupport.h"
 

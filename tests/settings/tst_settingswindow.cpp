@@ -1,9 +1,9 @@
-#include "encoderoptionswindow.h"
-#include "functions.h"
-#include "language.h"
-#include "settingsstore.h"
+#include "common/functions.h"
+#include "language/language.h"
+#include "settings/encoderoptionswindow.h"
+#include "settings/settingsstore.h"
+#include "settings/settingswindow.h"
 #include "settingstest.h"
-#include "settingswindow.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

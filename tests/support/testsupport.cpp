@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "idlesleep.h"
-#include "shutdown.h"
+#include "system/idlesleep.h"
+#include "system/poweroff.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "language.h"
+#include "language/language.h"
 #include "localhttpserver.h"
-#include "settingsstore.h"
+#include "settings/settingsstore.h"
 #include "testsupport.h"
-#include "updatewindow.h"
-#include "versionquery.h"
+#include "update/updatewindow.h"
+#include "update/versionquery.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
-#include "functions.h"
+#include "common/functions.h"
 #include "localhttpserver.h"
 #include "testsupport.h"
-#include "versionquery.h"
+#include "update/versionquery.h"
 
 #include <QTimer>
 

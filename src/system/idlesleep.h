@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Asks the desktop not to suspend on idle, giving reason, until
 // AllowIdleSleep. A request made while one is held is not repeated. Where no
@@ -30,3 +31,20 @@ public:
     IdleSleepBlocker(const IdleSleepBlocker &) = delete;
     IdleSleepBlocker &operator=(const IdleSleepBlocker &) = delete;
 };
+
+namespace Platform {
+
+// A request to the desktop not to suspend the machine on idle. Destroying it
+// withdraws the request.
+class IdleSleepInhibition
+{
+public:
+    virtual ~IdleSleepInhibition() = default;
+};
+
+// Asks the desktop not to suspend on idle, giving reason, for as long as the
+// returned object lives. Returns at once: the request is answered later, and
+// where nobody answers, nothing happens.
+std::unique_ptr<IdleSleepInhibition> InhibitIdleSleep(const QString &reason);
+
+} // namespace Platform

@@ -1,6 +1,4 @@
-#include "shutdown.h"
-
-#include "platform.h"
+#include "system/poweroff.h"
 
 #include <QtGlobal>
 

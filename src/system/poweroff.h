@@ -1,5 +1,7 @@
 #pragma once
 
+// Powering the machine off at the end of a batch.
+
 #include <functional>
 
 // Asks the system to power off at once, whatever other programs say. Returns
@@ -10,3 +12,11 @@ bool ShutdownComputer();
 // machine off. An empty handler restores the real one.
 using ShutdownHandler = std::function<bool()>;
 void SetShutdownHandler(ShutdownHandler handler);
+
+namespace Platform {
+
+// Asks the system to power off at once, whatever other programs say, without
+// questions to the user. Returns whether the request was accepted.
+bool RequestPowerOff();
+
+} // namespace Platform

@@ -26,3 +26,12 @@ void SetTaskbarHandler(TaskbarHandler handler);
 void SetNotificationHandler(NotificationHandler handler);
 
 } // namespace Desktop
+
+namespace Platform {
+
+// The system's own ways of showing the taskbar progress and a notification,
+// which Desktop uses unless a test has replaced them.
+void ShowTaskbarProgress(double fraction, bool visible);
+void ShowNotification(const QString &summary, const QString &body);
+
+} // namespace Platform

@@ -1,6 +1,4 @@
-#include "idlesleep.h"
-
-#include "platform.h"
+#include "system/idlesleep.h"
 
 #include <memory>
 

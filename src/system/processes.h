@@ -1,0 +1,29 @@
+#pragma once
+
+// Other processes: the encoder's preparation, finding and ending processes.
+
+#include <QList>
+#include <QString>
+
+class QProcess;
+
+namespace Platform {
+
+// The processes other than this one that run the program at executablePath
+// with their standard output going to the file at outputPath, whether that
+// file is still there or has been deleted meanwhile. Processes that cannot
+// be inspected (another user's) are left out.
+QList<qint64> ProcessesWritingTo(const QString &executablePath, const QString &outputPath);
+
+// Ends the process at once; true when it was told to. Numbers below 1 name
+// no single process and are refused.
+bool KillProcess(qint64 pid);
+
+// Prepares a process that has not started yet to run as the encoder: a Ctrl+C
+// meant for the program does not reach it, and the system ends it at once
+// when the program's process dies, even by a crash or a kill that the
+// program cannot handle. Call it on the thread that lives as long as the
+// program (the window thread).
+void PrepareEncoderProcess(QProcess &process);
+
+} // namespace Platform
