@@ -158,7 +158,10 @@ private slots:
         QStringList items;
         for (int i = 0; i < codec->count(); ++i)
             items << codec->itemText(i);
-        QCOMPARE(items, (QStringList{"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "Original"}));
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("MP3"), QStringLiteral("MP2"), QStringLiteral("WAV"),
+                              QStringLiteral("WMA"), QStringLiteral("OGG"), QStringLiteral("FLAC"),
+                              QStringLiteral("AC3"), QStringLiteral("AAC"), QStringLiteral("Original")}));
         QCOMPARE(codec->currentIndex(), 0);
         QVERIFY(!codec->isEditable());
         QCOMPARE(Form1->ProgressBar1()->value(), 0);
@@ -198,12 +201,14 @@ private slots:
                 QVERIFY(action->shortcut().isEmpty());
             }
         }
-        QCOMPARE(
-            names,
-            (QStringList{"Settings1", "Exit1", "FollowusonFacebook1", "Visitourwebsite1", "N1", "Checkforupdates1"}));
-        QCOMPARE(
-            texts,
-            (QStringList{"Settings", "Exit", "Follow us on Facebook", "Visit our website", "-", "Check for updates"}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("Settings1"), QStringLiteral("Exit1"),
+                              QStringLiteral("FollowusonFacebook1"), QStringLiteral("Visitourwebsite1"),
+                              QStringLiteral("N1"), QStringLiteral("Checkforupdates1")}));
+        QCOMPARE(texts,
+                 (QStringList{QStringLiteral("Settings"), QStringLiteral("Exit"),
+                              QStringLiteral("Follow us on Facebook"), QStringLiteral("Visit our website"),
+                              QStringLiteral("-"), QStringLiteral("Check for updates")}));
     }
 
     void tabOrder()
@@ -216,8 +221,10 @@ private slots:
             while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible())
                 widget = widget->nextInFocusChain();
         }
-        QCOMPARE(order,
-                 (QStringList{"edOutputDir", "btnOpenFolder", "btnBrowse", "btnEncoderOptions", "cbAudioCodec"}));
+        QCOMPARE(
+            order,
+            (QStringList{QStringLiteral("edOutputDir"), QStringLiteral("btnOpenFolder"), QStringLiteral("btnBrowse"),
+                         QStringLiteral("btnEncoderOptions"), QStringLiteral("cbAudioCodec")}));
     }
 
     void links_data()

@@ -163,7 +163,9 @@ private slots:
 
     void otherTables()
     {
-        const QStringList bitrates{"30", "64", "96", "112", "128", "160", "192", "256", "320"};
+        const QStringList bitrates{QStringLiteral("30"),  QStringLiteral("64"),  QStringLiteral("96"),
+                                   QStringLiteral("112"), QStringLiteral("128"), QStringLiteral("160"),
+                                   QStringLiteral("192"), QStringLiteral("256"), QStringLiteral("320")};
         for (int i = 0; i < bitrates.size(); ++i)
             QCOMPARE(BitrateTextOf(i), bitrates.at(i));
         QCOMPARE(BitrateTextOf(9), QString());
@@ -196,68 +198,93 @@ private slots:
         const QString src = QStringLiteral("/v/clip.avi");
         const QString dst = QStringLiteral("/o/clip.mp3");
         auto expected = [](const QString &s, const QStringList &middle, const QString &d) {
-            return QStringList{"-strict", "experimental", "-i", s} + middle + QStringList{"-vn", "-y", d};
+            return QStringList{QStringLiteral("-strict"), QStringLiteral("experimental"), QStringLiteral("-i"), s}
+            + middle + QStringList{QStringLiteral("-vn"), QStringLiteral("-y"), d};
         };
         QTest::newRow("initial settings: seventeen arguments")
             << EncoderSettings() << src << dst
-            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+            << expected(src,
+                        {QStringLiteral("-af"), QStringLiteral("volume=5dB"), QStringLiteral("-acodec"),
+                         QStringLiteral("libmp3lame"), QStringLiteral("-ab"), QStringLiteral("128k"),
+                         QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                         dst);
         QTest::newRow("no boost: no volume arguments")
             << settingsWith(0, 4, 2, 1, 0) << src << dst
-            << expected(src, {"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
+            << expected(src,
+                        {QStringLiteral("-acodec"), QStringLiteral("libmp3lame"), QStringLiteral("-ab"),
+                         QStringLiteral("128k"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"),
+                         QStringLiteral("2")},
+                        dst);
         QTest::newRow("negative boost counts as none")
             << settingsWith(0, 4, 2, 1, -3) << src << dst
-            << expected(src, {"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
+            << expected(src,
+                        {QStringLiteral("-acodec"), QStringLiteral("libmp3lame"), QStringLiteral("-ab"),
+                         QStringLiteral("128k"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"),
+                         QStringLiteral("2")},
+                        dst);
         QTest::newRow("boost 50") << settingsWith(0, 4, 2, 1, 50) << src << dst
                                   << expected(src,
-                                              {"-af", "volume=50dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar",
-                                               "48000", "-ac", "2"},
+                                              {QStringLiteral("-af"), QStringLiteral("volume=50dB"),
+                                               QStringLiteral("-acodec"), QStringLiteral("libmp3lame"),
+                                               QStringLiteral("-ab"), QStringLiteral("128k"), QStringLiteral("-ar"),
+                                               QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                                               dst);
         QTest::newRow("no bitrate selected: bare k")
             << settingsWith(0, -1, 2, 1, 5) << src << dst
-            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "k", "-ar", "48000", "-ac", "2"},
+            << expected(src,
+                        {QStringLiteral("-af"), QStringLiteral("volume=5dB"), QStringLiteral("-acodec"),
+                         QStringLiteral("libmp3lame"), QStringLiteral("-ab"), QStringLiteral("k"),
+                         QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                         dst);
         QTest::newRow("no channels selected: the value is missing")
             << settingsWith(0, 4, 2, -1, 5) << src << dst
-            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac"}, dst);
+            << expected(src,
+                        {QStringLiteral("-af"), QStringLiteral("volume=5dB"), QStringLiteral("-acodec"),
+                         QStringLiteral("libmp3lame"), QStringLiteral("-ab"), QStringLiteral("128k"),
+                         QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac")},
+                        dst);
         QTest::newRow("WAV still gets the bitrate")
             << settingsWith(2, 8, 0, 0, 5) << src << QStringLiteral("/o/clip.wav")
-            << expected(src, {"-af", "volume=5dB", "-acodec", "pcm_s16le", "-ab", "320k", "-ar", "32000", "-ac", "1"},
+            << expected(src,
+                        {QStringLiteral("-af"), QStringLiteral("volume=5dB"), QStringLiteral("-acodec"),
+                         QStringLiteral("pcm_s16le"), QStringLiteral("-ab"), QStringLiteral("320k"),
+                         QStringLiteral("-ar"), QStringLiteral("32000"), QStringLiteral("-ac"), QStringLiteral("1")},
                         QStringLiteral("/o/clip.wav"));
         QTest::newRow("AAC") << settingsWith(7, 0, 1, 1, 5) << src << QStringLiteral("/o/clip.aac")
-                             << expected(
-                                    src,
-                                    {"-af", "volume=5dB", "-acodec", "aac", "-ab", "30k", "-ar", "44100", "-ac", "2"},
-                                    QStringLiteral("/o/clip.aac"));
+                             << expected(src,
+                                         {QStringLiteral("-af"), QStringLiteral("volume=5dB"),
+                                          QStringLiteral("-acodec"), QStringLiteral("aac"), QStringLiteral("-ab"),
+                                          QStringLiteral("30k"), QStringLiteral("-ar"), QStringLiteral("44100"),
+                                          QStringLiteral("-ac"), QStringLiteral("2")},
+                                         QStringLiteral("/o/clip.aac"));
 
         EncoderSettings loudness = settingsWith(0, 4, 2, 1, 5);
         loudness.evenLoudness = true;
-        const QStringList loudnessFilter{"-af", "loudnorm=I=-16:TP=-1.5"};
+        const QStringList loudnessFilter{QStringLiteral("-af"), QStringLiteral("loudnorm=I=-16:TP=-1.5")};
         QTest::newRow("loudness replaces the boost")
             << loudness << src << dst
             << expected(src,
                         loudnessFilter
-                            + QStringList{"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+                            + QStringList{QStringLiteral("-acodec"), QStringLiteral("libmp3lame"),
+                                          QStringLiteral("-ab"), QStringLiteral("128k"), QStringLiteral("-ar"),
+                                          QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                         dst);
         loudness.volumeBoost = 0;
         QTest::newRow("loudness without a boost")
             << loudness << src << dst
             << expected(src,
                         loudnessFilter
-                            + QStringList{"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+                            + QStringList{QStringLiteral("-acodec"), QStringLiteral("libmp3lame"),
+                                          QStringLiteral("-ab"), QStringLiteral("128k"), QStringLiteral("-ar"),
+                                          QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                         dst);
 
         // Everything that shapes the sound is left out of a copy.
-        const QStringList copy{"-strict",
-                               "experimental",
-                               "-i",
-                               src,
-                               "-map",
-                               "0:a:0?",
-                               "-acodec",
-                               "copy",
-                               "-vn",
-                               "-y",
+        const QStringList copy{QStringLiteral("-strict"),    QStringLiteral("experimental"),
+                               QStringLiteral("-i"),         src,
+                               QStringLiteral("-map"),       QStringLiteral("0:a:0?"),
+                               QStringLiteral("-acodec"),    QStringLiteral("copy"),
+                               QStringLiteral("-vn"),        QStringLiteral("-y"),
                                QStringLiteral("/o/clip.m4a")};
         QTest::newRow("Original") << settingsWith(8, 4, 2, 1, 5) << src << QStringLiteral("/o/clip.m4a") << copy;
         EncoderSettings originalLoudness = settingsWith(8, -1, -1, -1, 50);
@@ -265,8 +292,11 @@ private slots:
         QTest::newRow("Original ignores loudness and an empty selection")
             << originalLoudness << src << QStringLiteral("/o/clip.m4a") << copy;
 
-        const QStringList defaults{"-af",  "volume=5dB", "-acodec", "libmp3lame", "-ab",
-                                   "128k", "-ar",        "48000",   "-ac",        "2"};
+        const QStringList defaults{QStringLiteral("-af"),     QStringLiteral("volume=5dB"),
+                                   QStringLiteral("-acodec"), QStringLiteral("libmp3lame"),
+                                   QStringLiteral("-ab"),     QStringLiteral("128k"),
+                                   QStringLiteral("-ar"),     QStringLiteral("48000"),
+                                   QStringLiteral("-ac"),     QStringLiteral("2")};
         const QStringList awkward{
             QStringLiteral("/v/my holiday  clip.avi"),
             QStringLiteral("/v/say \"hi\".avi"),
@@ -296,10 +326,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("runs of blanks") << "a  b\tc " << QStringList{"a", "b", "c"};
-        QTest::newRow("quotes keep blanks") << "-i \"a b\" x" << QStringList{"-i", "a b", "x"};
-        QTest::newRow("empty quotes") << "a \"\" b" << QStringList{"a", "", "b"};
-        QTest::newRow("quote inside a word") << "x\"y z\"w" << QStringList{"xy zw"};
+        QTest::newRow("runs of blanks") << "a  b\tc "
+                                        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        QTest::newRow("quotes keep blanks")
+            << "-i \"a b\" x" << QStringList{QStringLiteral("-i"), QStringLiteral("a b"), QStringLiteral("x")};
+        QTest::newRow("empty quotes") << "a \"\" b"
+                                      << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
+        QTest::newRow("quote inside a word") << "x\"y z\"w" << QStringList{QStringLiteral("xy zw")};
         QTest::newRow("empty") << "" << QStringList{};
     }
     void splitArgsText()
@@ -376,21 +409,21 @@ private slots:
 
     void normalizeEveryPattern()
     {
-        const QStringList expected{"No such file or directory",
-                                   "Could not find codec parameters",
-                                   "Could not find codec parameters for stream",
-                                   "Unspecified frame size",
-                                   "Invalid data found when processing input",
-                                   "Error while opening encoder for output stream",
-                                   "Could not find input stream matching output stream",
-                                   "Invalid argument",
-                                   "Audio conversion failed",
-                                   "Could not write header for output file",
-                                   "Operation not permitted",
-                                   "Invalid frame size",
-                                   "Unknown encoder",
-                                   "Stream map '0:1' matches no streams",
-                                   "Error splitting the argument list"};
+        const QStringList expected{QStringLiteral("No such file or directory"),
+                                   QStringLiteral("Could not find codec parameters"),
+                                   QStringLiteral("Could not find codec parameters for stream"),
+                                   QStringLiteral("Unspecified frame size"),
+                                   QStringLiteral("Invalid data found when processing input"),
+                                   QStringLiteral("Error while opening encoder for output stream"),
+                                   QStringLiteral("Could not find input stream matching output stream"),
+                                   QStringLiteral("Invalid argument"),
+                                   QStringLiteral("Audio conversion failed"),
+                                   QStringLiteral("Could not write header for output file"),
+                                   QStringLiteral("Operation not permitted"),
+                                   QStringLiteral("Invalid frame size"),
+                                   QStringLiteral("Unknown encoder"),
+                                   QStringLiteral("Stream map '0:1' matches no streams"),
+                                   QStringLiteral("Error splitting the argument list")};
         const QStringList &patterns = EncoderErrorPatterns();
         QCOMPARE(patterns.size(), expected.size());
         for (int i = 0; i < patterns.size(); ++i) {

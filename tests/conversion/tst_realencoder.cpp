@@ -33,9 +33,12 @@ class TestRealEncoder : public QObject
         QProcess encoder;
         encoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         encoder.start(TestSupport::RealEncoder(),
-                      {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                       "testsrc=s=160x120:r=10:d=" + duration, "-f", "lavfi", "-i", tone, "-c:v", "mpeg4", "-c:a",
-                       audioEncoder, "-shortest", path});
+                      {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                       QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("testsrc=s=160x120:r=10:d=") + duration,
+                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone,
+                       QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), audioEncoder,
+                       QStringLiteral("-shortest"), path});
         return encoder.waitForFinished(60000) && encoder.exitStatus() == QProcess::NormalExit
             && encoder.exitCode() == 0;
     }
@@ -45,7 +48,8 @@ class TestRealEncoder : public QObject
     {
         QProcess probe;
         probe.start(TestSupport::RealProbe(),
-                    {"-v", "error", "-show_entries", entries, "-of", "default=nw=1:nk=1", path});
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entries,
+                     QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), path});
         if (!probe.waitForFinished(60000))
             return {};
         return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -65,8 +69,9 @@ class TestRealEncoder : public QObject
         QProcess measure;
         measure.setProcessChannelMode(QProcess::MergedChannels);
         measure.start(TestSupport::RealEncoder(),
-                      {"-hide_banner", "-nostats", "-nostdin", "-i", path, "-af", "loudnorm=print_format=json", "-f",
-                       "null", "-"});
+                      {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-nostdin"),
+                       QStringLiteral("-i"), path, QStringLiteral("-af"), QStringLiteral("loudnorm=print_format=json"),
+                       QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
         if (!measure.waitForFinished(60000))
             return 0;
         const QByteArray log = measure.readAll();
@@ -291,28 +296,28 @@ private slots:
         QProcess making;
         making.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         making.start(TestSupport::RealEncoder(),
-                     {"-hide_banner",
-                      "-loglevel",
-                      "error",
-                      "-nostdin",
-                      "-y",
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "testsrc=s=160x120:r=25:d=3",
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "sine=f=440:r=48000:d=3",
-                      "-c:v",
-                      "mpeg2video",
-                      "-c:a",
+                     {QStringLiteral("-hide_banner"),
+                      QStringLiteral("-loglevel"),
+                      QStringLiteral("error"),
+                      QStringLiteral("-nostdin"),
+                      QStringLiteral("-y"),
+                      QStringLiteral("-f"),
+                      QStringLiteral("lavfi"),
+                      QStringLiteral("-i"),
+                      QStringLiteral("testsrc=s=160x120:r=25:d=3"),
+                      QStringLiteral("-f"),
+                      QStringLiteral("lavfi"),
+                      QStringLiteral("-i"),
+                      QStringLiteral("sine=f=440:r=48000:d=3"),
+                      QStringLiteral("-c:v"),
+                      QStringLiteral("mpeg2video"),
+                      QStringLiteral("-c:a"),
                       encoder,
-                      "-sample_fmt",
+                      QStringLiteral("-sample_fmt"),
                       samples,
-                      "-ac",
+                      QStringLiteral("-ac"),
                       QString::number(channels),
-                      "-f",
+                      QStringLiteral("-f"),
                       format,
                       source});
         QVERIFY(making.waitForFinished(60000) && making.exitCode() == 0);
@@ -508,8 +513,10 @@ private slots:
             QProcess tagging;
             tagging.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             tagging.start(TestSupport::RealEncoder(),
-                          {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", m_clip, "-c", "copy",
-                           "-metadata", "title=" + title, source});
+                          {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                           QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), m_clip,
+                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata"),
+                           QStringLiteral("title=") + title, source});
             QVERIFY(tagging.waitForFinished(60000) && tagging.exitCode() == 0);
         }
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));

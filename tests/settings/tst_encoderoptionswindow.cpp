@@ -126,7 +126,9 @@ private slots:
 
         QTest::keyClick(window.cbFrequency(), Qt::Key_Up);
         QCOMPARE(RegReadInteger(QStringLiteral("cbFrequency")), 1);
-        QCOMPARE(StoredNames(), (QStringList{"cbBitrate", "cbChannels", "cbFrequency"}));
+        QCOMPARE(
+            StoredNames(),
+            (QStringList{QStringLiteral("cbBitrate"), QStringLiteral("cbChannels"), QStringLiteral("cbFrequency")}));
 
         // Setting a selection from code stores nothing.
         window.cbBitrate()->setCurrentIndex(0);
