@@ -12,6 +12,11 @@ add_library(audiolyth_warnings INTERFACE)
 target_compile_options(audiolyth_warnings INTERFACE
     -Wall -Wextra -Wpedantic
     $<$<BOOL:${AUDIOLYTH_WARNINGS_AS_ERRORS}>:-Werror>)
+# Strings: no text crosses between bytes and QString without saying its
+# encoding (QStringLiteral, QLatin1String, QString::fromUtf8, toUtf8), and
+# concatenations are built in one allocation.
+target_compile_definitions(audiolyth_warnings INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_USE_QSTRINGBUILDER)
 
 function(audiolyth_target_warnings)
     foreach(target ${ARGN})

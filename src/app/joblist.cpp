@@ -70,7 +70,7 @@ const int kKeptLogRole = Qt::UserRole + 1;
 void describeRow(QTreeWidgetItem *row)
 {
     row->setData(0, Qt::AccessibleTextRole,
-                 row->text(0) + QLatin1String(", ") + row->text(1) + QLatin1String(", ") + row->text(2));
+                 QString(row->text(0) + QLatin1String(", ") + row->text(1) + QLatin1String(", ") + row->text(2)));
 }
 } // namespace
 

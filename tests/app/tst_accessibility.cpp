@@ -162,12 +162,19 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("English") << QString()
-                                 << QStringList{"Job list",        "Conversion progress",       "Select a folder",
-                                                "Select bitrate:", "Simultaneous conversions:", "Language"};
+        QTest::newRow("English") << QString() << QStringList{QStringLiteral("Job list"),
+                                                             QStringLiteral("Conversion progress"),
+                                                             QStringLiteral("Select a folder"),
+                                                             QStringLiteral("Select bitrate:"),
+                                                             QStringLiteral("Simultaneous conversions:"),
+                                                             QStringLiteral("Language")};
         QTest::newRow("Deutsch") << QStringLiteral("Deutsch")
-                                 << QStringList{"Auftragsliste",   "Konvertierungsfortschritt",      "Ordner auswählen",
-                                                "Bitrate wählen:", "Gleichzeitige Konvertierungen:", "Sprache"};
+                                 << QStringList{QStringLiteral("Auftragsliste"),
+                                                QStringLiteral("Konvertierungsfortschritt"),
+                                                QStringLiteral("Ordner auswählen"),
+                                                QStringLiteral("Bitrate wählen:"),
+                                                QStringLiteral("Gleichzeitige Konvertierungen:"),
+                                                QStringLiteral("Sprache")};
     }
     void namesFollowTheLanguage()
     {

@@ -308,7 +308,7 @@ private slots:
         QVERIFY(mainWindowUsable);
         QCOMPARE(buttonsWhileShown, buttonsBefore);
         if (withRows)
-            QCOMPARE(statusesWhileShown, (QStringList{"Ready...", "Ready..."}));
+            QCOMPARE(statusesWhileShown, (QStringList{QStringLiteral("Ready..."), QStringLiteral("Ready...")}));
         QCOMPARE(statusesAfterMend, QStringList(withRows ? 2 : 1, QStringLiteral("Completed!")));
         QCOMPARE(toolButtons(), buttonsBefore);
     }
@@ -444,7 +444,8 @@ private slots:
         if (action.isEmpty()) {
             QCOMPARE(offered, QStringList());
         } else {
-            QCOMPARE(offered, (QStringList{"default=Open folder", "open-folder=Open folder"}));
+            QCOMPARE(offered,
+                     (QStringList{QStringLiteral("default=Open folder"), QStringLiteral("open-folder=Open folder")}));
             QVERIFY(note.invoked);
             note.invoked(action);
         }
@@ -464,7 +465,8 @@ private slots:
         });
         convert();
         QVERIFY(addUsableAfterStop);
-        QCOMPARE(statuses(), (QStringList{"Stopped", "Ready...", "Ready..."}));
+        QCOMPARE(statuses(),
+                 (QStringList{QStringLiteral("Stopped"), QStringLiteral("Ready..."), QStringLiteral("Ready...")}));
         QVERIFY(!QFileInfo::exists(m_output + QStringLiteral("first.mp3")));
         QVERIFY(!encoderStillRunning(m_programFolder));
         QCOMPARE(Form1->ProgressBar1()->value(), 0);
@@ -496,7 +498,7 @@ private slots:
         QVERIFY(visibleAfterClose);
         QVERIFY(!Form1->isVisible());
         QVERIFY(Form1->runState().AppClosing);
-        QCOMPARE(statuses(), (QStringList{"Stopped", "Ready..."}));
+        QCOMPARE(statuses(), (QStringList{QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
         QVERIFY(!encoderStillRunning(m_programFolder));
         QCOMPARE(TestSupport::ShutdownRequests(), 1);
     }
@@ -518,7 +520,7 @@ private slots:
         const int result = QApplication::exec();
         QCOMPARE(result, 0);
         QVERIFY(runReturned);
-        QCOMPARE(statusesWhenReturned, (QStringList{"Stopped", "Ready..."}));
+        QCOMPARE(statusesWhenReturned, (QStringList{QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
         QVERIFY(!encoderStillRunning(m_programFolder));
     }
 
@@ -660,7 +662,7 @@ private slots:
         QVERIFY(settingsWasOpen);
         QVERIFY(!FrmSettings->isVisible());
         QVERIFY(!Form1->isVisible());
-        QCOMPARE(statuses(), (QStringList{"Stopped", "Ready..."}));
+        QCOMPARE(statuses(), (QStringList{QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
         QVERIFY(!QFileInfo::exists(m_output + QStringLiteral("long.mp3")));
         QVERIFY(!encoderStillRunning(m_programFolder));
     }
@@ -689,7 +691,9 @@ private slots:
         convert();
         QCOMPARE(TestSupport::ShutdownRequests(), requests);
         if (!stop) {
-            QCOMPARE(statuses(), (QStringList{"Completed!", "Completed!", "Error: cannot find the file"}));
+            QCOMPARE(statuses(),
+                     (QStringList{QStringLiteral("Completed!"), QStringLiteral("Completed!"),
+                                  QStringLiteral("Error: cannot find the file")}));
             // The missing file left a maximum of 0: an empty bar, not Qt's busy indicator.
             QVERIFY(Form1->ProgressBar1()->maximum() > Form1->ProgressBar1()->minimum());
             QCOMPARE(Form1->ProgressBar1()->value(), 0);
@@ -757,7 +761,9 @@ private slots:
         Form1->AddFiles({fakeSource(QStringLiteral("fails.avi"), failing), fakeSource(QStringLiteral("works.avi")),
                          fakeSource(QStringLiteral("fails too.avi"), failing)});
         convert();
-        QCOMPARE(statuses(), (QStringList{"Error: the encoder gave up", "Completed!", "Error: the encoder gave up"}));
+        QCOMPARE(statuses(),
+                 (QStringList{QStringLiteral("Error: the encoder gave up"), QStringLiteral("Completed!"),
+                              QStringLiteral("Error: the encoder gave up")}));
         const QString first = Form1->FailedLogOf(0);
         const QString second = Form1->FailedLogOf(2);
         QVERIFY(QFileInfo::exists(first));

@@ -125,9 +125,13 @@ private slots:
         const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
         QCOMPARE(runs.size(), 2);
         QCOMPARE(valueOf(runs.at(0), QStringLiteral("-i")), sources + QStringLiteral("/first.avi"));
-        QCOMPARE(encoderOptions(runs.at(0)), (QStringList{"128k", "48000", "2", "volume=5dB"}));
+        QCOMPARE(encoderOptions(runs.at(0)),
+                 (QStringList{QStringLiteral("128k"), QStringLiteral("48000"), QStringLiteral("2"),
+                              QStringLiteral("volume=5dB")}));
         QCOMPARE(valueOf(runs.at(1), QStringLiteral("-i")), sources + QStringLiteral("/second.avi"));
-        QCOMPARE(encoderOptions(runs.at(1)), (QStringList{"160k", "44100", "1", "volume=12dB"}));
+        QCOMPARE(encoderOptions(runs.at(1)),
+                 (QStringList{QStringLiteral("160k"), QStringLiteral("44100"), QStringLiteral("1"),
+                              QStringLiteral("volume=12dB")}));
     }
 
     // The main window's codec decides what the options window lets the user

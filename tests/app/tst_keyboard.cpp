@@ -118,8 +118,11 @@ private slots:
             press(Qt::Key_Tab);
         }
         QCOMPARE(order,
-                 (QStringList{"Lv", "cbxBesideVideo", "edOutputDir", "btnOpenFolder", "btnBrowse", "btnEncoderOptions",
-                              "cbAudioCodec", "btnAddFiles", "btnRemove", "btnClearAll", "btnConvert", "Lv"}));
+                 (QStringList{QStringLiteral("Lv"), QStringLiteral("cbxBesideVideo"), QStringLiteral("edOutputDir"),
+                              QStringLiteral("btnOpenFolder"), QStringLiteral("btnBrowse"),
+                              QStringLiteral("btnEncoderOptions"), QStringLiteral("cbAudioCodec"),
+                              QStringLiteral("btnAddFiles"), QStringLiteral("btnRemove"), QStringLiteral("btnClearAll"),
+                              QStringLiteral("btnConvert"), QStringLiteral("Lv")}));
     }
 
     // Delete takes the selected rows out while the Job list has the focus; in
@@ -128,8 +131,9 @@ private slots:
     {
         QTest::addColumn<bool>("inList");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("in the Job list") << true << QStringList{"a.avi", "c.avi"};
-        QTest::newRow("in the folder field") << false << QStringList{"a.avi", "b.avi", "c.avi"};
+        QTest::newRow("in the Job list") << true << QStringList{QStringLiteral("a.avi"), QStringLiteral("c.avi")};
+        QTest::newRow("in the folder field")
+            << false << QStringList{QStringLiteral("a.avi"), QStringLiteral("b.avi"), QStringLiteral("c.avi")};
     }
     void deleteRemovesTheSelectedRows()
     {
@@ -157,7 +161,7 @@ private slots:
         Form1->edOutputDir()->setFocus();
         press(Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(m_dialogs, 1);
-        QCOMPARE(fileNames(), (QStringList{"one.avi", "two.avi"}));
+        QCOMPARE(fileNames(), (QStringList{QStringLiteral("one.avi"), QStringLiteral("two.avi")}));
 
         m_dialogFiles = {fakeSource(QStringLiteral("three.avi"))};
         Form1->AddFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
@@ -179,8 +183,8 @@ private slots:
     {
         QTest::addColumn<bool>("stop");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("converted") << false << QStringList{"Completed!", "Completed!"};
-        QTest::newRow("stopped") << true << QStringList{"Stopped", "Ready..."};
+        QTest::newRow("converted") << false << QStringList{QStringLiteral("Completed!"), QStringLiteral("Completed!")};
+        QTest::newRow("stopped") << true << QStringList{QStringLiteral("Stopped"), QStringLiteral("Ready...")};
     }
     void ctrlReturnConvertsAndEscStops()
     {
@@ -204,7 +208,7 @@ private slots:
         Form1->AddFiles({fakeSource(QStringLiteral("idle.avi"))});
         press(Qt::Key_Escape);
         QVERIFY(!Form1->isConverting());
-        QCOMPARE(statuses(), QStringList{"Ready..."});
+        QCOMPARE(statuses(), QStringList{QStringLiteral("Ready...")});
         QVERIFY(Form1->isVisible());
     }
 

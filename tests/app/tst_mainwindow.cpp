@@ -158,8 +158,11 @@ private slots:
         QStringList items;
         for (int i = 0; i < codec->count(); ++i)
             items << codec->itemText(i);
-        QCOMPARE(items,
-                 (QStringList{"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "OPUS", "M4A", "Original"}));
+        QCOMPARE(
+            items,
+            (QStringList{QStringLiteral("MP3"), QStringLiteral("MP2"), QStringLiteral("WAV"), QStringLiteral("WMA"),
+                         QStringLiteral("OGG"), QStringLiteral("FLAC"), QStringLiteral("AC3"), QStringLiteral("AAC"),
+                         QStringLiteral("OPUS"), QStringLiteral("M4A"), QStringLiteral("Original")}));
         // Each entry's codec index, which the encoder settings carry.
         for (int i = 0; i < codec->count(); ++i)
             QCOMPARE(codec->itemData(i).toInt(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8}).at(i));
@@ -202,12 +205,14 @@ private slots:
                 QVERIFY(action->shortcut().isEmpty());
             }
         }
-        QCOMPARE(
-            names,
-            (QStringList{"Settings1", "Exit1", "FollowusonFacebook1", "Visitourwebsite1", "N1", "Checkforupdates1"}));
-        QCOMPARE(
-            texts,
-            (QStringList{"Settings", "Exit", "Follow us on Facebook", "Visit our website", "-", "Check for updates"}));
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("Settings1"), QStringLiteral("Exit1"),
+                              QStringLiteral("FollowusonFacebook1"), QStringLiteral("Visitourwebsite1"),
+                              QStringLiteral("N1"), QStringLiteral("Checkforupdates1")}));
+        QCOMPARE(texts,
+                 (QStringList{QStringLiteral("Settings"), QStringLiteral("Exit"),
+                              QStringLiteral("Follow us on Facebook"), QStringLiteral("Visit our website"),
+                              QStringLiteral("-"), QStringLiteral("Check for updates")}));
     }
 
     void tabOrder()
@@ -220,8 +225,10 @@ private slots:
             while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible())
                 widget = widget->nextInFocusChain();
         }
-        QCOMPARE(order,
-                 (QStringList{"edOutputDir", "btnOpenFolder", "btnBrowse", "btnEncoderOptions", "cbAudioCodec"}));
+        QCOMPARE(
+            order,
+            (QStringList{QStringLiteral("edOutputDir"), QStringLiteral("btnOpenFolder"), QStringLiteral("btnBrowse"),
+                         QStringLiteral("btnEncoderOptions"), QStringLiteral("cbAudioCodec")}));
     }
 
     void links_data()

@@ -159,39 +159,54 @@ private slots:
             << QStringList{out} << QStringList{} << settingsOf(0, 4, 2, 1, 5, false) << "output"
             << "mp3";
         QTest::newRow("the window's stored choices")
-            << QStringList{out} << QStringList{"bitrate=8", "rate=0", "channels=0", "boost=12"}
+            << QStringList{out}
+            << QStringList{QStringLiteral("bitrate=8"), QStringLiteral("rate=0"), QStringLiteral("channels=0"),
+                           QStringLiteral("boost=12")}
             << settingsOf(0, 8, 0, 0, 12, false) << "output"
             << "mp3";
-        QTest::newRow("every value given") << QStringList{out,     "--format",   "flac", "--bitrate", "96", "--rate",
-                                                          "44100", "--channels", "1",    "--boost",   "0"}
-                                           << QStringList{"bitrate=8", "rate=0", "channels=0", "boost=12"}
+        QTest::newRow("every value given") << QStringList{out,
+                                                          QStringLiteral("--format"),
+                                                          QStringLiteral("flac"),
+                                                          QStringLiteral("--bitrate"),
+                                                          QStringLiteral("96"),
+                                                          QStringLiteral("--rate"),
+                                                          QStringLiteral("44100"),
+                                                          QStringLiteral("--channels"),
+                                                          QStringLiteral("1"),
+                                                          QStringLiteral("--boost"),
+                                                          QStringLiteral("0")}
+                                           << QStringList{QStringLiteral("bitrate=8"), QStringLiteral("rate=0"),
+                                                          QStringLiteral("channels=0"), QStringLiteral("boost=12")}
                                            << settingsOf(5, 2, 1, 0, 0, false) << "output"
                                            << "flac";
         QTest::newRow("loudness over a stored boost")
-            << QStringList{out, "--loudness", "--format", "OGG"} << QStringList{"boost=12"}
-            << settingsOf(4, 4, 2, 1, 12, true) << "output"
+            << QStringList{out, QStringLiteral("--loudness"), QStringLiteral("--format"), QStringLiteral("OGG")}
+            << QStringList{QStringLiteral("boost=12")} << settingsOf(4, 4, 2, 1, 12, true) << "output"
             << "ogg";
-        QTest::newRow("a boost over stored loudness") << QStringList{out, "--boost", "3"} << QStringList{"loudness=yes"}
-                                                      << settingsOf(0, 4, 2, 1, 3, false) << "output"
-                                                      << "mp3";
-        QTest::newRow("beside") << QStringList{"--beside", "--format", "wav"} << QStringList{}
-                                << settingsOf(2, 4, 2, 1, 5, false) << "beside"
+        QTest::newRow("a boost over stored loudness")
+            << QStringList{out, QStringLiteral("--boost"), QStringLiteral("3")}
+            << QStringList{QStringLiteral("loudness=yes")} << settingsOf(0, 4, 2, 1, 3, false) << "output"
+            << "mp3";
+        QTest::newRow("beside") << QStringList{QStringLiteral("--beside"), QStringLiteral("--format"),
+                                               QStringLiteral("wav")}
+                                << QStringList{} << settingsOf(2, 4, 2, 1, 5, false) << "beside"
                                 << "wav";
-        QTest::newRow("stored beside") << QStringList{} << QStringList{"beside=yes"} << settingsOf(0, 4, 2, 1, 5, false)
-                                       << "beside"
+        QTest::newRow("stored beside") << QStringList{} << QStringList{QStringLiteral("beside=yes")}
+                                       << settingsOf(0, 4, 2, 1, 5, false) << "beside"
                                        << "mp3";
         QTest::newRow("an output folder over stored beside")
-            << QStringList{out} << QStringList{"beside=yes"} << settingsOf(0, 4, 2, 1, 5, false) << "output"
+            << QStringList{out} << QStringList{QStringLiteral("beside=yes")} << settingsOf(0, 4, 2, 1, 5, false)
+            << "output"
             << "mp3";
         QTest::newRow("the window's first folder")
             << QStringList{} << QStringList{} << settingsOf(0, 4, 2, 1, 5, false) << "documents"
             << "mp3";
-        QTest::newRow("opus") << QStringList{out, "--format", "opus"} << QStringList{}
+        QTest::newRow("opus") << QStringList{out, QStringLiteral("--format"), QStringLiteral("opus")} << QStringList{}
                               << settingsOf(9, 4, 2, 1, 5, false) << "output"
                               << "opus";
         // The fake ffprobe names no codec: the sound goes into Matroska.
-        QTest::newRow("original") << QStringList{out, "--format", "Original"} << QStringList{}
-                                  << settingsOf(8, 4, 2, 1, 5, false) << "output"
+        QTest::newRow("original") << QStringList{out, QStringLiteral("--format"), QStringLiteral("Original")}
+                                  << QStringList{} << settingsOf(8, 4, 2, 1, 5, false) << "output"
                                   << "mka";
     }
     void optionSets()
@@ -230,15 +245,21 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("unknown option") << QStringList{"--recursive", "@SRC@"} << "Unknown option 'recursive'.";
-        QTest::newRow("unknown format") << QStringList{"--format", "mp4", "@SRC@"}
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--recursive"), QStringLiteral("@SRC@")}
+                                        << "Unknown option 'recursive'.";
+        QTest::newRow("unknown format") << QStringList{QStringLiteral("--format"), QStringLiteral("mp4"),
+                                                       QStringLiteral("@SRC@")}
                                         << "--format does not take 'mp4'; it takes MP3, MP2, WAV, WMA, OGG, FLAC, AC3, "
                                            "AAC, Original, OPUS, M4A.";
         QTest::newRow("a boost beyond 50")
-            << QStringList{"--boost", "60", "@SRC@"} << "--boost does not take '60'; it takes 0–50.";
-        QTest::newRow("no value") << QStringList{"@SRC@", "--output"} << "Missing value after '--output'.";
-        QTest::newRow("nothing to convert") << QStringList{"--format", "mp3"} << "No files or folders named.";
-        QTest::newRow("two places") << QStringList{"--beside", "--output", "@SRC@", "@SRC@"}
+            << QStringList{QStringLiteral("--boost"), QStringLiteral("60"), QStringLiteral("@SRC@")}
+            << "--boost does not take '60'; it takes 0–50.";
+        QTest::newRow("no value") << QStringList{QStringLiteral("@SRC@"), QStringLiteral("--output")}
+                                  << "Missing value after '--output'.";
+        QTest::newRow("nothing to convert")
+            << QStringList{QStringLiteral("--format"), QStringLiteral("mp3")} << "No files or folders named.";
+        QTest::newRow("two places") << QStringList{QStringLiteral("--beside"), QStringLiteral("--output"),
+                                                   QStringLiteral("@SRC@"), QStringLiteral("@SRC@")}
                                     << "--output and --beside cannot be used together.";
     }
     void badCommandLines()

@@ -356,7 +356,9 @@ private slots:
                         outputs << QFileInfo(finalPathOf(runs.at(i).last())).fileName();
                 }
             }
-            QCOMPARE(outputs, (QStringList{"clip.flac", "clip (2).flac", "clip.part1.flac", "clip (3).flac"}));
+            QCOMPARE(outputs,
+                     (QStringList{QStringLiteral("clip.flac"), QStringLiteral("clip (2).flac"),
+                                  QStringLiteral("clip.part1.flac"), QStringLiteral("clip (3).flac")}));
             QCOMPARE(GetFileSize64(m_output + QStringLiteral("/self.flac")), qint64(9000));
             QCOMPARE(QDir(m_output).entryList(QDir::Files).size(), 5);
             QCOMPARE(temporariesIn(m_output), QStringList());
@@ -374,12 +376,15 @@ private slots:
         QTest::addColumn<QStringList>("behaviours"); // "gone": a missing source
         QTest::addColumn<QStringList>("statuses");
         const QString done = QStringLiteral("Completed!");
-        QTest::newRow("all complete") << QStringList{"", "", "", ""} << QStringList{done, done, done, done};
+        QTest::newRow("all complete") << QStringList{QStringLiteral(""), QStringLiteral(""), QStringLiteral(""),
+                                                     QStringLiteral("")}
+                                      << QStringList{done, done, done, done};
         QTest::newRow("a missing source in the middle")
-            << QStringList{"", "gone", "", ""}
+            << QStringList{QStringLiteral(""), QStringLiteral("gone"), QStringLiteral(""), QStringLiteral("")}
             << QStringList{done, QStringLiteral("Error: cannot find the file"), done, done};
         QTest::newRow("one fails while the other completes")
-            << QStringList{"steps=4\npace=300\nexit=1\nlast=Conversion failed!", "steps=4\npace=200", ""}
+            << QStringList{QStringLiteral("steps=4\npace=300\nexit=1\nlast=Conversion failed!"),
+                           QStringLiteral("steps=4\npace=200"), QStringLiteral("")}
             << QStringList{QStringLiteral("Error: Conversion failed!"), done, done};
     }
     void severalAtOnce()
@@ -1106,7 +1111,8 @@ private slots:
         QTimer killer;
         connect(&killer, &QTimer::timeout, this, [&] {
             for (const QJsonObject &encoder : FakeEncoder::Runs(m_program)) {
-                const QString args = encoder.value(QStringLiteral("args")).toVariant().toStringList().join(' ');
+                const QString args =
+                    encoder.value(QStringLiteral("args")).toVariant().toStringList().join(QLatin1Char(' '));
                 const QStringList written = temporariesIn(m_output).filter(QStringLiteral(".clip.mp3.part-"));
                 if (args.contains(QLatin1String("clip.avi")) && !written.isEmpty()
                     && GetFileSize64(m_output + QLatin1Char('/') + written.first()) > 6000) {

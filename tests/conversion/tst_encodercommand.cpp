@@ -202,7 +202,8 @@ private slots:
 
     void otherTables()
     {
-        const QStringList opusRates{"8000", "12000", "16000", "24000", "48000"};
+        const QStringList opusRates{QStringLiteral("8000"), QStringLiteral("12000"), QStringLiteral("16000"),
+                                    QStringLiteral("24000"), QStringLiteral("48000")};
         for (int i = 0; i < opusRates.size(); ++i)
             QCOMPARE(OpusSamplingRateTextOf(i), opusRates.at(i));
         QCOMPARE(OpusSamplingRateTextOf(5), QString());
@@ -215,7 +216,9 @@ private slots:
         QCOMPARE(CodecLabelOf(kOpusCodec), QStringLiteral("OPUS"));
         QCOMPARE(CodecLabelOf(kM4aCodec), QStringLiteral("M4A"));
         QCOMPARE(CodecLabelOf(kCodecCount), QString());
-        const QStringList bitrates{"30", "64", "96", "112", "128", "160", "192", "256", "320"};
+        const QStringList bitrates{QStringLiteral("30"),  QStringLiteral("64"),  QStringLiteral("96"),
+                                   QStringLiteral("112"), QStringLiteral("128"), QStringLiteral("160"),
+                                   QStringLiteral("192"), QStringLiteral("256"), QStringLiteral("320")};
         for (int i = 0; i < bitrates.size(); ++i)
             QCOMPARE(BitrateTextOf(i), bitrates.at(i));
         QCOMPARE(BitrateTextOf(9), QString());
@@ -248,95 +251,137 @@ private slots:
         const QString src = QStringLiteral("/v/clip.avi");
         const QString dst = QStringLiteral("/o/clip.mp3");
         auto expected = [](const QString &s, const QStringList &middle, const QString &d) {
-            return QStringList{"-strict", "experimental", "-i", s} + middle + QStringList{"-vn", "-y", d};
+            return QStringList{QStringLiteral("-strict"), QStringLiteral("experimental"), QStringLiteral("-i"), s}
+            + middle + QStringList{QStringLiteral("-vn"), QStringLiteral("-y"), d};
         };
         QTest::newRow("initial settings: seventeen arguments")
             << EncoderSettings() << src << dst
-            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+            << expected(src,
+                        {QStringLiteral("-af"), QStringLiteral("volume=5dB"), QStringLiteral("-acodec"),
+                         QStringLiteral("libmp3lame"), QStringLiteral("-ab"), QStringLiteral("128k"),
+                         QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                         dst);
         QTest::newRow("no boost: no volume arguments")
             << settingsWith(0, 4, 2, 1, 0) << src << dst
-            << expected(src, {"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
+            << expected(src,
+                        {QStringLiteral("-acodec"), QStringLiteral("libmp3lame"), QStringLiteral("-ab"),
+                         QStringLiteral("128k"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"),
+                         QStringLiteral("2")},
+                        dst);
         QTest::newRow("negative boost counts as none")
             << settingsWith(0, 4, 2, 1, -3) << src << dst
-            << expected(src, {"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"}, dst);
+            << expected(src,
+                        {QStringLiteral("-acodec"), QStringLiteral("libmp3lame"), QStringLiteral("-ab"),
+                         QStringLiteral("128k"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"),
+                         QStringLiteral("2")},
+                        dst);
         QTest::newRow("boost 50") << settingsWith(0, 4, 2, 1, 50) << src << dst
                                   << expected(src,
-                                              {"-af", "volume=50dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar",
-                                               "48000", "-ac", "2"},
+                                              {QStringLiteral("-af"), QStringLiteral("volume=50dB"),
+                                               QStringLiteral("-acodec"), QStringLiteral("libmp3lame"),
+                                               QStringLiteral("-ab"), QStringLiteral("128k"), QStringLiteral("-ar"),
+                                               QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                                               dst);
         QTest::newRow("no bitrate selected: bare k")
             << settingsWith(0, -1, 2, 1, 5) << src << dst
-            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "k", "-ar", "48000", "-ac", "2"},
+            << expected(src,
+                        {QStringLiteral("-af"), QStringLiteral("volume=5dB"), QStringLiteral("-acodec"),
+                         QStringLiteral("libmp3lame"), QStringLiteral("-ab"), QStringLiteral("k"),
+                         QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                         dst);
         QTest::newRow("no channels selected: the value is missing")
             << settingsWith(0, 4, 2, -1, 5) << src << dst
-            << expected(src, {"-af", "volume=5dB", "-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac"}, dst);
+            << expected(src,
+                        {QStringLiteral("-af"), QStringLiteral("volume=5dB"), QStringLiteral("-acodec"),
+                         QStringLiteral("libmp3lame"), QStringLiteral("-ab"), QStringLiteral("128k"),
+                         QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac")},
+                        dst);
         QTest::newRow("WAV still gets the bitrate")
             << settingsWith(2, 8, 0, 0, 5) << src << QStringLiteral("/o/clip.wav")
-            << expected(src, {"-af", "volume=5dB", "-acodec", "pcm_s16le", "-ab", "320k", "-ar", "32000", "-ac", "1"},
+            << expected(src,
+                        {QStringLiteral("-af"), QStringLiteral("volume=5dB"), QStringLiteral("-acodec"),
+                         QStringLiteral("pcm_s16le"), QStringLiteral("-ab"), QStringLiteral("320k"),
+                         QStringLiteral("-ar"), QStringLiteral("32000"), QStringLiteral("-ac"), QStringLiteral("1")},
                         QStringLiteral("/o/clip.wav"));
         QTest::newRow("AAC") << settingsWith(7, 0, 1, 1, 5) << src << QStringLiteral("/o/clip.aac")
-                             << expected(
-                                    src,
-                                    {"-af", "volume=5dB", "-acodec", "aac", "-ab", "30k", "-ar", "44100", "-ac", "2"},
-                                    QStringLiteral("/o/clip.aac"));
+                             << expected(src,
+                                         {QStringLiteral("-af"), QStringLiteral("volume=5dB"),
+                                          QStringLiteral("-acodec"), QStringLiteral("aac"), QStringLiteral("-ab"),
+                                          QStringLiteral("30k"), QStringLiteral("-ar"), QStringLiteral("44100"),
+                                          QStringLiteral("-ac"), QStringLiteral("2")},
+                                         QStringLiteral("/o/clip.aac"));
 
         // Opus has rates of its own (the common list's choice does not
         // count) and takes at most 256 kbit/s a channel.
         const QString opus = QStringLiteral("/o/clip.opus");
         QTest::newRow("Opus, initial settings")
             << settingsWith(9, 4, 1, 1, 5) << src << opus
-            << expected(src, {"-af", "volume=5dB", "-acodec", "libopus", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+            << expected(src,
+                        {QStringLiteral("-af"), QStringLiteral("volume=5dB"), QStringLiteral("-acodec"),
+                         QStringLiteral("libopus"), QStringLiteral("-ab"), QStringLiteral("128k"),
+                         QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                         opus);
         EncoderSettings opusSpeech = settingsWith(9, 8, 2, 0, 0);
         opusSpeech.opusSamplingRateIndex = 2;
         QTest::newRow("Opus, 16 kHz mono: 320 kbit/s lowered to 256")
             << opusSpeech << src << opus
-            << expected(src, {"-acodec", "libopus", "-ab", "256k", "-ar", "16000", "-ac", "1"}, opus);
+            << expected(src,
+                        {QStringLiteral("-acodec"), QStringLiteral("libopus"), QStringLiteral("-ab"),
+                         QStringLiteral("256k"), QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-ac"),
+                         QStringLiteral("1")},
+                        opus);
         EncoderSettings opusStereo = settingsWith(9, 8, 2, 1, 0);
         opusStereo.opusSamplingRateIndex = 0;
         QTest::newRow("Opus, 8 kHz stereo keeps 320 kbit/s")
             << opusStereo << src << opus
-            << expected(src, {"-acodec", "libopus", "-ab", "320k", "-ar", "8000", "-ac", "2"}, opus);
+            << expected(src,
+                        {QStringLiteral("-acodec"), QStringLiteral("libopus"), QStringLiteral("-ab"),
+                         QStringLiteral("320k"), QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"),
+                         QStringLiteral("2")},
+                        opus);
         EncoderSettings opusNone = settingsWith(9, 4, 2, 1, 0);
         opusNone.opusSamplingRateIndex = -1;
         QTest::newRow("Opus, no rate selected")
-            << opusNone << src << opus << expected(src, {"-acodec", "libopus", "-ab", "128k", "-ar", "-ac", "2"}, opus);
+            << opusNone << src << opus
+            << expected(src,
+                        {QStringLiteral("-acodec"), QStringLiteral("libopus"), QStringLiteral("-ab"),
+                         QStringLiteral("128k"), QStringLiteral("-ar"), QStringLiteral("-ac"), QStringLiteral("2")},
+                        opus);
         QTest::newRow("M4A") << settingsWith(10, 6, 1, 0, 5) << src << QStringLiteral("/o/clip.m4a")
-                             << expected(
-                                    src,
-                                    {"-af", "volume=5dB", "-acodec", "aac", "-ab", "192k", "-ar", "44100", "-ac", "1"},
-                                    QStringLiteral("/o/clip.m4a"));
+                             << expected(src,
+                                         {QStringLiteral("-af"), QStringLiteral("volume=5dB"),
+                                          QStringLiteral("-acodec"), QStringLiteral("aac"), QStringLiteral("-ab"),
+                                          QStringLiteral("192k"), QStringLiteral("-ar"), QStringLiteral("44100"),
+                                          QStringLiteral("-ac"), QStringLiteral("1")},
+                                         QStringLiteral("/o/clip.m4a"));
 
         EncoderSettings loudness = settingsWith(0, 4, 2, 1, 5);
         loudness.evenLoudness = true;
-        const QStringList loudnessFilter{"-af", "loudnorm=I=-16:TP=-1.5"};
+        const QStringList loudnessFilter{QStringLiteral("-af"), QStringLiteral("loudnorm=I=-16:TP=-1.5")};
         QTest::newRow("loudness replaces the boost")
             << loudness << src << dst
             << expected(src,
                         loudnessFilter
-                            + QStringList{"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+                            + QStringList{QStringLiteral("-acodec"), QStringLiteral("libmp3lame"),
+                                          QStringLiteral("-ab"), QStringLiteral("128k"), QStringLiteral("-ar"),
+                                          QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                         dst);
         loudness.volumeBoost = 0;
         QTest::newRow("loudness without a boost")
             << loudness << src << dst
             << expected(src,
                         loudnessFilter
-                            + QStringList{"-acodec", "libmp3lame", "-ab", "128k", "-ar", "48000", "-ac", "2"},
+                            + QStringList{QStringLiteral("-acodec"), QStringLiteral("libmp3lame"),
+                                          QStringLiteral("-ab"), QStringLiteral("128k"), QStringLiteral("-ar"),
+                                          QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                         dst);
 
         // Everything that shapes the sound is left out of a copy.
-        const QStringList copy{"-strict",
-                               "experimental",
-                               "-i",
-                               src,
-                               "-map",
-                               "0:a:0?",
-                               "-acodec",
-                               "copy",
-                               "-vn",
-                               "-y",
+        const QStringList copy{QStringLiteral("-strict"),    QStringLiteral("experimental"),
+                               QStringLiteral("-i"),         src,
+                               QStringLiteral("-map"),       QStringLiteral("0:a:0?"),
+                               QStringLiteral("-acodec"),    QStringLiteral("copy"),
+                               QStringLiteral("-vn"),        QStringLiteral("-y"),
                                QStringLiteral("/o/clip.m4a")};
         QTest::newRow("Original") << settingsWith(8, 4, 2, 1, 5) << src << QStringLiteral("/o/clip.m4a") << copy;
         EncoderSettings originalLoudness = settingsWith(8, -1, -1, -1, 50);
@@ -344,8 +389,11 @@ private slots:
         QTest::newRow("Original ignores loudness and an empty selection")
             << originalLoudness << src << QStringLiteral("/o/clip.m4a") << copy;
 
-        const QStringList defaults{"-af",  "volume=5dB", "-acodec", "libmp3lame", "-ab",
-                                   "128k", "-ar",        "48000",   "-ac",        "2"};
+        const QStringList defaults{QStringLiteral("-af"),     QStringLiteral("volume=5dB"),
+                                   QStringLiteral("-acodec"), QStringLiteral("libmp3lame"),
+                                   QStringLiteral("-ab"),     QStringLiteral("128k"),
+                                   QStringLiteral("-ar"),     QStringLiteral("48000"),
+                                   QStringLiteral("-ac"),     QStringLiteral("2")};
         const QStringList awkward{
             QStringLiteral("/v/my holiday  clip.avi"),
             QStringLiteral("/v/say \"hi\".avi"),
@@ -401,34 +449,55 @@ private slots:
         QTest::addColumn<bool>("keepTags");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QStringList>("args");
-        const QStringList cover{"-map", "0:4", "-c:v", "copy", "-disposition:v:0", "attached_pic"};
-        const QStringList tags{"-map_metadata", "0", "-metadata", "language=eng"};
+        const QStringList cover{QStringLiteral("-map"),
+                                QStringLiteral("0:4"),
+                                QStringLiteral("-c:v"),
+                                QStringLiteral("copy"),
+                                QStringLiteral("-disposition:v:0"),
+                                QStringLiteral("attached_pic")};
+        const QStringList tags{QStringLiteral("-map_metadata"), QStringLiteral("0"), QStringLiteral("-metadata"),
+                               QStringLiteral("language=eng")};
         for (const char *extension : {"mp3", "m4a", "flac"})
             QTest::newRow(extension) << choiceOf(film(), 0) << true << extension
-                                     << QStringList{"-map", "0:1"} + cover + tags;
+                                     << QStringList{QStringLiteral("-map"), QStringLiteral("0:1")} + cover + tags;
         for (const char *extension : {"opus", "ogg", "wav", "aac", "wma", "mp2", "ac3", "mka"})
             QTest::newRow(extension) << choiceOf(film(), 0) << true << extension
-                                     << QStringList{"-map", "0:1", "-vn"} + tags;
-        QTest::newRow("a track without a language")
-            << choiceOf(film(), 2) << true << "mp3"
-            << QStringList{"-map", "0:3"} + cover + QStringList{"-map_metadata", "0"};
-        QTest::newRow("the track's title where the film has none") << choiceOf(film(QString()), 1) << true << "mp3"
-                                                                   << QStringList{"-map", "0:2"} + cover
-                + QStringList{"-map_metadata", "0", "-metadata", "language=deu", "-metadata", "title=Deutsch"};
+                                     << QStringList{QStringLiteral("-map"), QStringLiteral("0:1"),
+                                                    QStringLiteral("-vn")}
+                    + tags;
+        QTest::newRow("a track without a language") << choiceOf(film(), 2) << true << "mp3"
+                                                    << QStringList{QStringLiteral("-map"), QStringLiteral("0:3")}
+                + cover + QStringList{QStringLiteral("-map_metadata"), QStringLiteral("0")};
+        QTest::newRow("the track's title where the film has none")
+            << choiceOf(film(QString()), 1) << true << "mp3"
+            << QStringList{QStringLiteral("-map"), QStringLiteral("0:2")} + cover
+                + QStringList{QStringLiteral("-map_metadata"), QStringLiteral("0"),
+                              QStringLiteral("-metadata"),     QStringLiteral("language=deu"),
+                              QStringLiteral("-metadata"),     QStringLiteral("title=Deutsch")};
         SourceStreams uncovered = film();
         uncovered.coverIndex = -1;
         QTest::newRow("no cover") << choiceOf(uncovered, 0) << true << "mp3"
-                                  << QStringList{"-map", "0:1", "-vn"} + tags;
-        QTest::newRow("no sound: as without the choice") << choiceOf(SourceStreams(), -1) << true << "mp3"
-                                                         << QStringList{"-map", "0:a:0?", "-vn", "-map_metadata", "0"};
+                                  << QStringList{QStringLiteral("-map"), QStringLiteral("0:1"), QStringLiteral("-vn")}
+                + tags;
+        QTest::newRow("no sound: as without the choice")
+            << choiceOf(SourceStreams(), -1) << true << "mp3"
+            << QStringList{QStringLiteral("-map"), QStringLiteral("0:a:0?"), QStringLiteral("-vn"),
+                           QStringLiteral("-map_metadata"), QStringLiteral("0")};
         QTest::newRow("tags not kept: only the track")
-            << choiceOf(film(), 1) << false << "mp3" << QStringList{"-map", "0:2", "-vn"};
+            << choiceOf(film(), 1) << false << "mp3"
+            << QStringList{QStringLiteral("-map"), QStringLiteral("0:2"), QStringLiteral("-vn")};
         StreamChoice quoted = choiceOf(film(QString()), 0);
         quoted.streams.tracks[0].title = QStringLiteral("Director's \"cut\" -y");
         QTest::newRow("a title is one argument, as it is")
-            << quoted << true << "wav" << QStringList{"-map",          "0:1",       "-vn",
-                                                      "-map_metadata", "0",         "-metadata",
-                                                      "language=eng",  "-metadata", "title=Director's \"cut\" -y"};
+            << quoted << true << "wav" << QStringList{QStringLiteral("-map"),
+                                                      QStringLiteral("0:1"),
+                                                      QStringLiteral("-vn"),
+                                                      QStringLiteral("-map_metadata"),
+                                                      QStringLiteral("0"),
+                                                      QStringLiteral("-metadata"),
+                                                      QStringLiteral("language=eng"),
+                                                      QStringLiteral("-metadata"),
+                                                      QStringLiteral("title=Director's \"cut\" -y")};
     }
     void streamArguments()
     {
@@ -447,57 +516,57 @@ private slots:
         mp3.keepTags = true;
         const QString src = QStringLiteral("/v/-vn.mp4");
         QCOMPARE(BuildEncoderArgs(src, QStringLiteral("/o/.film.mp3.part-x.mp3"), mp3, {}, choiceOf(film(), 1)),
-                 (QStringList{"-strict",
-                              "experimental",
-                              "-i",
+                 (QStringList{QStringLiteral("-strict"),
+                              QStringLiteral("experimental"),
+                              QStringLiteral("-i"),
                               src,
-                              "-af",
-                              "volume=5dB",
-                              "-acodec",
-                              "libmp3lame",
-                              "-ab",
-                              "128k",
-                              "-ar",
-                              "48000",
-                              "-ac",
-                              "2",
-                              "-map",
-                              "0:2",
-                              "-map",
-                              "0:4",
-                              "-c:v",
-                              "copy",
-                              "-disposition:v:0",
-                              "attached_pic",
-                              "-map_metadata",
-                              "0",
-                              "-metadata",
-                              "language=deu",
-                              "-y",
-                              "/o/.film.mp3.part-x.mp3"}));
+                              QStringLiteral("-af"),
+                              QStringLiteral("volume=5dB"),
+                              QStringLiteral("-acodec"),
+                              QStringLiteral("libmp3lame"),
+                              QStringLiteral("-ab"),
+                              QStringLiteral("128k"),
+                              QStringLiteral("-ar"),
+                              QStringLiteral("48000"),
+                              QStringLiteral("-ac"),
+                              QStringLiteral("2"),
+                              QStringLiteral("-map"),
+                              QStringLiteral("0:2"),
+                              QStringLiteral("-map"),
+                              QStringLiteral("0:4"),
+                              QStringLiteral("-c:v"),
+                              QStringLiteral("copy"),
+                              QStringLiteral("-disposition:v:0"),
+                              QStringLiteral("attached_pic"),
+                              QStringLiteral("-map_metadata"),
+                              QStringLiteral("0"),
+                              QStringLiteral("-metadata"),
+                              QStringLiteral("language=deu"),
+                              QStringLiteral("-y"),
+                              QStringLiteral("/o/.film.mp3.part-x.mp3")}));
         EncoderSettings original = settingsWith(kOriginalSoundCodec, 4, 2, 1, 5);
         original.keepTags = true;
         QCOMPARE(BuildEncoderArgs(src, QStringLiteral("/o/film.m4a"), original, {}, choiceOf(film(), 0)),
-                 (QStringList{"-strict",
-                              "experimental",
-                              "-i",
+                 (QStringList{QStringLiteral("-strict"),
+                              QStringLiteral("experimental"),
+                              QStringLiteral("-i"),
                               src,
-                              "-acodec",
-                              "copy",
-                              "-map",
-                              "0:1",
-                              "-map",
-                              "0:4",
-                              "-c:v",
-                              "copy",
-                              "-disposition:v:0",
-                              "attached_pic",
-                              "-map_metadata",
-                              "0",
-                              "-metadata",
-                              "language=eng",
-                              "-y",
-                              "/o/film.m4a"}));
+                              QStringLiteral("-acodec"),
+                              QStringLiteral("copy"),
+                              QStringLiteral("-map"),
+                              QStringLiteral("0:1"),
+                              QStringLiteral("-map"),
+                              QStringLiteral("0:4"),
+                              QStringLiteral("-c:v"),
+                              QStringLiteral("copy"),
+                              QStringLiteral("-disposition:v:0"),
+                              QStringLiteral("attached_pic"),
+                              QStringLiteral("-map_metadata"),
+                              QStringLiteral("0"),
+                              QStringLiteral("-metadata"),
+                              QStringLiteral("language=eng"),
+                              QStringLiteral("-y"),
+                              QStringLiteral("/o/film.m4a")}));
         // Not asked for: the command as ever.
         QCOMPARE(BuildEncoderArgs(src, QStringLiteral("/o/film.mp3"), mp3),
                  BuildEncoderArgs(src, QStringLiteral("/o/film.mp3"), EncoderSettings()));
@@ -507,10 +576,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("runs of blanks") << "a  b\tc " << QStringList{"a", "b", "c"};
-        QTest::newRow("quotes keep blanks") << "-i \"a b\" x" << QStringList{"-i", "a b", "x"};
-        QTest::newRow("empty quotes") << "a \"\" b" << QStringList{"a", "", "b"};
-        QTest::newRow("quote inside a word") << "x\"y z\"w" << QStringList{"xy zw"};
+        QTest::newRow("runs of blanks") << "a  b\tc "
+                                        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        QTest::newRow("quotes keep blanks")
+            << "-i \"a b\" x" << QStringList{QStringLiteral("-i"), QStringLiteral("a b"), QStringLiteral("x")};
+        QTest::newRow("empty quotes") << "a \"\" b"
+                                      << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
+        QTest::newRow("quote inside a word") << "x\"y z\"w" << QStringList{QStringLiteral("xy zw")};
         QTest::newRow("empty") << "" << QStringList{};
     }
     void splitArgsText()
@@ -587,21 +659,21 @@ private slots:
 
     void normalizeEveryPattern()
     {
-        const QStringList expected{"No such file or directory",
-                                   "Could not find codec parameters",
-                                   "Could not find codec parameters for stream",
-                                   "Unspecified frame size",
-                                   "Invalid data found when processing input",
-                                   "Error while opening encoder for output stream",
-                                   "Could not find input stream matching output stream",
-                                   "Invalid argument",
-                                   "Audio conversion failed",
-                                   "Could not write header for output file",
-                                   "Operation not permitted",
-                                   "Invalid frame size",
-                                   "Unknown encoder",
-                                   "Stream map '0:1' matches no streams",
-                                   "Error splitting the argument list"};
+        const QStringList expected{QStringLiteral("No such file or directory"),
+                                   QStringLiteral("Could not find codec parameters"),
+                                   QStringLiteral("Could not find codec parameters for stream"),
+                                   QStringLiteral("Unspecified frame size"),
+                                   QStringLiteral("Invalid data found when processing input"),
+                                   QStringLiteral("Error while opening encoder for output stream"),
+                                   QStringLiteral("Could not find input stream matching output stream"),
+                                   QStringLiteral("Invalid argument"),
+                                   QStringLiteral("Audio conversion failed"),
+                                   QStringLiteral("Could not write header for output file"),
+                                   QStringLiteral("Operation not permitted"),
+                                   QStringLiteral("Invalid frame size"),
+                                   QStringLiteral("Unknown encoder"),
+                                   QStringLiteral("Stream map '0:1' matches no streams"),
+                                   QStringLiteral("Error splitting the argument list")};
         const QStringList &patterns = EncoderErrorPatterns();
         QCOMPARE(patterns.size(), expected.size());
         for (int i = 0; i < patterns.size(); ++i) {

@@ -288,54 +288,55 @@ private slots:
         const QString src = QStringLiteral("/v/clip.avi");
         const QString dst = QStringLiteral("/o/clip.mp3");
 
-        QTest::newRow("pattern in the title tag") << input.arg(src)
-                + "  Metadata:\n    title           : How to fix Unknown encoder errors\n" + duration + output.arg(dst)
-                + stream << src << dst << ""
-                                                  << "00:00:02.10";
+        QTest::newRow("pattern in the title tag")
+            << input.arg(src) + QStringLiteral("  Metadata:\n    title           : How to fix Unknown encoder errors\n")
+                + duration + output.arg(dst) + stream
+            << src << dst << ""
+            << "00:00:02.10";
         QTest::newRow("pattern in the source's name")
-            << input.arg("/v/x: Invalid argument.avi") + duration + output.arg(dst) + stream
+            << input.arg(QStringLiteral("/v/x: Invalid argument.avi")) + duration + output.arg(dst) + stream
             << "/v/x: Invalid argument.avi" << dst << ""
             << "00:00:02.10";
         QTest::newRow("pattern in the output's name")
-            << input.arg(src) + duration + output.arg("/o/Unknown encoder.mp3") + stream << src
+            << input.arg(src) + duration + output.arg(QStringLiteral("/o/Unknown encoder.mp3")) + stream << src
             << "/o/Unknown encoder.mp3"
             << ""
             << "00:00:02.10";
-        QTest::newRow("duration in a tag")
-            << input.arg(src) + "  Metadata:\n    title           : Duration: N/A, of course\n" + duration << src << dst
-            << ""
-            << "00:00:02.10";
+        QTest::newRow("duration in a tag") << input.arg(src)
+                + QStringLiteral("  Metadata:\n    title           : Duration: N/A, of course\n") + duration
+                                           << src << dst << ""
+                                           << "00:00:02.10";
         QTest::newRow("tags of a stream and a tag over two lines") << input.arg(src) + duration
-                + "  Stream #0:0: Audio: aac\n    Metadata:\n      handler_name    : line one\n"
-                  "                      : Error while opening encoder for output stream\n"
-                + output.arg(dst) + "  Metadata:\n    TIT2            : Invalid frame size\n" + stream
+                + QStringLiteral("  Stream #0:0: Audio: aac\n    Metadata:\n      handler_name    : line one\n         "
+                                 "             : Error while opening encoder for output stream\n")
+                + output.arg(dst) + QStringLiteral("  Metadata:\n    TIT2            : Invalid frame size\n") + stream
                                                                    << src << dst << ""
                                                                    << "00:00:02.10";
         QTest::newRow("missing output folder")
-            << input.arg(src) + duration + "/o/gone/clip.mp3: No such file or directory\n"
-            << src << "/o/gone/clip.mp3"
+            << input.arg(src) + duration + QStringLiteral("/o/gone/clip.mp3: No such file or directory\n") << src
+            << "/o/gone/clip.mp3"
             << "No such file or directory"
             << "00:00:02.10";
         QTest::newRow("output not permitted")
-            << input.arg(src) + duration + output.arg(dst) + "'/o/clip.mp3': Operation not permitted\n"
+            << input.arg(src) + duration + output.arg(dst) + QStringLiteral("'/o/clip.mp3': Operation not permitted\n")
             << src << dst << "Operation not permitted"
             << "00:00:02.10";
         QTest::newRow("error about a source whose name holds an earlier pattern")
-            << input.arg("/v/x: No such file or directory.avi")
-                + "/v/x: No such file or directory.avi: Invalid data found when processing input\n"
+            << input.arg(QStringLiteral("/v/x: No such file or directory.avi"))
+                + QStringLiteral("/v/x: No such file or directory.avi: Invalid data found when processing input\n")
             << "/v/x: No such file or directory.avi" << dst << "Invalid data found when processing input"
             << "";
-        QTest::newRow("error after a metadata block")
-            << input.arg(src) + duration + output.arg(dst) + "  Metadata:\n    TSSE            : Lavf59\n" + stream
-                + "Error while opening encoder for output stream #0:0 - maybe incorrect parameters\n"
-            << src << dst << "Error while opening encoder for output stream"
-            << "00:00:02.10";
-        QTest::newRow("output path begins with the source's")
-            << input.arg("/v/Unknown encoder") + duration + output.arg("/v/Unknown encoder.mp3") + stream
-            << "/v/Unknown encoder"
-            << "/v/Unknown encoder.mp3"
-            << ""
-            << "00:00:02.10";
+        QTest::newRow("error after a metadata block") << input.arg(src) + duration + output.arg(dst)
+                + QStringLiteral("  Metadata:\n    TSSE            : Lavf59\n") + stream
+                + QStringLiteral("Error while opening encoder for output stream #0:0 - maybe incorrect parameters\n")
+                                                      << src << dst << "Error while opening encoder for output stream"
+                                                      << "00:00:02.10";
+        QTest::newRow("output path begins with the source's") << input.arg(QStringLiteral("/v/Unknown encoder"))
+                + duration + output.arg(QStringLiteral("/v/Unknown encoder.mp3")) + stream
+                                                              << "/v/Unknown encoder"
+                                                              << "/v/Unknown encoder.mp3"
+                                                              << ""
+                                                              << "00:00:02.10";
     }
     void echoesAreNotTheEncodersWords()
     {

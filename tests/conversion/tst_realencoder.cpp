@@ -34,9 +34,12 @@ class TestRealEncoder : public QObject
         QProcess encoder;
         encoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         encoder.start(TestSupport::RealEncoder(),
-                      {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                       "testsrc=s=160x120:r=10:d=" + duration, "-f", "lavfi", "-i", tone, "-c:v", "mpeg4", "-c:a",
-                       audioEncoder, "-shortest", path});
+                      {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                       QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("testsrc=s=160x120:r=10:d=") + duration,
+                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone,
+                       QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), audioEncoder,
+                       QStringLiteral("-shortest"), path});
         return encoder.waitForFinished(60000) && encoder.exitStatus() == QProcess::NormalExit
             && encoder.exitCode() == 0;
     }
@@ -46,7 +49,8 @@ class TestRealEncoder : public QObject
     {
         QProcess probe;
         probe.start(TestSupport::RealProbe(),
-                    {"-v", "error", "-show_entries", entries, "-of", "default=nw=1:nk=1", path});
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entries,
+                     QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), path});
         if (!probe.waitForFinished(60000))
             return {};
         return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -60,67 +64,67 @@ class TestRealEncoder : public QObject
         QProcess encoder;
         encoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         encoder.start(TestSupport::RealEncoder(),
-                      {"-hide_banner",
-                       "-loglevel",
-                       "error",
-                       "-nostdin",
-                       "-y",
-                       "-f",
-                       "lavfi",
-                       "-i",
-                       "testsrc=s=160x120:r=10:d=2",
-                       "-f",
-                       "lavfi",
-                       "-i",
-                       "sine=f=440:d=2",
-                       "-f",
-                       "lavfi",
-                       "-i",
-                       "sine=f=300:d=2",
-                       "-f",
-                       "lavfi",
-                       "-i",
-                       "sine=f=600:d=2,pan=stereo|c0=c0|c1=c0",
-                       "-f",
-                       "lavfi",
-                       "-i",
-                       "testsrc=s=64x64:d=0.1",
-                       "-map",
-                       "0:v",
-                       "-map",
-                       "1:a",
-                       "-map",
-                       "2:a",
-                       "-map",
-                       "3:a",
-                       "-map",
-                       "4:v",
-                       "-c:v:0",
-                       "mpeg4",
-                       "-c:v:1",
-                       "mjpeg",
-                       "-frames:v:1",
-                       "1",
-                       "-disposition:v:1",
-                       "attached_pic",
-                       "-c:a",
-                       "aac",
-                       "-disposition:a:0",
-                       "default",
-                       "-disposition:a:1",
-                       "0",
-                       "-disposition:a:2",
-                       "0",
-                       "-metadata",
-                       "title=My Film",
-                       "-metadata",
-                       "artist=Ann Artist",
-                       "-metadata:s:a:0",
-                       "language=eng",
-                       "-metadata:s:a:1",
-                       "language=deu",
-                       "-t",
-                       "2",
+                      {QStringLiteral("-hide_banner"),
+                       QStringLiteral("-loglevel"),
+                       QStringLiteral("error"),
+                       QStringLiteral("-nostdin"),
+                       QStringLiteral("-y"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("testsrc=s=160x120:r=10:d=2"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("sine=f=440:d=2"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("sine=f=300:d=2"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("sine=f=600:d=2,pan=stereo|c0=c0|c1=c0"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("testsrc=s=64x64:d=0.1"),
+                       QStringLiteral("-map"),
+                       QStringLiteral("0:v"),
+                       QStringLiteral("-map"),
+                       QStringLiteral("1:a"),
+                       QStringLiteral("-map"),
+                       QStringLiteral("2:a"),
+                       QStringLiteral("-map"),
+                       QStringLiteral("3:a"),
+                       QStringLiteral("-map"),
+                       QStringLiteral("4:v"),
+                       QStringLiteral("-c:v:0"),
+                       QStringLiteral("mpeg4"),
+                       QStringLiteral("-c:v:1"),
+                       QStringLiteral("mjpeg"),
+                       QStringLiteral("-frames:v:1"),
+                       QStringLiteral("1"),
+                       QStringLiteral("-disposition:v:1"),
+                       QStringLiteral("attached_pic"),
+                       QStringLiteral("-c:a"),
+                       QStringLiteral("aac"),
+                       QStringLiteral("-disposition:a:0"),
+                       QStringLiteral("default"),
+                       QStringLiteral("-disposition:a:1"),
+                       QStringLiteral("0"),
+                       QStringLiteral("-disposition:a:2"),
+                       QStringLiteral("0"),
+                       QStringLiteral("-metadata"),
+                       QStringLiteral("title=My Film"),
+                       QStringLiteral("-metadata"),
+                       QStringLiteral("artist=Ann Artist"),
+                       QStringLiteral("-metadata:s:a:0"),
+                       QStringLiteral("language=eng"),
+                       QStringLiteral("-metadata:s:a:1"),
+                       QStringLiteral("language=deu"),
+                       QStringLiteral("-t"),
+                       QStringLiteral("2"),
                        path});
         return encoder.waitForFinished(60000) && encoder.exitStatus() == QProcess::NormalExit
             && encoder.exitCode() == 0;
@@ -132,8 +136,9 @@ class TestRealEncoder : public QObject
     {
         QProcess probe;
         probe.start(TestSupport::RealProbe(),
-                    {"-v", "error", "-select_streams", "a:0", "-show_entries", "format_tags:stream_tags", "-of",
-                     "default=nw=1", path});
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                     QStringLiteral("a:0"), QStringLiteral("-show_entries"), QStringLiteral("format_tags:stream_tags"),
+                     QStringLiteral("-of"), QStringLiteral("default=nw=1"), path});
         if (!probe.waitForFinished(60000))
             return {};
         QMap<QString, QString> tags;
@@ -162,8 +167,9 @@ class TestRealEncoder : public QObject
         QProcess measure;
         measure.setProcessChannelMode(QProcess::MergedChannels);
         measure.start(TestSupport::RealEncoder(),
-                      {"-hide_banner", "-nostats", "-nostdin", "-i", path, "-af", "loudnorm=print_format=json", "-f",
-                       "null", "-"});
+                      {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-nostdin"),
+                       QStringLiteral("-i"), path, QStringLiteral("-af"), QStringLiteral("loudnorm=print_format=json"),
+                       QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
         if (!measure.waitForFinished(60000))
             return 0;
         const QByteArray log = measure.readAll();
@@ -543,28 +549,28 @@ private slots:
         QProcess making;
         making.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         making.start(TestSupport::RealEncoder(),
-                     {"-hide_banner",
-                      "-loglevel",
-                      "error",
-                      "-nostdin",
-                      "-y",
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "testsrc=s=160x120:r=25:d=3",
-                      "-f",
-                      "lavfi",
-                      "-i",
-                      "sine=f=440:r=48000:d=3",
-                      "-c:v",
-                      "mpeg2video",
-                      "-c:a",
+                     {QStringLiteral("-hide_banner"),
+                      QStringLiteral("-loglevel"),
+                      QStringLiteral("error"),
+                      QStringLiteral("-nostdin"),
+                      QStringLiteral("-y"),
+                      QStringLiteral("-f"),
+                      QStringLiteral("lavfi"),
+                      QStringLiteral("-i"),
+                      QStringLiteral("testsrc=s=160x120:r=25:d=3"),
+                      QStringLiteral("-f"),
+                      QStringLiteral("lavfi"),
+                      QStringLiteral("-i"),
+                      QStringLiteral("sine=f=440:r=48000:d=3"),
+                      QStringLiteral("-c:v"),
+                      QStringLiteral("mpeg2video"),
+                      QStringLiteral("-c:a"),
                       encoder,
-                      "-sample_fmt",
+                      QStringLiteral("-sample_fmt"),
                       samples,
-                      "-ac",
+                      QStringLiteral("-ac"),
                       QString::number(channels),
-                      "-f",
+                      QStringLiteral("-f"),
                       format,
                       source});
         QVERIFY(making.waitForFinished(60000) && making.exitCode() == 0);
@@ -760,8 +766,10 @@ private slots:
             QProcess tagging;
             tagging.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             tagging.start(TestSupport::RealEncoder(),
-                          {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", m_clip, "-c", "copy",
-                           "-metadata", "title=" + title, source});
+                          {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                           QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), m_clip,
+                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata"),
+                           QStringLiteral("title=") + title, source});
             QVERIFY(tagging.waitForFinished(60000) && tagging.exitCode() == 0);
         }
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));

@@ -126,7 +126,9 @@ private slots:
 
         QTest::keyClick(window.cbFrequency(), Qt::Key_Up);
         QCOMPARE(RegReadInteger(QStringLiteral("cbFrequency")), 1);
-        QCOMPARE(StoredNames(), (QStringList{"cbBitrate", "cbChannels", "cbFrequency"}));
+        QCOMPARE(
+            StoredNames(),
+            (QStringList{QStringLiteral("cbBitrate"), QStringLiteral("cbChannels"), QStringLiteral("cbFrequency")}));
 
         // Setting a selection from code stores nothing.
         window.cbBitrate()->setCurrentIndex(0);
@@ -377,7 +379,9 @@ private slots:
         QStringList items;
         for (int i = 0; i < window.cbOpusFrequency()->count(); ++i)
             items << window.cbOpusFrequency()->itemText(i);
-        QCOMPARE(items, (QStringList{"8 kHz", "12 kHz", "16 kHz", "24 kHz", "48 kHz"}));
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("8 kHz"), QStringLiteral("12 kHz"), QStringLiteral("16 kHz"),
+                              QStringLiteral("24 kHz"), QStringLiteral("48 kHz")}));
         QCOMPARE(window.opusSamplingRateIndex(), 4);
         QVERIFY(StoredNames().isEmpty());
     }

@@ -89,10 +89,11 @@ private slots:
         QTest::addColumn<QStringList>("capabilities");
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QStringList>("picked");
-        QTest::newRow("actions supported")
-            << QStringList{"body", "actions"} << QStringList{"default", "Open folder", "open-folder", "Open folder"}
-            << QStringList{"open-folder"};
-        QTest::newRow("no actions") << QStringList{"body"} << QStringList() << QStringList();
+        QTest::newRow("actions supported") << QStringList{QStringLiteral("body"), QStringLiteral("actions")}
+                                           << QStringList{QStringLiteral("default"), QStringLiteral("Open folder"),
+                                                          QStringLiteral("open-folder"), QStringLiteral("Open folder")}
+                                           << QStringList{QStringLiteral("open-folder")};
+        QTest::newRow("no actions") << QStringList{QStringLiteral("body")} << QStringList() << QStringList();
     }
     void actionsWhereSupported()
     {

@@ -229,7 +229,7 @@ private slots:
         QTest::newRow("no value, up to date") << true << absent << equal << true << true << nothing;
         QTest::newRow("no value, no marker") << true << absent << QByteArray("Hello") << true << true << nothing;
         QTest::newRow("no value, 404") << true << absent << QByteArray("404") << true << false << nothing;
-        QTest::newRow("empty value, newer") << true << QString("") << newer << true << true << window;
+        QTest::newRow("empty value, newer") << true << QString() << newer << true << true << window;
         QTest::newRow("23 h old") << true << storedForm(now.addSecs(-23 * 3600)) << newer << false << false << nothing;
         QTest::newRow("25 h old, newer") << true << old25h << newer << true << true << window;
         QTest::newRow("25 h old, up to date") << true << old25h << equal << true << true << nothing;
@@ -237,8 +237,9 @@ private slots:
         QTest::newRow("23 h ahead") << true << storedForm(now.addSecs(23 * 3600)) << newer << false << false << nothing;
         QTest::newRow("two days ahead") << true << storedForm(now.addDays(2)) << equal << true << true << nothing;
         QTest::newRow("one-digit fields, long ago")
-            << true << QLocale::c().toString(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), "d/M/yyyy H:m:s") << newer
-            << true << true << window;
+            << true
+            << QLocale::c().toString(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QStringLiteral("d/M/yyyy H:m:s"))
+            << newer << true << true << window;
         QTest::newRow("dots for slashes")
             << true << storedForm(now).replace(QLatin1Char('/'), QLatin1Char('.')) << newer << false << true << nothing;
         QTest::newRow("month before day")
