@@ -59,75 +59,82 @@ class TestRealEncoder : public QObject
     // A film as a phone or a shop gives it: picture, three sound tracks (a
     // default English one in mono, a German one, and an untagged one in
     // stereo, which the most channels would pick), a JPEG cover and tags.
-    static bool makeFilm(const QString &path)
+    // Runs the real encoder with arguments; true when it succeeded.
+    static bool runEncoder(const QStringList &arguments)
     {
         QProcess encoder;
         encoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         encoder.start(TestSupport::RealEncoder(),
-                      {QStringLiteral("-hide_banner"),
-                       QStringLiteral("-loglevel"),
-                       QStringLiteral("error"),
-                       QStringLiteral("-nostdin"),
-                       QStringLiteral("-y"),
-                       QStringLiteral("-f"),
-                       QStringLiteral("lavfi"),
-                       QStringLiteral("-i"),
-                       QStringLiteral("testsrc=s=160x120:r=10:d=2"),
-                       QStringLiteral("-f"),
-                       QStringLiteral("lavfi"),
-                       QStringLiteral("-i"),
-                       QStringLiteral("sine=f=440:d=2"),
-                       QStringLiteral("-f"),
-                       QStringLiteral("lavfi"),
-                       QStringLiteral("-i"),
-                       QStringLiteral("sine=f=300:d=2"),
-                       QStringLiteral("-f"),
-                       QStringLiteral("lavfi"),
-                       QStringLiteral("-i"),
-                       QStringLiteral("sine=f=600:d=2,pan=stereo|c0=c0|c1=c0"),
-                       QStringLiteral("-f"),
-                       QStringLiteral("lavfi"),
-                       QStringLiteral("-i"),
-                       QStringLiteral("testsrc=s=64x64:d=0.1"),
-                       QStringLiteral("-map"),
-                       QStringLiteral("0:v"),
-                       QStringLiteral("-map"),
-                       QStringLiteral("1:a"),
-                       QStringLiteral("-map"),
-                       QStringLiteral("2:a"),
-                       QStringLiteral("-map"),
-                       QStringLiteral("3:a"),
-                       QStringLiteral("-map"),
-                       QStringLiteral("4:v"),
-                       QStringLiteral("-c:v:0"),
-                       QStringLiteral("mpeg4"),
-                       QStringLiteral("-c:v:1"),
-                       QStringLiteral("mjpeg"),
-                       QStringLiteral("-frames:v:1"),
-                       QStringLiteral("1"),
-                       QStringLiteral("-disposition:v:1"),
-                       QStringLiteral("attached_pic"),
-                       QStringLiteral("-c:a"),
-                       QStringLiteral("aac"),
-                       QStringLiteral("-disposition:a:0"),
-                       QStringLiteral("default"),
-                       QStringLiteral("-disposition:a:1"),
-                       QStringLiteral("0"),
-                       QStringLiteral("-disposition:a:2"),
-                       QStringLiteral("0"),
-                       QStringLiteral("-metadata"),
-                       QStringLiteral("title=My Film"),
-                       QStringLiteral("-metadata"),
-                       QStringLiteral("artist=Ann Artist"),
-                       QStringLiteral("-metadata:s:a:0"),
-                       QStringLiteral("language=eng"),
-                       QStringLiteral("-metadata:s:a:1"),
-                       QStringLiteral("language=deu"),
-                       QStringLiteral("-t"),
-                       QStringLiteral("2"),
-                       path});
+                      QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                  QStringLiteral("-nostdin"), QStringLiteral("-y")}
+                          + arguments);
         return encoder.waitForFinished(60000) && encoder.exitStatus() == QProcess::NormalExit
             && encoder.exitCode() == 0;
+    }
+
+    // A film with three audio tracks and a cover picture. The cover is a
+    // picture file of its own: a one-frame stream of a generated video cuts
+    // the whole film short with FFmpeg 7.
+    static bool makeFilm(const QString &path)
+    {
+        const QString cover = QFileInfo(path).absolutePath() + QStringLiteral("/cover.jpg");
+        if (!runEncoder({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("testsrc=s=64x64:d=0.1"), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                         cover}))
+            return false;
+        return runEncoder({QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("testsrc=s=160x120:r=10:d=2"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("sine=f=440:d=2"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("sine=f=300:d=2"),
+                           QStringLiteral("-f"),
+                           QStringLiteral("lavfi"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("sine=f=600:d=2,pan=stereo|c0=c0|c1=c0"),
+                           QStringLiteral("-i"),
+                           cover,
+                           QStringLiteral("-map"),
+                           QStringLiteral("0:v"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("1:a"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("2:a"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("3:a"),
+                           QStringLiteral("-map"),
+                           QStringLiteral("4:v"),
+                           QStringLiteral("-c:v:0"),
+                           QStringLiteral("mpeg4"),
+                           QStringLiteral("-c:v:1"),
+                           QStringLiteral("mjpeg"),
+                           QStringLiteral("-disposition:v:1"),
+                           QStringLiteral("attached_pic"),
+                           QStringLiteral("-c:a"),
+                           QStringLiteral("aac"),
+                           QStringLiteral("-disposition:a:0"),
+                           QStringLiteral("default"),
+                           QStringLiteral("-disposition:a:1"),
+                           QStringLiteral("0"),
+                           QStringLiteral("-disposition:a:2"),
+                           QStringLiteral("0"),
+                           QStringLiteral("-metadata"),
+                           QStringLiteral("title=My Film"),
+                           QStringLiteral("-metadata"),
+                           QStringLiteral("artist=Ann Artist"),
+                           QStringLiteral("-metadata:s:a:0"),
+                           QStringLiteral("language=eng"),
+                           QStringLiteral("-metadata:s:a:1"),
+                           QStringLiteral("language=deu"),
+                           QStringLiteral("-t"),
+                           QStringLiteral("2"),
+                           path});
     }
 
     // A file's tags: the file's own, then those of its first sound stream
