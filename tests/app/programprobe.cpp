@@ -4,12 +4,15 @@
 //   state    "converting" while a batch runs, otherwise "idle"
 //   convert  clicks Convert
 //   quit     closes the main window, which ends the program
+//   shutdowns  how often the program asked to power off; a recorder stands
+//            in for the power-off, which a test never makes
 // Every answer ends with a line ".". When AUDIOLYTH_PROBE_PROGRAM_FOLDER is
 // set, the program folder is that one (for a fake encoder).
 
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "common/functions.h"
+#include "system/poweroff.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -22,6 +25,8 @@
 #include <unistd.h>
 
 namespace {
+
+int g_shutdownRequests = 0;
 
 // The program's main window, found among its windows.
 MainWindow *mainWindow()
@@ -66,6 +71,8 @@ void obey(const QString &command)
         QMetaObject::invokeMethod(
             qApp, [window] { window->findChild<QToolButton *>(QStringLiteral("btnConvert"))->click(); },
             Qt::QueuedConnection);
+    } else if (command == QLatin1String("shutdowns")) {
+        answer(QString::number(g_shutdownRequests));
     } else if (command == QLatin1String("quit")) {
         answer(QString());
         QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
@@ -76,6 +83,10 @@ void obey(const QString &command)
 
 void installProbe()
 {
+    SetShutdownHandler([] {
+        ++g_shutdownRequests;
+        return true;
+    });
     const QString folder = qEnvironmentVariable("AUDIOLYTH_PROBE_PROGRAM_FOLDER");
     if (!folder.isEmpty())
         SetProgramFolder(folder);
