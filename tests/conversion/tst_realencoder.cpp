@@ -31,17 +31,11 @@ class TestRealEncoder : public QObject
         QString tone = QStringLiteral("sine=f=440:d=") + duration;
         if (!toneFilter.isEmpty())
             tone += QLatin1Char(',') + toneFilter;
-        QProcess encoder;
-        encoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        encoder.start(TestSupport::RealEncoder(),
-                      {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                       QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                       QStringLiteral("-i"), QStringLiteral("testsrc=s=160x120:r=10:d=") + duration,
-                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone,
-                       QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), audioEncoder,
-                       QStringLiteral("-shortest"), path});
-        return encoder.waitForFinished(60000) && encoder.exitStatus() == QProcess::NormalExit
-            && encoder.exitCode() == 0;
+        return TestSupport::RunRealEncoder({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("testsrc=s=160x120:r=10:d=") + duration,
+                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), tone,
+                                            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                                            audioEncoder, QStringLiteral("-shortest"), path});
     }
 
     // ffprobe's values of entries (e.g. "format=duration"), one a line.
@@ -59,82 +53,69 @@ class TestRealEncoder : public QObject
     // A film as a phone or a shop gives it: picture, three sound tracks (a
     // default English one in mono, a German one, and an untagged one in
     // stereo, which the most channels would pick), a JPEG cover and tags.
-    // Runs the real encoder with arguments; true when it succeeded.
-    static bool runEncoder(const QStringList &arguments)
-    {
-        QProcess encoder;
-        encoder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        encoder.start(TestSupport::RealEncoder(),
-                      QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                  QStringLiteral("-nostdin"), QStringLiteral("-y")}
-                          + arguments);
-        return encoder.waitForFinished(60000) && encoder.exitStatus() == QProcess::NormalExit
-            && encoder.exitCode() == 0;
-    }
-
     // A film with three audio tracks and a cover picture. The cover is a
     // picture file of its own: a one-frame stream of a generated video cuts
     // the whole film short with FFmpeg 7.
     static bool makeFilm(const QString &path)
     {
         const QString cover = QFileInfo(path).absolutePath() + QStringLiteral("/cover.jpg");
-        if (!runEncoder({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                         QStringLiteral("testsrc=s=64x64:d=0.1"), QStringLiteral("-frames:v"), QStringLiteral("1"),
-                         cover}))
+        if (!TestSupport::RunRealEncoder({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                          QStringLiteral("testsrc=s=64x64:d=0.1"), QStringLiteral("-frames:v"),
+                                          QStringLiteral("1"), cover}))
             return false;
-        return runEncoder({QStringLiteral("-f"),
-                           QStringLiteral("lavfi"),
-                           QStringLiteral("-i"),
-                           QStringLiteral("testsrc=s=160x120:r=10:d=2"),
-                           QStringLiteral("-f"),
-                           QStringLiteral("lavfi"),
-                           QStringLiteral("-i"),
-                           QStringLiteral("sine=f=440:d=2"),
-                           QStringLiteral("-f"),
-                           QStringLiteral("lavfi"),
-                           QStringLiteral("-i"),
-                           QStringLiteral("sine=f=300:d=2"),
-                           QStringLiteral("-f"),
-                           QStringLiteral("lavfi"),
-                           QStringLiteral("-i"),
-                           QStringLiteral("sine=f=600:d=2,pan=stereo|c0=c0|c1=c0"),
-                           QStringLiteral("-i"),
-                           cover,
-                           QStringLiteral("-map"),
-                           QStringLiteral("0:v"),
-                           QStringLiteral("-map"),
-                           QStringLiteral("1:a"),
-                           QStringLiteral("-map"),
-                           QStringLiteral("2:a"),
-                           QStringLiteral("-map"),
-                           QStringLiteral("3:a"),
-                           QStringLiteral("-map"),
-                           QStringLiteral("4:v"),
-                           QStringLiteral("-c:v:0"),
-                           QStringLiteral("mpeg4"),
-                           QStringLiteral("-c:v:1"),
-                           QStringLiteral("mjpeg"),
-                           QStringLiteral("-disposition:v:1"),
-                           QStringLiteral("attached_pic"),
-                           QStringLiteral("-c:a"),
-                           QStringLiteral("aac"),
-                           QStringLiteral("-disposition:a:0"),
-                           QStringLiteral("default"),
-                           QStringLiteral("-disposition:a:1"),
-                           QStringLiteral("0"),
-                           QStringLiteral("-disposition:a:2"),
-                           QStringLiteral("0"),
-                           QStringLiteral("-metadata"),
-                           QStringLiteral("title=My Film"),
-                           QStringLiteral("-metadata"),
-                           QStringLiteral("artist=Ann Artist"),
-                           QStringLiteral("-metadata:s:a:0"),
-                           QStringLiteral("language=eng"),
-                           QStringLiteral("-metadata:s:a:1"),
-                           QStringLiteral("language=deu"),
-                           QStringLiteral("-t"),
-                           QStringLiteral("2"),
-                           path});
+        return TestSupport::RunRealEncoder({QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("testsrc=s=160x120:r=10:d=2"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("sine=f=440:d=2"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("sine=f=300:d=2"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("sine=f=600:d=2,pan=stereo|c0=c0|c1=c0"),
+                                            QStringLiteral("-i"),
+                                            cover,
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("0:v"),
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("1:a"),
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("2:a"),
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("3:a"),
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("4:v"),
+                                            QStringLiteral("-c:v:0"),
+                                            QStringLiteral("mpeg4"),
+                                            QStringLiteral("-c:v:1"),
+                                            QStringLiteral("mjpeg"),
+                                            QStringLiteral("-disposition:v:1"),
+                                            QStringLiteral("attached_pic"),
+                                            QStringLiteral("-c:a"),
+                                            QStringLiteral("aac"),
+                                            QStringLiteral("-disposition:a:0"),
+                                            QStringLiteral("default"),
+                                            QStringLiteral("-disposition:a:1"),
+                                            QStringLiteral("0"),
+                                            QStringLiteral("-disposition:a:2"),
+                                            QStringLiteral("0"),
+                                            QStringLiteral("-metadata"),
+                                            QStringLiteral("title=My Film"),
+                                            QStringLiteral("-metadata"),
+                                            QStringLiteral("artist=Ann Artist"),
+                                            QStringLiteral("-metadata:s:a:0"),
+                                            QStringLiteral("language=eng"),
+                                            QStringLiteral("-metadata:s:a:1"),
+                                            QStringLiteral("language=deu"),
+                                            QStringLiteral("-t"),
+                                            QStringLiteral("2"),
+                                            path});
     }
 
     // A file's tags: the file's own, then those of its first sound stream
@@ -553,34 +534,12 @@ private slots:
         QFETCH(int, channels);
         QFETCH(QString, codecName);
         const QString source = TestSupport::NewFolder(QStringLiteral("sources")) + QLatin1Char('/') + name;
-        QProcess making;
-        making.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        making.start(TestSupport::RealEncoder(),
-                     {QStringLiteral("-hide_banner"),
-                      QStringLiteral("-loglevel"),
-                      QStringLiteral("error"),
-                      QStringLiteral("-nostdin"),
-                      QStringLiteral("-y"),
-                      QStringLiteral("-f"),
-                      QStringLiteral("lavfi"),
-                      QStringLiteral("-i"),
-                      QStringLiteral("testsrc=s=160x120:r=25:d=3"),
-                      QStringLiteral("-f"),
-                      QStringLiteral("lavfi"),
-                      QStringLiteral("-i"),
-                      QStringLiteral("sine=f=440:r=48000:d=3"),
-                      QStringLiteral("-c:v"),
-                      QStringLiteral("mpeg2video"),
-                      QStringLiteral("-c:a"),
-                      encoder,
-                      QStringLiteral("-sample_fmt"),
-                      samples,
-                      QStringLiteral("-ac"),
-                      QString::number(channels),
-                      QStringLiteral("-f"),
-                      format,
-                      source});
-        QVERIFY(making.waitForFinished(60000) && making.exitCode() == 0);
+        QVERIFY(TestSupport::RunRealEncoder(
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc=s=160x120:r=25:d=3"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+             QStringLiteral("-i"), QStringLiteral("sine=f=440:r=48000:d=3"), QStringLiteral("-c:v"),
+             QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), encoder, QStringLiteral("-sample_fmt"), samples,
+             QStringLiteral("-ac"), QString::number(channels), QStringLiteral("-f"), format, source}));
         QCOMPARE(TestSupport::ProbeAudio(source).value(QStringLiteral("codec_name")), encoder);
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
@@ -770,14 +729,9 @@ private slots:
         if (title.isEmpty()) {
             QVERIFY(QFile::copy(m_clip, source));
         } else {
-            QProcess tagging;
-            tagging.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            tagging.start(TestSupport::RealEncoder(),
-                          {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                           QStringLiteral("-nostdin"), QStringLiteral("-y"), QStringLiteral("-i"), m_clip,
-                           QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata"),
-                           QStringLiteral("title=") + title, source});
-            QVERIFY(tagging.waitForFinished(60000) && tagging.exitCode() == 0);
+            QVERIFY(
+                TestSupport::RunRealEncoder({QStringLiteral("-i"), m_clip, QStringLiteral("-c"), QStringLiteral("copy"),
+                                             QStringLiteral("-metadata"), QStringLiteral("title=") + title, source}));
         }
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
         PlainHost host = hostFor(out);

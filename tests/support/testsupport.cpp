@@ -117,16 +117,20 @@ QString RealProbe()
     return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
 }
 
+bool RunRealEncoder(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(RealEncoder(),
+                  QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                              QStringLiteral("-nostdin"), QStringLiteral("-y")}
+                      + arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 bool MakeClip(const QString &path, int seconds, bool withAudio)
 {
-    QStringList args{QStringLiteral("-hide_banner"),
-                     QStringLiteral("-loglevel"),
-                     QStringLiteral("error"),
-                     QStringLiteral("-nostdin"),
-                     QStringLiteral("-y"),
-                     QStringLiteral("-f"),
-                     QStringLiteral("lavfi"),
-                     QStringLiteral("-i"),
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                      QStringLiteral("testsrc=size=160x120:rate=10:duration=%1").arg(seconds)};
     if (withAudio)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
@@ -135,10 +139,7 @@ bool MakeClip(const QString &path, int seconds, bool withAudio)
     if (withAudio)
         args << QStringLiteral("-c:a") << QStringLiteral("aac");
     args << QStringLiteral("-shortest") << path;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(RealEncoder(), args);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return RunRealEncoder(args);
 }
 
 QMap<QString, QString> ProbeAudio(const QString &path)

@@ -49,6 +49,10 @@ QString RealProbe();
 // test picture and, when withAudio, a sine tone. Returns whether it worked.
 bool MakeClip(const QString &path, int seconds, bool withAudio = true);
 
+// Runs the real encoder quietly (no banner, errors only, no input, outputs
+// overwritten) with arguments; true when it ended well within a minute.
+bool RunRealEncoder(const QStringList &arguments);
+
 // ffprobe's "key=value" lines for the first audio stream of a file
 // (codec_name, sample_rate, channels), as a map.
 QMap<QString, QString> ProbeAudio(const QString &path);
