@@ -65,13 +65,19 @@ namespace {
 // Where a row keeps the path of its failed conversion's log.
 const int kKeptLogRole = Qt::UserRole + 1;
 
-// A screen reader reads the row's first cell: it gives the whole row, "file,
-// size, status", so that moving through the list tells each row's state.
-void describeRow(QTreeWidgetItem *row)
+// A row of the list. A screen reader reads its first cell: that gives the
+// whole row, "file, size, status", so that moving through the list tells each
+// row's state. Made from the cells when asked, so it always matches them.
+class JobRow : public QTreeWidgetItem
 {
-    row->setData(0, Qt::AccessibleTextRole,
-                 QString(row->text(0) + QLatin1String(", ") + row->text(1) + QLatin1String(", ") + row->text(2)));
-}
+public:
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && role == Qt::AccessibleTextRole)
+            return QString(text(0) + QLatin1String(", ") + text(1) + QLatin1String(", ") + text(2));
+        return QTreeWidgetItem::data(column, role);
+    }
+};
 } // namespace
 
 JobList::JobList(QTreeWidget *list)
@@ -99,13 +105,12 @@ void JobList::add(const QList<JobFile> &files)
     const QString ready = LanguageText(QStringLiteral("sMex5"), QStringLiteral("Ready..."));
     QList<QTreeWidgetItem *> fresh;
     for (const JobFile &file : m_listed.unlisted(files)) {
-        auto row = new QTreeWidgetItem;
+        auto row = new JobRow;
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         row->setIcon(0, FileTypeIcon(file.path));
         row->setText(0, file.path);
         row->setText(1, FormatFileSize(file.size));
         row->setText(2, ready);
-        describeRow(row);
         fresh << row;
     }
     m_list->addTopLevelItems(fresh);
@@ -154,10 +159,8 @@ QString JobList::path(int row) const
 
 void JobList::setStatus(int row, const QString &status)
 {
-    if (QTreeWidgetItem *item = m_list->topLevelItem(row)) {
+    if (QTreeWidgetItem *item = m_list->topLevelItem(row))
         item->setText(2, status);
-        describeRow(item);
-    }
 }
 
 QString JobList::keptLog(int row) const
