@@ -121,7 +121,7 @@ struct Reader
         return options.channelIndex.has_value();
     }
 
-    // "default", or an ISO 639-2 code of three letters ("deu").
+    // "default", "all", or an ISO 639-2 code of three letters ("deu").
     bool readTrack()
     {
         if (!isSet("track"))
@@ -129,6 +129,10 @@ struct Reader
         const QString text = value("track").trimmed().toLower();
         if (text == QLatin1String("default")) {
             options.trackChoice = kDefaultTrack;
+            return true;
+        }
+        if (text == QLatin1String("all")) {
+            options.trackChoice = kAllTracks;
             return true;
         }
         const bool isCode =

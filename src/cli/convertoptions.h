@@ -28,7 +28,7 @@ struct ConvertOptions
     std::optional<int> bitrateIndex;      // --bitrate
     std::optional<int> samplingRateIndex; // --rate
     std::optional<int> channelIndex;      // --channels
-    std::optional<int> trackChoice;       // --track: default, or a language's code
+    std::optional<int> trackChoice;       // --track: default, all, or a language's code
     QString trackLanguage;                // --track LANG: the code, in lower case
     std::optional<int> volumeBoost;       // --boost, which also turns loudness off
     bool evenLoudness = false;            // --loudness

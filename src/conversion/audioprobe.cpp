@@ -131,7 +131,7 @@ SourceStreams ParseStreamsProbe(const QByteArray &answer)
 
 bool NeedsStreams(const EncoderSettings &settings)
 {
-    return settings.keepTags || settings.trackChoice == kLanguageTrack;
+    return settings.keepTags || settings.trackChoice == kLanguageTrack || settings.trackChoice == kAllTracks;
 }
 
 StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &settings)
@@ -150,6 +150,20 @@ StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &
     else
         choice.fellBack = choice.track >= 0;
     return choice;
+}
+
+QList<StreamChoice> OutputChoicesOf(const StreamChoice &choice, const EncoderSettings &settings)
+{
+    if (settings.trackChoice != kAllTracks || !choice.known || choice.streams.tracks.size() < 2)
+        return {choice};
+    QList<StreamChoice> choices;
+    for (int track = 0; track < choice.streams.tracks.size(); ++track) {
+        StreamChoice each = choice;
+        each.track = track;
+        each.fellBack = false;
+        choices.append(each);
+    }
+    return choices;
 }
 
 SourceSound SoundOf(const StreamChoice &choice)

@@ -6,6 +6,7 @@
 #include "conversion/encodercommand.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -29,6 +30,10 @@ SourceStreams ParseStreamsProbe(const QByteArray &answer);
 bool NeedsStreams(const EncoderSettings &settings);
 // The track the settings choose of the source's streams.
 StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &settings);
+// The choices of a row's outputs, one each: with "All tracks", one per track
+// of a source with two or more, in the order of the file; otherwise choice
+// alone.
+QList<StreamChoice> OutputChoicesOf(const StreamChoice &choice, const EncoderSettings &settings);
 // The chosen track's sound, for "Original"; nothing known when there is none.
 SourceSound SoundOf(const StreamChoice &choice);
 

@@ -11,8 +11,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+
+#include <algorithm>
 
 namespace {
 const qint64 kProbeTimeoutMs = 30000; // ffprobe's time to name the source's sound
@@ -21,16 +24,26 @@ const qint64 kProbeTimeoutMs = 30000; // ffprobe's time to name the source's sou
 // A row on its way through an encoder, and what the settling needs of it.
 struct ConversionRun::Job
 {
+    // One output of the row: one, or with "All tracks" one per sound track,
+    // all written by one encoder.
+    struct Output
+    {
+        QString path;
+        std::shared_ptr<TemporaryOutput> temporary; // where the encoder writes the output
+        Platform::FileStamp before;                 // the temporary file as it was before the encoder started
+        SourceSound sound;                          // of its track, for "Original"
+        StreamChoice choice;                        // its track, where the streams were asked for
+    };
+
     int row = -1; // -1: the slot is free
     QString source;
-    QString output;
-    std::shared_ptr<TemporaryOutput> temporary; // where the encoder writes the output
-    Platform::FileStamp before;                 // the temporary file as it was before the encoder started
-    int maximum = 0;                            // the source's duration in whole seconds, once reported
-    int percent = -1;                           // shown in the row's status
-    EncoderSettings settings;                   // read once: the extension and the arguments belong to one codec
-    bool probing = false;                       // ffprobe is asked for the source's sound; no encoder yet
-    bool checking = false; // ffprobe is asked whether the output there is this video's; no encoder yet
+    QList<Output> outputs;
+    int maximum = 0;          // the source's duration in whole seconds, once reported
+    int percent = -1;         // shown in the row's status
+    EncoderSettings settings; // read once: the extension and the arguments belong to one codec
+    bool probing = false;     // ffprobe is asked for the source's sound; no encoder yet
+    bool checking = false;    // ffprobe is asked whether the output there is this video's; no encoder yet
+    int checked = 0;          // the outputs found converted already, while checking
 };
 
 // One encoder of the run with its own log and its own findings; the run's
@@ -321,6 +334,12 @@ void ConversionRun::lengthsAnswered()
             startConversion(*slot);
             continue;
         }
+        // Skipped only when every output is this video's finished conversion.
+        if (++job.checked < job.outputs.size()) {
+            job.checking = true;
+            slot->outputLength.StartCountingPackets(job.outputs.at(job.checked).path);
+            continue;
+        }
         const int row = job.row;
         job = Job();
         dropRow(row, LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")),
@@ -372,19 +391,22 @@ void ConversionRun::finish()
     emit finished();
 }
 
-QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSettings &settings)
+QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSettings &settings,
+                                    const QString &probedCodec, const QString &nameSuffix)
 {
     const QString folder = OutputFolderFor(sourcePath, m_besideSource, m_host.outputFolderText());
-    const QString extension = OutputExtensionFor(settings, m_probedSound.value(sourcePath).codec);
+    const QString extension = OutputExtensionFor(settings, probedCodec);
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
     const bool caseApart = m_folders.tellsCaseApart(resolved(folder));
-    return m_names.choose(sourcePath, folder, extension, caseApart);
+    return m_names.choose(sourcePath, folder, extension, caseApart, nameSuffix);
 }
 
-bool ConversionRun::mayBeConverted(const QString &outputPath) const
+bool ConversionRun::mayBeConverted(const Job &job) const
 {
-    return m_skipConverted && GetFileSize64(outputPath) >= kSmallestUsableOutput;
+    return m_skipConverted && std::all_of(job.outputs.cbegin(), job.outputs.cend(), [](const Job::Output &output) {
+               return GetFileSize64(output.path) >= kSmallestUsableOutput;
+           });
 }
 
 bool ConversionRun::alreadyConverted(const Slot &slot)
@@ -466,34 +488,44 @@ bool ConversionRun::startEncoder(Slot &slot)
     const QString source = slot.job.source;
     const EncoderSettings settings = slot.job.settings;
     slot.job = Job(); // taken again once the encoder is to start
-    const QString output = decideOutput(source, settings);
     if (stopOrClosing()) {
         // Came while the source's sound was looked at.
         dropRow(row, StoppedStatus(), RowOutcome::Stopped);
         return false;
     }
-    const Platform::FileStamp before = Platform::StampOfFile(output);
-    if (before.sameFileAs(Platform::StampOfFile(source))) {
-        // The encoder would overwrite its own source.
-        failRow(row, CannotConvertStatus());
-        return false;
+    const QList<StreamChoice> choices = OutputChoicesOf(m_chosenStreams.value(source), settings);
+    QList<Job::Output> outputs;
+    for (const StreamChoice &choice : choices) {
+        Job::Output output;
+        output.sound = choice.known ? SoundOf(choice) : m_probedSound.value(source);
+        output.choice = choice;
+        const QString language =
+            choice.known && choice.track >= 0 ? choice.streams.tracks.at(choice.track).language : QString();
+        output.path =
+            decideOutput(source, settings, output.sound.codec, TrackNameSuffix(int(outputs.size()), language));
+        if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
+            // The encoder would overwrite its own source.
+            failRow(row, CannotConvertStatus());
+            return false;
+        }
+        // A skipped row keeps its names: a resumed batch then names every
+        // output as the uninterrupted batch did, and a second source of the
+        // same name finds its own earlier output instead of the first one's.
+        m_names.take(output.path);
+        outputs.append(output);
     }
-    // A skipped row keeps its name: a resumed batch then names every output
-    // as the uninterrupted batch did, and a second source of the same name
-    // finds its own earlier output instead of the first one's.
-    m_names.take(output);
     slot.job = Job();
     slot.job.row = row;
     slot.job.source = source;
-    slot.job.output = output;
+    slot.job.outputs = outputs;
     slot.job.settings = settings;
-    if (mayBeConverted(output)) {
+    if (mayBeConverted(slot.job)) {
         // Only a file as long as the video's sound is its finished
         // conversion: one cut off before, or another video's of the same
         // name, is converted again.
         slot.job.checking = true;
         slot.sourceLength.Start(source);
-        slot.outputLength.StartCountingPackets(output);
+        slot.outputLength.StartCountingPackets(outputs.first().path);
         return true;
     }
     return startConversion(slot);
@@ -505,32 +537,35 @@ bool ConversionRun::startConversion(Slot &slot)
 {
     const int row = slot.job.row;
     const QString source = slot.job.source;
-    const QString output = slot.job.output;
-    if (besideUnwritable(output)) {
+    if (besideUnwritable(slot.job.outputs.first().path)) {
         failRow(row,
                 LanguageText(QStringLiteral("sErrorFolderNotWritable"),
                              QStringLiteral("Error: cannot write to the video's folder")));
         slot.job = Job();
         return false;
     }
-    auto temporary = std::make_shared<TemporaryOutput>(output);
-    if (!temporary->isValid()) {
-        failRow(row,
-                LanguageText(QStringLiteral("sErrorOutputNotWritable"),
-                             QStringLiteral("Error: cannot write to the output folder")));
-        slot.job = Job();
-        return false;
+    QList<EncoderOutput> encoding;
+    QStringList echoedPaths{source};
+    for (Job::Output &output : slot.job.outputs) {
+        output.temporary = std::make_shared<TemporaryOutput>(output.path);
+        if (!output.temporary->isValid()) {
+            failRow(row,
+                    LanguageText(QStringLiteral("sErrorOutputNotWritable"),
+                                 QStringLiteral("Error: cannot write to the output folder")));
+            slot.job = Job();
+            return false;
+        }
+        output.before = Platform::StampOfFile(output.temporary->temporaryPath());
+        encoding.append({output.temporary->temporaryPath(), output.sound, output.choice});
+        echoedPaths << output.temporary->temporaryPath();
     }
-    slot.job.temporary = temporary;
-    slot.job.before = Platform::StampOfFile(temporary->temporaryPath());
     slot.state.EncoderError.clear();
     slot.state.DurationText.clear();
 
     RunLogs::clear(slot.encoder.logPath());
 
-    const QStringList args = BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings,
-                                              m_probedSound.value(source), m_chosenStreams.value(source));
-    if (slot.encoder.Start(args, {source, temporary->temporaryPath()})) {
+    const QStringList args = BuildEncoderArgs(source, encoding, slot.job.settings);
+    if (slot.encoder.Start(args, echoedPaths)) {
         // One at a time, the looks keep time with the file: the first comes
         // a second after its encoder started.
         if (oneAtATime())
@@ -545,8 +580,12 @@ bool ConversionRun::beingWritten(int row) const
 {
     const QString source = resolved(m_host.jobPath(row));
     for (const auto &slot : m_slots) {
-        if (slot->job.row >= 0 && slot->job.output == source)
-            return true;
+        if (slot->job.row < 0)
+            continue;
+        for (const Job::Output &output : slot->job.outputs) {
+            if (output.path == source)
+                return true;
+        }
     }
     return false;
 }
@@ -570,8 +609,6 @@ void ConversionRun::stepSlot(Slot &slot)
 void ConversionRun::settleRow(Slot &slot)
 {
     const int row = slot.job.row;
-    TemporaryOutput &temporary = *slot.job.temporary;
-    const QString output = temporary.temporaryPath();
     const EncoderExit exit = slot.encoder.Finish();
     const EncoderLogScan finalLog = slot.encoder.FinalLook();
     RunState &found = slot.state;
@@ -579,25 +616,30 @@ void ConversionRun::settleRow(Slot &slot)
         found.EncoderError = finalLog.knownError();
 
     const QString log = slot.encoder.logPath();
-    // The encoder wrote a temporary file, which is judged here: whatever
-    // stands under the output's own name is replaced only by a completed
-    // conversion, and is left as it was by everything else.
-    const Platform::FileStamp after = Platform::StampOfFile(output);
-    OutcomeFacts facts;
-    facts.stopped = stopOrClosing();
-    facts.knownError = found.EncoderError;
-    facts.exit = exit;
-    facts.lastMessage = finalLog.lastMessage();
-    facts.size = GetFileSize64(output);
-    facts.written = exit.started && after.exists && after != slot.job.before;
-    Outcome outcome = JudgeOutcome(facts);
-    if (outcome.kind == Outcome::Completed && !temporary.commit())
+    // The encoder wrote temporary files, which are judged here: whatever
+    // stands under an output's own name is replaced only by a completed
+    // conversion of the whole row, and is left as it was by everything else.
+    QList<OutcomeFacts> outputFacts;
+    for (const Job::Output &output : std::as_const(slot.job.outputs)) {
+        const Platform::FileStamp after = Platform::StampOfFile(output.temporary->temporaryPath());
+        OutcomeFacts facts;
+        facts.stopped = stopOrClosing();
+        facts.knownError = found.EncoderError;
+        facts.exit = exit;
+        facts.lastMessage = finalLog.lastMessage();
+        facts.size = GetFileSize64(output.temporary->temporaryPath());
+        facts.written = exit.started && after.exists && after != output.before;
+        outputFacts.append(facts);
+    }
+    Outcome outcome = JudgeOutcomes(outputFacts);
+    if (outcome.kind == Outcome::Completed && !commitAll(slot.job))
         outcome = UnplacedOutcome();
     m_host.setJobStatus(
         row, OutcomeStatus(outcome) + (outcome.kind == Outcome::Completed ? trackNote(slot.job) : QString()));
     if (outcome.deleteOutput) {
         KillProcessByPath(EncoderPath(), log);
-        temporary.discard();
+        for (const Job::Output &output : std::as_const(slot.job.outputs))
+            output.temporary->discard();
     }
     if (outcome.keepLog)
         keepFailedLog(row, log);
@@ -608,7 +650,7 @@ void ConversionRun::settleRow(Slot &slot)
         // With several files at once a lower row may complete later.
         if (m_firstConvertedRow < 0 || row < m_firstConvertedRow) {
             m_firstConvertedRow = row;
-            m_firstConverted = slot.job.output;
+            m_firstConverted = slot.job.outputs.first().path;
         }
     } else {
         m_estimate->setDropped(row);
@@ -618,6 +660,23 @@ void ConversionRun::settleRow(Slot &slot)
         m_host.setProgressPosition(0);
     slot.job = Job();
     settled(row, completed ? RowOutcome::Converted : stopOrClosing() ? RowOutcome::Stopped : RowOutcome::Failed);
+}
+
+// The row's outputs put under their names; where one cannot be, those put
+// already go again and the rest are discarded: a row's outputs are there all
+// or none.
+bool ConversionRun::commitAll(Job &job)
+{
+    for (int i = 0; i < job.outputs.size(); ++i) {
+        if (job.outputs.at(i).temporary->commit())
+            continue;
+        for (int placed = 0; placed < i; ++placed)
+            QFile::remove(job.outputs.at(placed).path);
+        for (int rest = i + 1; rest < job.outputs.size(); ++rest)
+            job.outputs.at(rest).temporary->discard();
+        return false;
+    }
+    return true;
 }
 
 void ConversionRun::settled(int row, RowOutcome outcome)

@@ -116,13 +116,18 @@ private:
     bool startEncoder(Slot &slot);
     bool startConversion(Slot &slot);
     bool beingWritten(int row) const;
-    QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
-    // Before any encoder starts, once a row's output path is decided: a file
-    // is there that may be the row's finished conversion, which ffprobe is
-    // then asked about; it is (the durations of the video's sound and the
-    // file's match), and the row is skipped; its video's folder, which is to
-    // receive the output, cannot be written.
-    bool mayBeConverted(const QString &outputPath) const;
+    // The output path for the source; probedCodec names the sound of its
+    // track for "Original", nameSuffix comes after the video's name
+    // (TrackNameSuffix).
+    QString decideOutput(const QString &sourcePath, const EncoderSettings &settings, const QString &probedCodec,
+                         const QString &nameSuffix);
+    // Before any encoder starts, once a row's output paths are decided: a
+    // file is there under each that may be the row's finished conversion,
+    // which ffprobe is then asked about, output by output; it is (the
+    // durations of the video's sound and the file's match), and the row is
+    // skipped once every output is; its video's folder, which is to receive
+    // the outputs, cannot be written.
+    bool mayBeConverted(const Job &job) const;
     static bool alreadyConverted(const Slot &slot);
     bool besideUnwritable(const QString &outputPath) const;
     void dropRow(int row, const QString &status, RowOutcome outcome);
@@ -132,6 +137,7 @@ private:
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
     void settled(int row, RowOutcome outcome);
+    static bool commitAll(Job &job);
     void showProgress();
     void finishBatch();
     QString resolved(const QString &path) const;

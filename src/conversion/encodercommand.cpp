@@ -285,6 +285,20 @@ QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPat
     return args;
 }
 
+QStringList BuildEncoderArgs(const QString &sourcePath, const QList<EncoderOutput> &outputs,
+                             const EncoderSettings &settings)
+{
+    QStringList args;
+    for (const EncoderOutput &output : outputs) {
+        QStringList own = BuildEncoderArgs(sourcePath, output.path, settings, output.sound, output.choice);
+        // The input and what goes before it are said once, for the first output.
+        if (!args.isEmpty())
+            own.remove(0, own.indexOf(QStringLiteral("-i")) + 2);
+        args << own;
+    }
+    return args;
+}
+
 QString DecodeLogText(const QByteArray &bytes)
 {
     return QString::fromLocal8Bit(bytes);

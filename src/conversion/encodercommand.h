@@ -138,6 +138,22 @@ QStringList SplitArgsText(const QString &text);
 QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings,
                              const SourceSound &sound = {}, const StreamChoice &choice = {});
 
+// One of the outputs of one encoder: where it goes, the sound of its source
+// track (for "Original") and the choice that names that track.
+struct EncoderOutput
+{
+    QString path;
+    SourceSound sound;
+    StreamChoice choice;
+};
+
+// The encoder's arguments for a file with several outputs, each with the
+// options BuildEncoderArgs gives it, in one run of the encoder:
+//   -strict experimental -i SOURCE <options of the first> FIRST <options of the second> SECOND ...
+// One output gives exactly BuildEncoderArgs's arguments.
+QStringList BuildEncoderArgs(const QString &sourcePath, const QList<EncoderOutput> &outputs,
+                             const EncoderSettings &settings);
+
 // The encoder log's bytes as text (the locale's 8-bit encoding).
 QString DecodeLogText(const QByteArray &bytes);
 

@@ -38,6 +38,18 @@ Outcome JudgeOutcome(const OutcomeFacts &facts)
     return failure(Outcome::CannotConvert);
 }
 
+Outcome JudgeOutcomes(const QList<OutcomeFacts> &facts)
+{
+    if (facts.isEmpty())
+        return failure(Outcome::CannotConvert);
+    for (const OutcomeFacts &each : facts) {
+        const Outcome outcome = JudgeOutcome(each);
+        if (outcome.kind != Outcome::Completed)
+            return outcome;
+    }
+    return JudgeOutcome(facts.first());
+}
+
 Outcome UnplacedOutcome()
 {
     return failure(Outcome::CannotConvert);

@@ -7,6 +7,7 @@
 
 #include "conversion/encoderprocess.h"
 
+#include <QList>
 #include <QString>
 
 // Bytes: an output smaller than this is no conversion.
@@ -52,6 +53,12 @@ struct Outcome
 // Only a completed file's output stays and its log goes; a stopped file
 // keeps no log either.
 Outcome JudgeOutcome(const OutcomeFacts &facts);
+
+// The outcome of one encoder's several outputs, judged each by JudgeOutcome:
+// completed only when every one is; otherwise the first one's that is not,
+// and then every output is deleted, so that a row's outputs are there all
+// or none. No outputs cannot be converted.
+Outcome JudgeOutcomes(const QList<OutcomeFacts> &facts);
 
 // A completed output that could not be put under its final name.
 Outcome UnplacedOutcome();

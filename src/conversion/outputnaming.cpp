@@ -19,6 +19,21 @@ QString OutputExtensionFor(const EncoderSettings &settings, const QString &probe
     return GetOutputExtension(settings);
 }
 
+QString TrackNameSuffix(int position, const QString &language)
+{
+    if (position <= 0)
+        return {};
+    const QString number = QString::number(position + 1);
+    // The tag is the file's word: only what a language code is made of goes
+    // into a file name, never a slash.
+    QString code;
+    for (const QChar c : language) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-')
+            code.append(c);
+    }
+    return code.isEmpty() ? QStringLiteral(" (%1)").arg(number) : QStringLiteral(" (%1, %2)").arg(number, code);
+}
+
 QString ResolvedPath(const QString &baseFolder, const QString &path)
 {
     return QDir::cleanPath(QDir(baseFolder).absoluteFilePath(path));
@@ -41,10 +56,10 @@ void OutputNames::take(const QString &outputPath)
     m_taken.insert(outputPath);
 }
 
-QString OutputNames::choose(const QString &sourcePath, const QString &folder, const QString &extension,
-                            bool caseApart) const
+QString OutputNames::choose(const QString &sourcePath, const QString &folder, const QString &extension, bool caseApart,
+                            const QString &nameSuffix) const
 {
-    const QString name = FileNameWithoutExt(sourcePath);
+    const QString name = FileNameWithoutExt(sourcePath) + nameSuffix;
     const QString dotExtension = QLatin1Char('.') + extension;
     const auto same = [caseApart](const QString &path, const QString &other) {
         return path.compare(other, caseApart ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;

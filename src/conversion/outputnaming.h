@@ -19,6 +19,14 @@ QString OutputFolderFor(const QString &sourcePath, bool besideSource, const QStr
 // (probedCodec, empty when unknown).
 QString OutputExtensionFor(const EncoderSettings &settings, const QString &probedCodec);
 
+// What the name of one of a row's outputs has after the video's name when
+// every sound track of the video has its own: nothing for the first (position
+// 0), which keeps the plain name; for the others their number among the
+// tracks, counted from 1, and their language where the track is tagged with
+// one: " (2, deu)", " (3)". Of the language only letters a-z, A-Z, digits
+// and '-' are kept.
+QString TrackNameSuffix(int position, const QString &language);
+
 // path made absolute against baseFolder (when it is relative) and cleaned.
 QString ResolvedPath(const QString &baseFolder, const QString &path);
 
@@ -44,8 +52,10 @@ public:
 
     // The output path for the video at sourcePath (absolute and clean) in
     // folder (ending in '/'), absolute and clean. caseApart: the folder tells
-    // names apart by letter case.
-    QString choose(const QString &sourcePath, const QString &folder, const QString &extension, bool caseApart) const;
+    // names apart by letter case. nameSuffix goes after the video's name
+    // (TrackNameSuffix), before the number of a name that is taken.
+    QString choose(const QString &sourcePath, const QString &folder, const QString &extension, bool caseApart,
+                   const QString &nameSuffix = QString()) const;
 
 private:
     QString m_baseFolder;

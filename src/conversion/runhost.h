@@ -7,7 +7,7 @@
 
 // Which sound track of a video is converted; the stored values.
 constexpr int kDefaultTrack = 0;  // the one the encoder takes by itself
-constexpr int kAllTracks = 1;     // one output per track (not offered yet)
+constexpr int kAllTracks = 1;     // one output per track
 constexpr int kLanguageTrack = 2; // the first tagged with a language, else the default one
 
 // The encoder settings, read from the windows afresh when each file starts.

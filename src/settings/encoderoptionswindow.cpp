@@ -13,6 +13,7 @@
 namespace {
 
 const int kStoredDefaultTrack = 0;
+const int kStoredAllTracks = 1;
 const int kStoredLanguageTrack = 2;
 
 // A list's selection from a stored index; an index outside the list leaves
@@ -52,10 +53,11 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     , d(std::make_unique<Private>())
 {
     d->ui.setupUi(this);
-    // Each item carries the value it is stored as; "All tracks" (1) is not
-    // offered yet.
+    // Each item carries the value it is stored as; "All tracks" came last
+    // and stands last.
     d->ui.cbAudioTrack->addItem(QStringLiteral("Default"), kStoredDefaultTrack);
     d->ui.cbAudioTrack->addItem(QStringLiteral("Language"), kStoredLanguageTrack);
+    d->ui.cbAudioTrack->addItem(QStringLiteral("All tracks"), kStoredAllTracks);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 

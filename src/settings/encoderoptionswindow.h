@@ -37,7 +37,7 @@ public:
     bool evenLoudness() const;         // cbxLoudness
     bool keepTags() const;             // cbxKeepTags
     // cbAudioTrack: the stored value of the chosen item (0 the default
-    // track, 2 one of a language), -1 when nothing is selected.
+    // track, 1 all tracks, 2 one of a language), -1 when nothing is selected.
     int audioTrack() const;
     QString trackLanguage() const; // edTrackLanguage, trimmed
 

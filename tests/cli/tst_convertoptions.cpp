@@ -89,6 +89,7 @@ private slots:
         QTest::newRow("track by language")
             << "--track DEU a.mkv /v" << A::Run << "track=2 language=deu" << ab << QString();
         QTest::newRow("default track") << "--track default a.mkv /v" << A::Run << "track=0" << ab << QString();
+        QTest::newRow("all tracks") << "--track ALL a.mkv /v" << A::Run << "track=1" << ab << QString();
         QTest::newRow("output") << "--output out a.mkv /v" << A::Run << "output=out" << ab << QString();
         QTest::newRow("jobs up to the cores") << "--jobs 4 a.mkv /v" << A::Run << "jobs=4" << ab << QString();
         QTest::newRow("help wins") << "--format nope --help" << A::ShowHelp << QString() << QStringList() << QString();

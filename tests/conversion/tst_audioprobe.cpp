@@ -138,6 +138,50 @@ private slots:
         QCOMPARE(SoundOf(choice).codec, withTracks ? QStringLiteral("aac") : QString());
     }
 
+    // The outputs each choice gives: with "All tracks" one per track of a
+    // film with two or more; otherwise the one track chosen.
+    void outputChoices_data()
+    {
+        QTest::addColumn<int>("trackChoice");
+        QTest::addColumn<int>("trackCount"); // the first of eng, deu, none
+        QTest::addColumn<QList<int>>("tracks");
+        QTest::newRow("all of three") << kAllTracks << 3 << QList<int>{0, 1, 2};
+        QTest::newRow("all of two") << kAllTracks << 2 << QList<int>{0, 1};
+        QTest::newRow("all of one: that one") << kAllTracks << 1 << QList<int>{0};
+        QTest::newRow("all of none: the output without sound") << kAllTracks << 0 << QList<int>{-1};
+        QTest::newRow("default") << kDefaultTrack << 3 << QList<int>{0};
+        QTest::newRow("language") << kLanguageTrack << 3 << QList<int>{1};
+    }
+    void outputChoices()
+    {
+        QFETCH(int, trackChoice);
+        QFETCH(int, trackCount);
+        QFETCH(QList<int>, tracks);
+        const QStringList languages{QStringLiteral("eng"), QStringLiteral("deu"), QStringLiteral("und")};
+        QStringList streams;
+        for (int i = 0; i < trackCount; ++i)
+            streams << QStringLiteral(R"({"index": %1, "codec_name": "ac3", "codec_type": "audio", "channels": 2,
+                                          "tags": {"language": "%2"}})")
+                           .arg(i + 1)
+                           .arg(languages.at(i));
+        const QByteArray answer = QStringLiteral("{\"streams\": [%1]}").arg(streams.join(QLatin1Char(','))).toUtf8();
+        EncoderSettings settings;
+        settings.trackChoice = trackChoice;
+        settings.trackLanguage = QStringLiteral("deu");
+        QVERIFY(NeedsStreams(settings) == (trackChoice != kDefaultTrack));
+        const QList<StreamChoice> choices =
+            OutputChoicesOf(ChooseStreams(ParseStreamsProbe(answer), settings), settings);
+        QList<int> chosen;
+        for (const StreamChoice &choice : choices) {
+            QVERIFY(choice.known);
+            QCOMPARE(choice.streams.tracks.size(), trackCount);
+            chosen << choice.track;
+        }
+        QCOMPARE(chosen, tracks);
+        // Nothing asked of ffprobe: the one output as ever.
+        QCOMPARE(OutputChoicesOf(StreamChoice(), settings).size(), 1);
+    }
+
     void durationProbe_data()
     {
         QTest::addColumn<QByteArray>("answer");

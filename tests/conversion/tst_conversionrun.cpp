@@ -590,6 +590,132 @@ private slots:
         QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec ") + encoder));
     }
 
+    // ffprobe for a film with three sound tracks (eng, deu, none), here a
+    // script; it gives the durations of the video and its outputs from a
+    // table ("path<TAB>seconds" lines).
+    bool fakeThreeTrackProbe(const QMap<QString, QString> &durations = {})
+    {
+        const QString probe = m_program + QStringLiteral("/ffmpeg/ffprobe");
+        QByteArray table;
+        for (auto it = durations.cbegin(); it != durations.cend(); ++it)
+            table += it.key().toUtf8() + '\t' + it.value().toUtf8() + '\n';
+        if (!writeText(probe + QStringLiteral(".durations"), table)
+            || !writeText(probe + QStringLiteral(".streams"), R"({"streams": [
+                {"index": 0, "codec_type": "video", "codec_name": "h264"},
+                {"index": 1, "codec_type": "audio", "codec_name": "aac", "channels": 2,
+                 "disposition": {"default": 1}, "tags": {"language": "eng"}},
+                {"index": 2, "codec_type": "audio", "codec_name": "aac", "channels": 2, "tags": {"language": "deu"}},
+                {"index": 3, "codec_type": "audio", "codec_name": "aac", "channels": 2}]})")
+            || !writeText(probe,
+                          "#!/bin/sh\n"
+                          "case \"$*\" in *stream=index*) cat \"$0.streams\"; exit 0 ;; esac\n"
+                          "for last; do :; done\n"
+                          "seconds=$(awk -F '\t' -v p=\"$last\" '$1 == p { print $2 }' \"$0.durations\")\n"
+                          "case \"$*\" in\n"
+                          "*packet=*) [ -n \"$seconds\" ] && echo \"0.000000,$seconds\" ;;\n"
+                          "*) echo \"{\\\"streams\\\":[{\\\"duration\\\":\\\"$seconds\\\"}],\\\"format\\\":{}}\" ;;\n"
+                          "esac\n"))
+            return false;
+        return QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner);
+    }
+
+    // "All tracks": one encoder writes an output per track; the row is
+    // completed only when every output is, and otherwise leaves none of them
+    // (an earlier file under the first name stays as it was) and keeps its log.
+    void allTracks_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("every track whole") << ""
+                                           << "Completed!";
+        QTest::newRow("one track's output too small") << "small=(2, deu)"
+                                                      << "Error: Cannot convert this file";
+        QTest::newRow("the encoder fails") << "exit=1\nlast=Conversion failed!"
+                                           << "Error: Conversion failed!";
+    }
+    void allTracks()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(QString, status);
+        QVERIFY(fakeThreeTrackProbe());
+        PlainHost host;
+        prepare(host);
+        host.settings.trackChoice = kAllTracks;
+        host.addRow(source(QStringLiteral("film.mkv"), behaviour));
+        const QString earlier = m_output + QStringLiteral("/film.mp3");
+        QVERIFY(writeText(earlier, "earlier"));
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{status});
+
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QCOMPARE(runs.size(), 1);
+        QStringList told;
+        for (int i = 0; i + 1 < runs.first().size(); ++i) {
+            if (runs.first().at(i) == QLatin1String("-y"))
+                told << QFileInfo(finalPathOf(runs.first().at(i + 1))).fileName();
+        }
+        QCOMPARE(told,
+                 (QStringList{QStringLiteral("film.mp3"), QStringLiteral("film (2, deu).mp3"),
+                              QStringLiteral("film (3).mp3")}));
+        QVERIFY(temporariesIn(m_output).isEmpty());
+        const QStringList left = QDir(m_output).entryList(QDir::Files, QDir::Name);
+        if (status == QLatin1String("Completed!")) {
+            QStringList sorted = told;
+            sorted.sort();
+            QCOMPARE(left, sorted);
+            for (const QString &name : left)
+                QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + name), qint64(20000));
+            QVERIFY(host.failedLogs.isEmpty());
+        } else {
+            QCOMPARE(left, QStringList{QStringLiteral("film.mp3")});
+            QCOMPARE(ReadFileBytes(earlier), QByteArray("earlier"));
+            QVERIFY(host.failedLogs.contains(0));
+        }
+    }
+
+    // "Skip converted" with every track its own output: skipped only when
+    // every output is there and as long as the video's sound.
+    void allTracksSkipConverted_data()
+    {
+        QTest::addColumn<QString>("secondsText"); // of each output there, split by commas; empty: none there
+        QTest::addColumn<bool>("skipped");
+        QTest::newRow("all three converted") << "2.0,2.0,2.0" << true;
+        QTest::newRow("the last one missing") << "2.0,2.0," << false;
+        QTest::newRow("the second one cut off") << "2.0,0.5,2.0" << false;
+        QTest::newRow("the first one cut off") << "0.5,2.0,2.0" << false;
+    }
+    void allTracksSkipConverted()
+    {
+        QFETCH(QString, secondsText);
+        QFETCH(bool, skipped);
+        const QStringList seconds = secondsText.split(QLatin1Char(','));
+        PlainHost host;
+        prepare(host);
+        host.skip = true;
+        host.settings.trackChoice = kAllTracks;
+        const QString film = source(QStringLiteral("film.mkv"));
+        host.addRow(film);
+        const QStringList names{QStringLiteral("film.mp3"), QStringLiteral("film (2, deu).mp3"),
+                                QStringLiteral("film (3).mp3")};
+        QMap<QString, QString> durations{{film, QStringLiteral("2.0")}};
+        for (int i = 0; i < names.size(); ++i) {
+            if (seconds.at(i).isEmpty())
+                continue;
+            const QString output = m_output + QLatin1Char('/') + names.at(i);
+            QVERIFY(writeFile(output, 6000));
+            durations.insert(output, seconds.at(i));
+        }
+        QVERIFY(fakeThreeTrackProbe(durations));
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses,
+                 QStringList{skipped ? QStringLiteral("Skipped: already converted") : QStringLiteral("Completed!")});
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), skipped ? 0 : 1);
+        for (const QString &name : names)
+            QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + name), qint64(skipped ? 6000 : 20000));
+    }
+
     void stopAndClosing_data()
     {
         QTest::addColumn<QString>("how");

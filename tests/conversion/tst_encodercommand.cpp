@@ -572,6 +572,80 @@ private slots:
                  BuildEncoderArgs(src, QStringLiteral("/o/film.mp3"), EncoderSettings()));
     }
 
+    // Every track its own output in one encoder: each output has the options
+    // one output has, naming its own track, language and codec; the input
+    // is given once.
+    void argumentsForEachTrack_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<bool>("keepTags");
+        QTest::addColumn<QStringList>("args");
+        const QString src = QStringLiteral("/v/film.mkv");
+        const QStringList input{QStringLiteral("-strict"), QStringLiteral("experimental"), QStringLiteral("-i"), src};
+        const auto mp3 = [](const QString &track) {
+            return QStringList{QStringLiteral("-af"),        QStringLiteral("volume=5dB"), QStringLiteral("-acodec"),
+                               QStringLiteral("libmp3lame"), QStringLiteral("-ab"),        QStringLiteral("128k"),
+                               QStringLiteral("-ar"),        QStringLiteral("48000"),      QStringLiteral("-ac"),
+                               QStringLiteral("2"),          QStringLiteral("-map"),       track};
+        };
+        const QStringList noVideo{QStringLiteral("-vn")};
+        const QStringList cover{QStringLiteral("-map"),
+                                QStringLiteral("0:4"),
+                                QStringLiteral("-c:v"),
+                                QStringLiteral("copy"),
+                                QStringLiteral("-disposition:v:0"),
+                                QStringLiteral("attached_pic"),
+                                QStringLiteral("-map_metadata"),
+                                QStringLiteral("0")};
+        const auto language = [](const char *code) {
+            return QStringList{QStringLiteral("-metadata"), QStringLiteral("language=") + QLatin1String(code)};
+        };
+        const auto to = [](const char *path) { return QStringList{QStringLiteral("-y"), QLatin1String(path)}; };
+        QTest::newRow("MP3") << 0 << false
+                             << input + mp3(QStringLiteral("0:1")) + noVideo + to("/o/film.mp3")
+                + mp3(QStringLiteral("0:2")) + noVideo + to("/o/film (2, deu).mp3") + mp3(QStringLiteral("0:3"))
+                + noVideo + to("/o/film (3).mp3");
+        QTest::newRow("MP3 with tags and cover") << 0 << true
+                                                 << input + mp3(QStringLiteral("0:1")) + cover + language("eng")
+                + to("/o/film.mp3") + mp3(QStringLiteral("0:2")) + cover + language("deu") + to("/o/film (2, deu).mp3")
+                + mp3(QStringLiteral("0:3")) + cover + to("/o/film (3).mp3");
+        // Each track copied by itself, as its own codec asks.
+        const auto copied = [](const char *encoder, const QString &track) {
+            return QStringList{QStringLiteral("-acodec"), QLatin1String(encoder), QStringLiteral("-map"), track,
+                               QStringLiteral("-vn")};
+        };
+        QTest::newRow("Original") << kOriginalSoundCodec << false
+                                  << input + copied("copy", QStringLiteral("0:1")) + to("/o/film.mp3")
+                + copied("copy", QStringLiteral("0:2")) + to("/o/film (2, deu).m4a")
+                + copied("pcm_s24le", QStringLiteral("0:3")) + to("/o/film (3).wav");
+    }
+    void argumentsForEachTrack()
+    {
+        QFETCH(int, codec);
+        QFETCH(bool, keepTags);
+        QFETCH(QStringList, args);
+        EncoderSettings settings;
+        settings.codecIndex = codec;
+        settings.keepTags = keepTags;
+        settings.trackChoice = kAllTracks;
+        SourceStreams streams = film();
+        streams.tracks[0].sound.codec = QStringLiteral("mp3");
+        streams.tracks[2].sound = {QStringLiteral("pcm_dvd"), QStringLiteral("s32"), 24};
+        const bool original = codec == kOriginalSoundCodec;
+        const QList<EncoderOutput> outputs{
+            {QStringLiteral("/o/film.mp3"), streams.tracks[0].sound, choiceOf(streams, 0)},
+            {original ? QStringLiteral("/o/film (2, deu).m4a") : QStringLiteral("/o/film (2, deu).mp3"),
+             streams.tracks[1].sound, choiceOf(streams, 1)},
+            {original ? QStringLiteral("/o/film (3).wav") : QStringLiteral("/o/film (3).mp3"), streams.tracks[2].sound,
+             choiceOf(streams, 2)},
+        };
+        QCOMPARE(BuildEncoderArgs(QStringLiteral("/v/film.mkv"), outputs, settings), args);
+        // One output: the arguments of one.
+        QCOMPARE(BuildEncoderArgs(QStringLiteral("/v/film.mkv"), outputs.mid(1, 1), settings),
+                 BuildEncoderArgs(QStringLiteral("/v/film.mkv"), outputs.at(1).path, settings, outputs.at(1).sound,
+                                  outputs.at(1).choice));
+    }
+
     void splitArgsText_data()
     {
         QTest::addColumn<QString>("text");

@@ -105,6 +105,38 @@ private slots:
 
     // A completed output that cannot take its final name fails as any other
     // output that is no conversion.
+    // A row with several outputs is completed only when every output is;
+    // otherwise the first failing one speaks for it and every output goes.
+    void severalOutputs_data()
+    {
+        QTest::addColumn<QList<qint64>>("sizes"); // of each output; all written by an encoder that succeeded
+        QTest::addColumn<Outcome::Kind>("kind");
+        QTest::addColumn<bool>("deleteOutput");
+        QTest::newRow("all whole") << QList<qint64>{6000, 9000, 5001} << Outcome::Completed << false;
+        QTest::newRow("one too small") << QList<qint64>{6000, 100, 9000} << Outcome::CannotConvert << true;
+        QTest::newRow("one missing") << QList<qint64>{6000, 9000, -1} << Outcome::CannotConvert << true;
+        QTest::newRow("one output") << QList<qint64>{6000} << Outcome::Completed << false;
+        QTest::newRow("none") << QList<qint64>{} << Outcome::CannotConvert << true;
+    }
+    void severalOutputs()
+    {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(Outcome::Kind, kind);
+        QFETCH(bool, deleteOutput);
+        QList<OutcomeFacts> facts;
+        for (const qint64 size : sizes) {
+            OutcomeFacts each;
+            each.exit = exitWith(QStringLiteral("code 0"));
+            each.size = size;
+            each.written = size >= 0;
+            facts.append(each);
+        }
+        const Outcome outcome = JudgeOutcomes(facts);
+        QCOMPARE(outcome.kind, kind);
+        QCOMPARE(outcome.deleteOutput, deleteOutput);
+        QCOMPARE(outcome.keepLog, kind != Outcome::Completed);
+    }
+
     void unplacedOutput()
     {
         const Outcome outcome = UnplacedOutcome();

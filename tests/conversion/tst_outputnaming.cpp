@@ -106,6 +106,59 @@ private slots:
         QCOMPARE(named, outputs);
     }
 
+    // With every track its own output: the first keeps the plain name, the
+    // others carry their number and language, and the same-name rule holds
+    // for each name as for any.
+    void trackNames_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QStringList>("languages"); // one per track of each source
+        QTest::addColumn<QStringList>("outputs");
+        const QString film = QStringLiteral("/a/film.mkv");
+        const QStringList threeTracks{QStringLiteral("eng"), QStringLiteral("deu"), QString()};
+        QTest::newRow("tagged and untagged")
+            << QStringList{film} << threeTracks
+            << QStringList{QStringLiteral("/o/film.mp3"), QStringLiteral("/o/film (2, deu).mp3"),
+                           QStringLiteral("/o/film (3).mp3")};
+        QTest::newRow("the first untagged, the second tagged")
+            << QStringList{film} << QStringList{QString(), QStringLiteral("fra")}
+            << QStringList{QStringLiteral("/o/film.mp3"), QStringLiteral("/o/film (2, fra).mp3")};
+        QTest::newRow("a tag that is no code: only its letters")
+            << QStringList{film} << QStringList{QString(), QStringLiteral("../x y")}
+            << QStringList{QStringLiteral("/o/film.mp3"), QStringLiteral("/o/film (2, xy).mp3")};
+        QTest::newRow("two films of one name")
+            << QStringList{film, QStringLiteral("/b/film.mp4")} << QStringList{QString(), QStringLiteral("deu")}
+            << QStringList{QStringLiteral("/o/film.mp3"), QStringLiteral("/o/film (2, deu).mp3"),
+                           QStringLiteral("/o/film (2).mp3"), QStringLiteral("/o/film (2, deu) (2).mp3")};
+        QTest::newRow("another row's video has a track's name")
+            << QStringList{film, QStringLiteral("/o/film (3).mp3")} << threeTracks
+            << QStringList{QStringLiteral("/o/film.mp3"),
+                           QStringLiteral("/o/film (2, deu).mp3"),
+                           QStringLiteral("/o/film (3) (2).mp3"),
+                           QStringLiteral("/o/film (3).mp3"),
+                           QStringLiteral("/o/film (3) (2, deu).mp3"),
+                           QStringLiteral("/o/film (3) (3).mp3")};
+    }
+    void trackNames()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QStringList, languages);
+        QFETCH(QStringList, outputs);
+        OutputNames names;
+        names.startBatch(QStringLiteral("/home/user"));
+        for (const QString &source : sources)
+            names.addSource(source);
+        QStringList named;
+        for (const QString &source : sources) {
+            for (int track = 0; track < languages.size(); ++track) {
+                named << names.choose(source, QStringLiteral("/o/"), QStringLiteral("mp3"), true,
+                                      TrackNameSuffix(track, languages.at(track)));
+                names.take(named.last());
+            }
+        }
+        QCOMPARE(named, outputs);
+    }
+
     void namesAreForgottenByTheNextBatch()
     {
         OutputNames names;

@@ -424,6 +424,80 @@ private slots:
         QCOMPARE(probeEntries(output, QStringLiteral("stream=codec_type")), QStringList{QStringLiteral("audio")});
     }
 
+    // Every track its own file: the first under the plain name, the others
+    // with their number and language; each holds its one track with its
+    // language tag.
+    void allTracks_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<bool>("keepTags");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("MP3 with the tags") << 0 << true << "mp3";
+        QTest::newRow("M4A") << kM4aCodec << false << "m4a";
+        QTest::newRow("Original") << kOriginalSoundCodec << false << "m4a";
+    }
+    void allTracks()
+    {
+        QFETCH(int, codec);
+        QFETCH(bool, keepTags);
+        QFETCH(QString, extension);
+        const QString film = m_clips + QStringLiteral("/film.mp4");
+        QVERIFY(QFileInfo::exists(film) || makeFilm(film));
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = codec;
+        host.settings.keepTags = keepTags;
+        host.settings.trackChoice = kAllTracks;
+        host.addRow(film);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        const QStringList names{QStringLiteral("film.") + extension, QStringLiteral("film (2, deu).") + extension,
+                                QStringLiteral("film (3).") + extension};
+        QStringList sorted = names;
+        sorted.sort();
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), sorted);
+        const QStringList languages{QStringLiteral("eng"), QStringLiteral("deu"), QString()};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString output = out + QLatin1Char('/') + names.at(i);
+            QCOMPARE(probeEntries(output, QStringLiteral("stream=codec_type")).count(QStringLiteral("audio")), 1);
+            const QString language = tagsOf(output).value(QStringLiteral("language"));
+            QCOMPARE(language == QLatin1String("und") ? QString() : language, languages.at(i));
+            QVERIFY(SameDuration(durationOf(output), 2.0));
+        }
+        // The untagged track is the stereo one.
+        QCOMPARE(probeEntries(out + QLatin1Char('/') + names.at(2), QStringLiteral("stream=channels")),
+                 QStringList{QStringLiteral("2")});
+    }
+
+    // A video with one sound track, or none, ends with "All tracks" as with
+    // the default track.
+    void allTracksOfOneOrNone_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::newRow("one track") << "clip.avi";
+        QTest::newRow("no sound") << "silent.avi";
+    }
+    void allTracksOfOneOrNone()
+    {
+        QFETCH(QString, video);
+        QStringList statuses;
+        QList<QStringList> files;
+        for (const int choice : {kDefaultTrack, kAllTracks}) {
+            const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+            PlainHost host = hostFor(out);
+            host.settings.trackChoice = choice;
+            host.addRow(m_clips + QLatin1Char('/') + video);
+            ConversionRun run(host);
+            QVERIFY(RunBatch(run));
+            statuses << host.statuses;
+            files << QDir(out).entryList(QDir::Files | QDir::Hidden);
+        }
+        QCOMPARE(statuses.at(1), statuses.at(0));
+        QCOMPARE(files.at(1), files.at(0));
+    }
+
     // The sound copied as it is into the container that fits its codec.
     void originalSound_data()
     {

@@ -21,8 +21,12 @@
 //   steps=2               progress reports, "size=... time=hh:mm:ss.cc bitrate=...",
 //                         separated by a carriage return, evenly up to the duration
 //   pace=0                milliseconds to wait before each progress report
-//   output=20000          bytes written to the output path (the last argument),
-//                         spread over the progress reports; 0: none written
+//   output=20000          bytes written to each output path (the last argument,
+//                         and every argument after a "-y": the encoder takes
+//                         several outputs in one run), spread over the
+//                         progress reports; 0: none written
+//   small=                a text: an output whose file name contains it gets
+//                         100 bytes instead
 //   last=                 a line written at the very end
 //   exit=0                the exit code
 //   silent=0              1: write nothing to the log at all
@@ -44,12 +48,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,7 +163,13 @@ int main(int argc, char *argv[])
 
     const int inputAt = int(args.indexOf(QStringLiteral("-i")));
     const QString source = inputAt >= 0 && inputAt + 1 < args.size() ? args.at(inputAt + 1) : QString();
-    const QString output = args.size() > 1 ? args.last() : QString();
+    QStringList outputs;
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("-y"))
+            outputs << args.at(i + 1);
+    }
+    if (args.size() > 1 && !outputs.contains(args.last()))
+        outputs << args.last();
 
     QMap<QString, QString> behaviour{
         {QStringLiteral("duration"), QStringLiteral("00:00:02.00")},
@@ -210,14 +222,21 @@ int main(int argc, char *argv[])
     const qint64 outputBytes = qMax(0LL, behaviour.value(QStringLiteral("output")).toLongLong());
     const double seconds = clockSeconds(duration);
 
-    QFile out(output);
-    const bool writing = outputBytes > 0 && !output.isEmpty();
-    if (writing && !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        log(QStringLiteral("%1: Permission denied\n").arg(output));
-        return 1;
+    const bool writing = outputBytes > 0 && !outputs.isEmpty();
+    const QString small = behaviour.value(QStringLiteral("small"));
+    QList<std::shared_ptr<QFile>> files;
+    for (int i = 0; i < outputs.size(); ++i) {
+        const QString &output = outputs.at(i);
+        auto out = std::make_shared<QFile>(output);
+        if (writing && !out->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            log(QStringLiteral("%1: Permission denied\n").arg(output));
+            return 1;
+        }
+        files << out;
+        log(QStringLiteral("Output #%1, mp3, to '%2':\n  Stream #0:0: Audio: mp3, 48000 Hz, stereo, fltp, 128 kb/s\n")
+                .arg(i)
+                .arg(output));
     }
-    log(QStringLiteral("Output #0, mp3, to '%1':\n  Stream #0:0: Audio: mp3, 48000 Hz, stereo, fltp, 128 kb/s\n")
-            .arg(output));
     log(QStringLiteral("size=       0kB time=00:00:00.00 bitrate=N/A speed=N/A    \r"));
     qint64 written = 0;
     for (int step = 1; step <= steps; ++step) {
@@ -225,8 +244,12 @@ int main(int argc, char *argv[])
             QThread::msleep(ulong(pace));
         if (writing) {
             const qint64 target = outputBytes * step / steps;
-            out.write(QByteArray(int(target - written), 'a'));
-            out.flush();
+            for (int i = 0; i < files.size(); ++i) {
+                const bool isSmall = !small.isEmpty() && QFileInfo(outputs.at(i)).fileName().contains(small);
+                const qint64 part = isSmall ? (step == steps ? 100 : 0) : target - written;
+                files.at(i)->write(QByteArray(int(part), 'a'));
+                files.at(i)->flush();
+            }
             written = target;
         }
         log(QStringLiteral("size=%1kB time=%2 bitrate= 128.0kbits/s speed=  50x    %3")
@@ -234,7 +257,8 @@ int main(int argc, char *argv[])
                 .arg(clockText(seconds * step / steps))
                 .arg(step == steps ? QLatin1Char('\n') : QLatin1Char('\r')));
     }
-    out.close();
+    for (const auto &file : std::as_const(files))
+        file->close();
     log(QStringLiteral("video:0kB audio:%1kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 0.1%\n")
             .arg(written / 1024));
     const QString last = behaviour.value(QStringLiteral("last"));

@@ -306,6 +306,27 @@ private slots:
         QCOMPARE(unknown.audioTrack(), -1);
     }
 
+    // "All tracks" stands last in the list and is stored as 1; it takes no
+    // language.
+    void allTracksChoice()
+    {
+        EncoderOptionsWindow window;
+        window.FormCreate();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.cbAudioTrack()->setFocus();
+        QTest::keyClick(window.cbAudioTrack(), Qt::Key_End);
+        QCOMPARE(window.audioTrack(), 1);
+        QCOMPARE(window.cbAudioTrack()->currentText(), QStringLiteral("All tracks"));
+        QCOMPARE(RegReadInteger(QStringLiteral("cbAudioTrack")), 1);
+        QVERIFY(!window.edTrackLanguage()->isEnabled());
+
+        EncoderOptionsWindow reloaded;
+        reloaded.FormCreate();
+        QCOMPARE(reloaded.audioTrack(), 1);
+        QCOMPARE(reloaded.cbAudioTrack()->currentText(), QStringLiteral("All tracks"));
+    }
+
     // What can be changed under the main window's codec and the loudness choice.
     void enabledControls_data()
     {

@@ -45,6 +45,7 @@ const QStringList KnownKeys = {
     QStringLiteral("FrmEncoderOptions.lblAudioTrack.Caption"),
     QStringLiteral("FrmEncoderOptions.cbAudioTrack.Items[0]"),
     QStringLiteral("FrmEncoderOptions.cbAudioTrack.Items[2]"),
+    QStringLiteral("FrmEncoderOptions.cbAudioTrack.Items[1]"),
     QStringLiteral("sMexTrackFallback"),
     QStringLiteral("FrmSettings.CheckBox2.Caption"),
     QStringLiteral("FrmSettings.CheckBox1.Caption"),
