@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -662,16 +661,14 @@ void ConversionRun::settleRow(Slot &slot)
     settled(row, completed ? RowOutcome::Converted : stopOrClosing() ? RowOutcome::Stopped : RowOutcome::Failed);
 }
 
-// The row's outputs put under their names; where one cannot be, those put
-// already go again and the rest are discarded: a row's outputs are there all
-// or none.
+// The row's outputs put under their names. Where one cannot be, the rest
+// are discarded and the row fails; those put already stay: each is whole,
+// and taking one away again would lose the older file it replaced.
 bool ConversionRun::commitAll(Job &job)
 {
     for (int i = 0; i < job.outputs.size(); ++i) {
         if (job.outputs.at(i).temporary->commit())
             continue;
-        for (int placed = 0; placed < i; ++placed)
-            QFile::remove(job.outputs.at(placed).path);
         for (int rest = i + 1; rest < job.outputs.size(); ++rest)
             job.outputs.at(rest).temporary->discard();
         return false;
