@@ -3,6 +3,7 @@
 #include "common/functions.h"
 #include "common/sound.h"
 #include "conversion/encodercommand.h"
+#include "conversion/loudness.h"
 #include "conversion/outcome.h"
 #include "conversion/outputfile.h"
 #include "language/language.h"
@@ -30,7 +31,9 @@ struct ConversionRun::Job
     int percent = -1;                           // shown in the row's status
     EncoderSettings settings;                   // read once: the extension and the arguments belong to one codec
     bool probing = false;                       // ffprobe is asked for the source's sound; no encoder yet
-    bool checking = false; // ffprobe is asked whether the output there is this video's; no encoder yet
+    bool checking = false;    // ffprobe is asked whether the output there is this video's; no encoder yet
+    bool measuring = false;   // the encoder measures the source's loudness; no output yet
+    LoudnessSummary loudness; // the measurement, once taken: the conversion applies its gain
 };
 
 // One encoder of the run with its own log and its own findings; the run's
@@ -59,7 +62,10 @@ struct ConversionRun::Slot : ProgressSink
         }
         if (job.maximum <= 0)
             return;
-        const int percent = int(qBound(qint64(0), qint64(seconds) * 100 / job.maximum, qint64(100)));
+        // A measured file is half done when its measuring run is over.
+        const int passes = MeasuresLoudness(job.settings) ? 2 : 1;
+        const qint64 done = qint64(seconds) + (passes > 1 && !job.measuring ? job.maximum : 0);
+        const int percent = int(qBound(qint64(0), done * 100 / (qint64(job.maximum) * passes), qint64(100)));
         if (percent == job.percent)
             return;
         job.percent = percent;
@@ -174,10 +180,14 @@ bool ConversionRun::start()
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     m_estimate = std::make_unique<BatchEstimate>(m_rows, [clock] { return clock->elapsed(); });
+    // Each row reads the settings again when it starts; until then it is
+    // counted with today's.
+    const int passes = MeasuresLoudness(m_host.encoderSettings()) ? 2 : 1;
     for (int row = 0; row < m_rows; ++row) {
         const QString source = resolved(m_host.jobPath(row));
         m_names.addSource(source);
         m_estimate->setSize(row, qMax<qint64>(GetFileSize64(source), 0));
+        m_estimate->setPasses(row, passes);
     }
     m_slots.clear();
     for (int slot = 0; slot < qMin(m_simultaneous, m_rows); ++slot) {
@@ -451,6 +461,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     slot.job.source = source;
     // Read once: the extension and the arguments must belong to one codec.
     slot.job.settings = m_host.encoderSettings();
+    m_estimate->setPasses(row, MeasuresLoudness(slot.job.settings) ? 2 : 1);
     if (KeepsOriginalSound(slot.job.settings) || NeedsStreams(slot.job.settings)) {
         // The output's name waits for the source's sound; the other slots go on meanwhile.
         slot.job.probing = true;
@@ -513,6 +524,9 @@ bool ConversionRun::startConversion(Slot &slot)
         slot.job = Job();
         return false;
     }
+    // Nothing is written before the loudness is known.
+    if (MeasuresLoudness(slot.job.settings) && !slot.job.loudness.found)
+        return startMeasuring(slot);
     auto temporary = std::make_shared<TemporaryOutput>(output);
     if (!temporary->isValid()) {
         failRow(row,
@@ -528,8 +542,10 @@ bool ConversionRun::startConversion(Slot &slot)
 
     RunLogs::clear(slot.encoder.logPath());
 
-    const QStringList args = BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings,
-                                              m_probedSound.value(source), m_chosenStreams.value(source));
+    QStringList args = BuildEncoderArgs(source, temporary->temporaryPath(), slot.job.settings,
+                                        m_probedSound.value(source), m_chosenStreams.value(source));
+    if (slot.job.loudness.found)
+        args = WithMeasuredLoudness(args, slot.job.loudness);
     if (slot.encoder.Start(args, {source, temporary->temporaryPath()})) {
         // One at a time, the looks keep time with the file: the first comes
         // a second after its encoder started.
@@ -567,8 +583,82 @@ void ConversionRun::stepSlot(Slot &slot)
         settleRow(slot);
 }
 
+// The measuring run of the slot's row, which writes the slot's log as the
+// encoder does; the conversion follows once it has ended.
+bool ConversionRun::startMeasuring(Slot &slot)
+{
+    slot.job.measuring = true;
+    slot.state.EncoderError.clear();
+    slot.state.DurationText.clear();
+    RunLogs::clear(slot.encoder.logPath());
+    m_estimate->setPass(slot.job.row, 0);
+    if (slot.encoder.Start(LoudnessMeasuringArgs(slot.job.source, m_chosenStreams.value(slot.job.source)),
+                           {slot.job.source})) {
+        if (oneAtATime())
+            m_looks.start();
+        return true;
+    }
+    settleMeasuring(slot);
+    return false;
+}
+
+// The measuring run is gone: with its measurement the conversion starts;
+// a run that failed, was stopped or measured nothing settles the row as a
+// conversion that wrote nothing would.
+void ConversionRun::settleMeasuring(Slot &slot)
+{
+    const int row = slot.job.row;
+    const EncoderExit exit = slot.encoder.Finish();
+    const EncoderLogScan finalLog = slot.encoder.FinalLook();
+    RunState &found = slot.state;
+    if (found.EncoderError.isEmpty())
+        found.EncoderError = finalLog.knownError();
+    const QString log = slot.encoder.logPath();
+    const LoudnessSummary measured = ReadLoudnessSummary(log);
+    slot.job.measuring = false;
+    if (!stopOrClosing() && found.EncoderError.isEmpty() && exit.succeeded() && measured.found) {
+        slot.job.loudness = measured;
+        m_estimate->setPass(row, 1);
+        if (oneAtATime())
+            m_host.setProgressPosition(0);
+        startConversion(slot);
+        return;
+    }
+    OutcomeFacts facts;
+    facts.stopped = stopOrClosing();
+    facts.knownError = found.EncoderError;
+    facts.exit = exit;
+    facts.lastMessage = finalLog.lastMessage();
+    const Outcome outcome = JudgeOutcome(facts);
+    m_host.setJobStatus(row, OutcomeStatus(outcome));
+    KillProcessByPath(EncoderPath(), log);
+    if (outcome.keepLog)
+        keepFailedLog(row, log);
+    m_estimate->setDropped(row);
+    m_logs.rowSettled(log);
+    if (oneAtATime())
+        m_host.setProgressPosition(0);
+    slot.job = Job();
+    settled(row, stopOrClosing() ? RowOutcome::Stopped : RowOutcome::Failed);
+}
+
+// Where the loudness filter could not apply one gain, the row's "Completed!"
+// says that it evened the loudness out as it went.
+QString ConversionRun::loudnessNote(const Job &job, const QString &log) const
+{
+    if (!job.loudness.found || ReadLoudnessSummary(log).normalizationType != QLatin1String("dynamic"))
+        return {};
+    return QLatin1Char(' ')
+        + LanguageText(QStringLiteral("sMexLoudnessDynamic"),
+                       QStringLiteral("(loudness evened out dynamically: the peak allowed no single gain)"));
+}
+
 void ConversionRun::settleRow(Slot &slot)
 {
+    if (slot.job.measuring) {
+        settleMeasuring(slot);
+        return;
+    }
     const int row = slot.job.row;
     TemporaryOutput &temporary = *slot.job.temporary;
     const QString output = temporary.temporaryPath();
@@ -579,6 +669,7 @@ void ConversionRun::settleRow(Slot &slot)
         found.EncoderError = finalLog.knownError();
 
     const QString log = slot.encoder.logPath();
+    const QString loudness = loudnessNote(slot.job, log);
     // The encoder wrote a temporary file, which is judged here: whatever
     // stands under the output's own name is replaced only by a completed
     // conversion, and is left as it was by everything else.
@@ -593,8 +684,9 @@ void ConversionRun::settleRow(Slot &slot)
     Outcome outcome = JudgeOutcome(facts);
     if (outcome.kind == Outcome::Completed && !temporary.commit())
         outcome = UnplacedOutcome();
-    m_host.setJobStatus(
-        row, OutcomeStatus(outcome) + (outcome.kind == Outcome::Completed ? trackNote(slot.job) : QString()));
+    m_host.setJobStatus(row,
+                        OutcomeStatus(outcome)
+                            + (outcome.kind == Outcome::Completed ? trackNote(slot.job) + loudness : QString()));
     if (outcome.deleteOutput) {
         KillProcessByPath(EncoderPath(), log);
         temporary.discard();

@@ -115,6 +115,8 @@ private:
     bool startRow(Slot &slot, int row);
     bool startEncoder(Slot &slot);
     bool startConversion(Slot &slot);
+    bool startMeasuring(Slot &slot);
+    void settleMeasuring(Slot &slot);
     bool beingWritten(int row) const;
     QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
     // Before any encoder starts, once a row's output path is decided: a file
@@ -129,6 +131,7 @@ private:
     void failRow(int row, const QString &status);
     void keepFailedLog(int row, const QString &logPath);
     QString trackNote(const Job &job) const;
+    QString loudnessNote(const Job &job, const QString &log) const;
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
     void settled(int row, RowOutcome outcome);

@@ -46,6 +46,7 @@ const QStringList KnownKeys = {
     QStringLiteral("FrmEncoderOptions.cbAudioTrack.Items[0]"),
     QStringLiteral("FrmEncoderOptions.cbAudioTrack.Items[2]"),
     QStringLiteral("sMexTrackFallback"),
+    QStringLiteral("sMexLoudnessDynamic"),
     QStringLiteral("FrmSettings.CheckBox2.Caption"),
     QStringLiteral("FrmSettings.CheckBox1.Caption"),
     QStringLiteral("FrmSettings.btnOK.Caption"),
