@@ -30,6 +30,18 @@ void BatchEstimate::setStarted(int file)
     m_lastStarted = qMax(m_lastStarted, file);
 }
 
+void BatchEstimate::setPasses(int file, int passes)
+{
+    m_files[file].passes = qMax(passes, 1);
+}
+
+void BatchEstimate::setPass(int file, int pass)
+{
+    File &counted = m_files[file];
+    counted.pass = qBound(0, pass, counted.passes - 1);
+    counted.done = 0;
+}
+
 void BatchEstimate::setDuration(int file, double seconds)
 {
     m_files[file].duration = qMax(seconds, 0.0);
@@ -69,12 +81,12 @@ double BatchEstimate::weightOf(const File &file, const Known &known) const
     if (file.dropped)
         return 0;
     if (file.duration >= 0)
-        return file.duration;
+        return file.duration * file.passes;
     if (known.files == 0)
-        return 1; // one file each until a duration is known
+        return file.passes; // one file each until a duration is known
     if (known.bytes > 0 && file.size > 0)
-        return double(file.size) * known.seconds / double(known.bytes);
-    return known.seconds / known.files;
+        return double(file.size) * known.seconds / double(known.bytes) * file.passes;
+    return known.seconds / known.files * file.passes;
 }
 
 double BatchEstimate::doneOf(const File &file, const Known &known) const
@@ -84,7 +96,7 @@ double BatchEstimate::doneOf(const File &file, const Known &known) const
     const double weight = weightOf(file, known);
     if (file.completed)
         return weight;
-    return file.duration >= 0 ? qMin(file.done, weight) : 0;
+    return file.duration >= 0 ? qMin(file.pass * file.duration + file.done, weight) : 0;
 }
 
 double BatchEstimate::fraction() const

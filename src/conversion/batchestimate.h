@@ -23,6 +23,11 @@ public:
     // The source's size in bytes, known before its encoder starts.
     void setSize(int file, qint64 bytes);
     void setStarted(int file);
+    // A file the encoder goes through more than once (a measuring run before
+    // the conversion) weighs its duration once for each pass; setPass says
+    // which pass, counted from 0, the seconds of setDone belong to.
+    void setPasses(int file, int passes);
+    void setPass(int file, int pass);
     void setDuration(int file, double seconds);
     void setDone(int file, double seconds);
     void setCompleted(int file);
@@ -51,7 +56,9 @@ private:
     {
         qint64 size = 0;
         double duration = -1; // -1: not reported yet
-        double done = 0;
+        double done = 0;      // within the current pass
+        int passes = 1;
+        int pass = 0;
         bool completed = false;
         bool dropped = false;
     };

@@ -3,6 +3,7 @@
 #include "common/functions.h"
 #include "common/sound.h"
 #include "conversion/encodercommand.h"
+#include "conversion/loudness.h"
 #include "conversion/outcome.h"
 #include "conversion/outputfile.h"
 #include "language/language.h"
@@ -32,6 +33,7 @@ struct ConversionRun::Job
         Platform::FileStamp before;                 // the temporary file as it was before the encoder started
         SourceSound sound;                          // of its track, for "Original"
         StreamChoice choice;                        // its track, where the streams were asked for
+        LoudnessSummary loudness;                   // of its track, once measured
     };
 
     int row = -1; // -1: the slot is free
@@ -43,6 +45,13 @@ struct ConversionRun::Job
     bool probing = false;     // ffprobe is asked for the source's sound; no encoder yet
     bool checking = false;    // ffprobe is asked whether the output there is this video's; no encoder yet
     int checked = 0;          // the outputs found converted already, while checking
+    bool measuring = false;   // the encoder measures the loudness of an output's track; no output yet
+    int measured = 0;         // the outputs whose track's loudness is measured
+
+    // The encoder goes through the file once for each output's measuring
+    // run, then once more for the conversion.
+    int passes() const { return MeasuresLoudness(settings) ? int(qMax<qsizetype>(outputs.size(), 1)) + 1 : 1; }
+    int pass() const { return measuring ? measured : passes() - 1; }
 };
 
 // One encoder of the run with its own log and its own findings; the run's
@@ -71,7 +80,9 @@ struct ConversionRun::Slot : ProgressSink
         }
         if (job.maximum <= 0)
             return;
-        const int percent = int(qBound(qint64(0), qint64(seconds) * 100 / job.maximum, qint64(100)));
+        // Each pass of the encoder through the file counts alike.
+        const qint64 done = qint64(seconds) + qint64(job.pass()) * job.maximum;
+        const int percent = int(qBound(qint64(0), done * 100 / (qint64(job.maximum) * job.passes()), qint64(100)));
         if (percent == job.percent)
             return;
         job.percent = percent;
@@ -186,10 +197,14 @@ bool ConversionRun::start()
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     m_estimate = std::make_unique<BatchEstimate>(m_rows, [clock] { return clock->elapsed(); });
+    // Each row reads the settings again when it starts; until then it is
+    // counted with today's.
+    const int passes = MeasuresLoudness(m_host.encoderSettings()) ? 2 : 1;
     for (int row = 0; row < m_rows; ++row) {
         const QString source = resolved(m_host.jobPath(row));
         m_names.addSource(source);
         m_estimate->setSize(row, qMax<qint64>(GetFileSize64(source), 0));
+        m_estimate->setPasses(row, passes);
     }
     m_slots.clear();
     for (int slot = 0; slot < qMin(m_simultaneous, m_rows); ++slot) {
@@ -472,6 +487,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     slot.job.source = source;
     // Read once: the extension and the arguments must belong to one codec.
     slot.job.settings = m_host.encoderSettings();
+    m_estimate->setPasses(row, slot.job.passes());
     if (KeepsOriginalSound(slot.job.settings) || NeedsStreams(slot.job.settings)) {
         // The output's name waits for the source's sound; the other slots go on meanwhile.
         slot.job.probing = true;
@@ -518,6 +534,7 @@ bool ConversionRun::startEncoder(Slot &slot)
     slot.job.source = source;
     slot.job.outputs = outputs;
     slot.job.settings = settings;
+    m_estimate->setPasses(row, slot.job.passes());
     if (mayBeConverted(slot.job)) {
         // Only a file as long as the video's sound is its finished
         // conversion: one cut off before, or another video's of the same
@@ -543,7 +560,11 @@ bool ConversionRun::startConversion(Slot &slot)
         slot.job = Job();
         return false;
     }
+    // Nothing is written before the loudness of every output's track is known.
+    if (MeasuresLoudness(slot.job.settings) && slot.job.measured < slot.job.outputs.size())
+        return startMeasuring(slot);
     QList<EncoderOutput> encoding;
+    QList<LoudnessSummary> loudness;
     QStringList echoedPaths{source};
     for (Job::Output &output : slot.job.outputs) {
         output.temporary = std::make_shared<TemporaryOutput>(output.path);
@@ -556,6 +577,7 @@ bool ConversionRun::startConversion(Slot &slot)
         }
         output.before = Platform::StampOfFile(output.temporary->temporaryPath());
         encoding.append({output.temporary->temporaryPath(), output.sound, output.choice});
+        loudness.append(output.loudness);
         echoedPaths << output.temporary->temporaryPath();
     }
     slot.state.EncoderError.clear();
@@ -563,7 +585,9 @@ bool ConversionRun::startConversion(Slot &slot)
 
     RunLogs::clear(slot.encoder.logPath());
 
-    const QStringList args = BuildEncoderArgs(source, encoding, slot.job.settings);
+    QStringList args = BuildEncoderArgs(source, encoding, slot.job.settings);
+    if (MeasuresLoudness(slot.job.settings))
+        args = WithMeasuredLoudness(args, loudness);
     if (slot.encoder.Start(args, echoedPaths)) {
         // One at a time, the looks keep time with the file: the first comes
         // a second after its encoder started.
@@ -605,8 +629,90 @@ void ConversionRun::stepSlot(Slot &slot)
         settleRow(slot);
 }
 
+// The measuring run of the slot's row for the track of its next output, which
+// writes the slot's log as the encoder does; the conversion follows once
+// every output's track is measured.
+bool ConversionRun::startMeasuring(Slot &slot)
+{
+    slot.job.measuring = true;
+    slot.state.EncoderError.clear();
+    slot.state.DurationText.clear();
+    RunLogs::clear(slot.encoder.logPath());
+    m_estimate->setPass(slot.job.row, slot.job.measured);
+    const StreamChoice &track = slot.job.outputs.at(slot.job.measured).choice;
+    if (slot.encoder.Start(LoudnessMeasuringArgs(slot.job.source, track), {slot.job.source})) {
+        if (oneAtATime())
+            m_looks.start();
+        return true;
+    }
+    settleMeasuring(slot);
+    return false;
+}
+
+// The measuring run is gone: with its measurement the next one or the
+// conversion starts;
+// a run that failed, was stopped or measured nothing settles the row as a
+// conversion that wrote nothing would.
+void ConversionRun::settleMeasuring(Slot &slot)
+{
+    const int row = slot.job.row;
+    const EncoderExit exit = slot.encoder.Finish();
+    const EncoderLogScan finalLog = slot.encoder.FinalLook();
+    RunState &found = slot.state;
+    if (found.EncoderError.isEmpty())
+        found.EncoderError = finalLog.knownError();
+    const QString log = slot.encoder.logPath();
+    const LoudnessSummary measured = ReadLoudnessSummary(log);
+    slot.job.measuring = false;
+    if (!stopOrClosing() && found.EncoderError.isEmpty() && exit.succeeded() && measured.found) {
+        slot.job.outputs[slot.job.measured].loudness = measured;
+        ++slot.job.measured;
+        m_estimate->setPass(row, slot.job.measured);
+        if (oneAtATime())
+            m_host.setProgressPosition(0);
+        startConversion(slot);
+        return;
+    }
+    OutcomeFacts facts;
+    facts.stopped = stopOrClosing();
+    facts.knownError = found.EncoderError;
+    facts.exit = exit;
+    facts.lastMessage = finalLog.lastMessage();
+    const Outcome outcome = JudgeOutcome(facts);
+    m_host.setJobStatus(row, OutcomeStatus(outcome));
+    KillProcessByPath(EncoderPath(), log);
+    if (outcome.keepLog)
+        keepFailedLog(row, log);
+    m_estimate->setDropped(row);
+    m_logs.rowSettled(log);
+    if (oneAtATime())
+        m_host.setProgressPosition(0);
+    slot.job = Job();
+    settled(row, stopOrClosing() ? RowOutcome::Stopped : RowOutcome::Failed);
+}
+
+// Where the loudness filter could not apply one gain, the row's "Completed!"
+// says that it evened the loudness out as it went.
+QString ConversionRun::loudnessNote(const Job &job, const QString &log) const
+{
+    if (job.measured == 0)
+        return {};
+    const QList<LoudnessSummary> summaries = ReadLoudnessSummaries(log);
+    if (std::none_of(summaries.cbegin(), summaries.cend(), [](const LoudnessSummary &summary) {
+            return summary.normalizationType == QLatin1String("dynamic");
+        }))
+        return {};
+    return QLatin1Char(' ')
+        + LanguageText(QStringLiteral("sMexLoudnessDynamic"),
+                       QStringLiteral("(loudness evened out dynamically: the peak allowed no single gain)"));
+}
+
 void ConversionRun::settleRow(Slot &slot)
 {
+    if (slot.job.measuring) {
+        settleMeasuring(slot);
+        return;
+    }
     const int row = slot.job.row;
     const EncoderExit exit = slot.encoder.Finish();
     const EncoderLogScan finalLog = slot.encoder.FinalLook();
@@ -615,6 +721,7 @@ void ConversionRun::settleRow(Slot &slot)
         found.EncoderError = finalLog.knownError();
 
     const QString log = slot.encoder.logPath();
+    const QString loudness = loudnessNote(slot.job, log);
     // The encoder wrote temporary files, which are judged here: whatever
     // stands under an output's own name is replaced only by a completed
     // conversion of the whole row, and is left as it was by everything else.
@@ -633,8 +740,9 @@ void ConversionRun::settleRow(Slot &slot)
     Outcome outcome = JudgeOutcomes(outputFacts);
     if (outcome.kind == Outcome::Completed && !commitAll(slot.job))
         outcome = UnplacedOutcome();
-    m_host.setJobStatus(
-        row, OutcomeStatus(outcome) + (outcome.kind == Outcome::Completed ? trackNote(slot.job) : QString()));
+    m_host.setJobStatus(row,
+                        OutcomeStatus(outcome)
+                            + (outcome.kind == Outcome::Completed ? trackNote(slot.job) + loudness : QString()));
     if (outcome.deleteOutput) {
         KillProcessByPath(EncoderPath(), log);
         for (const Job::Output &output : std::as_const(slot.job.outputs))

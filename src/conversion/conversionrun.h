@@ -115,6 +115,8 @@ private:
     bool startRow(Slot &slot, int row);
     bool startEncoder(Slot &slot);
     bool startConversion(Slot &slot);
+    bool startMeasuring(Slot &slot);
+    void settleMeasuring(Slot &slot);
     bool beingWritten(int row) const;
     // The output path for the source; probedCodec names the sound of its
     // track for "Original", nameSuffix comes after the video's name
@@ -134,6 +136,7 @@ private:
     void failRow(int row, const QString &status);
     void keepFailedLog(int row, const QString &logPath);
     QString trackNote(const Job &job) const;
+    QString loudnessNote(const Job &job, const QString &log) const;
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
     void settled(int row, RowOutcome outcome);

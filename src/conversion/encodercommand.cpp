@@ -189,8 +189,8 @@ QString ChannelTextOf(int channelIndex)
 namespace {
 QString filterPiece(const EncoderSettings &settings)
 {
-    // One pass of the loudness filter; its loudness range target keeps the
-    // default of 7 LU, which leaves speech and music their dynamics.
+    // The loudness filter, which the run gives the measured values before the
+    // conversion (WithMeasuredLoudness).
     if (settings.evenLoudness)
         return QStringLiteral("-af \"loudnorm=I=-16:TP=-1.5\"");
     return settings.volumeBoost > 0 ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost) : QString();

@@ -141,7 +141,8 @@ private slots:
         QTest::addColumn<int>("codec");
         QTest::addColumn<bool>("shaping");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("MP3") << 0 << true << "loudnorm=I=-16:TP=-1.5";
+        // Measured first, then one gain.
+        QTest::newRow("MP3") << 0 << true << "loudnorm=I=-16:TP=-1.5:LRA=7.00:measured_I=";
         QTest::newRow("Original") << 8 << false << "<no -af>";
     }
     void optionsFollowTheCodec()
@@ -168,8 +169,9 @@ private slots:
         FakeEncoder::ClearInvocations(m_programFolder);
         convert();
         const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
-        QCOMPARE(runs.size(), 1);
-        QCOMPARE(valueOf(runs.first(), QStringLiteral("-af")), filter);
+        QCOMPARE(runs.size(), shaping ? 2 : 1);
+        const QString given = valueOf(runs.last(), QStringLiteral("-af"));
+        QVERIFY2(given.startsWith(filter), qPrintable(given));
 
         FrmEncoderOptions->cbxLoudness()->setChecked(false);
         Form1->cbAudioCodec()->setCurrentIndex(0);

@@ -6,6 +6,7 @@
 #include "common/functions.h"
 #include "conversion/encodercommand.h"
 #include "conversion/encoderprocess.h"
+#include "conversion/loudness.h"
 #include "fakeencoder.h"
 #include "settings/preferences.h"
 #include "testsupport.h"
@@ -232,9 +233,17 @@ private slots:
         QCOMPARE(result.err, QStringLiteral("%1: Completed!\n1 converted, 0 failed, 0 skipped\n").arg(clip));
         QVERIFY(result.out.isEmpty());
 
-        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QStringList expected = BuildEncoderArgs(clip, QStringLiteral("@DEST@"), settings);
+        if (MeasuresLoudness(settings)) {
+            // The measuring run first; the conversion applies what it measured.
+            QCOMPARE(runs.size(), 2);
+            QCOMPARE(runs.takeFirst(), LoudnessMeasuringArgs(clip, StreamChoice()));
+            const qsizetype filter = expected.indexOf(QStringLiteral("-af")) + 1;
+            QVERIFY(runs.first().value(filter).contains(QLatin1String(":measured_I=")));
+            expected[filter] = runs.first().value(filter);
+        }
         QCOMPARE(runs.size(), 1);
-        const QStringList expected = BuildEncoderArgs(clip, QStringLiteral("@DEST@"), settings);
         QCOMPARE(runs.first().mid(0, expected.size() - 1), expected.mid(0, expected.size() - 1));
         QCOMPARE(QFileInfo(runs.first().last()).absolutePath(), folder);
         QCOMPARE(storeContents(), before);

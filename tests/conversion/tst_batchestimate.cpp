@@ -7,6 +7,7 @@
 //   @ms       the clock moves to ms and the time left is asked for
 //   s<i>=n    file i has n bytes        d<i>=s   its duration is reported
 //   p<i>=s    s seconds of it are done  c<i>     it completed
+//   n<i>=k    it takes k passes         a<i>=k   its pass k (from 0) begins
 //   x<i>      it failed, was stopped or was missing
 class TestBatchEstimate : public QObject
 {
@@ -30,6 +31,10 @@ class TestBatchEstimate : public QObject
                 estimate.setDuration(file, value);
             } else if (op == QLatin1Char('p')) {
                 estimate.setDone(file, value);
+            } else if (op == QLatin1Char('n')) {
+                estimate.setPasses(file, int(value));
+            } else if (op == QLatin1Char('a')) {
+                estimate.setPass(file, int(value));
             } else if (op == QLatin1Char('c')) {
                 estimate.setCompleted(file);
             } else if (op == QLatin1Char('x')) {
@@ -55,6 +60,11 @@ private slots:
         QTest::newRow("a missing file drops out before any duration") << 3 << "x1 c0 @1000" << 0.5 << -1;
         QTest::newRow("a stopped file's done seconds drop out too")
             << 2 << "d0=10 d1=30 p1=20 x1 p0=5 @1000" << 0.5 << -1;
+        QTest::newRow("a measured file weighs its duration twice")
+            << 2 << "n0=2 d0=10 p0=10 a0=1 p0=5 d1=10 @1000" << 15.0 / 30 << -1;
+        QTest::newRow("two passes before any duration: two files' weight") << 2 << "n0=2 c1 @1000" << 1.0 / 3 << -1;
+        QTest::newRow("two passes weighed by size")
+            << 2 << "s0=1000 s1=1000 n1=2 d0=10 c0 a1=1 @1000" << 10.0 / 30 << -1;
         QTest::newRow("steady throughput") << 1 << "d0=100 @0 p0=10 @10000" << 0.1 << 90;
         QTest::newRow("not before 5 s") << 1 << "d0=100 @0 p0=50 @4000" << 0.5 << -1;
         QTest::newRow("not below 3 %") << 1 << "d0=1000 @0 p0=20 @10000" << 0.02 << -1;

@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -788,6 +790,167 @@ private slots:
                               QStringLiteral("buttons RunEnds")}));
         for (const QString &event : host.eventsStartingWith(QStringLiteral("status")))
             QVERIFY2(event.endsWith(QLatin1String("(shutdowns 0)")), qPrintable(event));
+    }
+
+    // Loudness: each file is measured by an encoder run that writes nothing,
+    // then converted with the measured gain; where the filter had to fall
+    // back, "Completed!" says so. A measuring run that fails or measures
+    // nothing settles its row as a failed conversion: the log kept, no file.
+    void loudnessInTwoPasses_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<int>("simultaneous");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("runs"); // encoder runs for each row
+        const QString done = QStringLiteral("Completed!");
+        QTest::newRow("one gain") << "" << 1 << done << 2;
+        QTest::newRow("one gain, two at once") << "" << 2 << done << 2;
+        QTest::newRow("the filter fell back")
+            << "normalization=dynamic" << 1
+            << "Completed! (loudness evened out dynamically: the peak allowed no single gain)" << 2;
+        QTest::newRow("nothing measured") << "loudness=0" << 1 << "Error: Cannot convert this file" << 1;
+        QTest::newRow("nothing measured, two at once") << "loudness=0" << 2 << "Error: Cannot convert this file" << 1;
+        QTest::newRow("the measuring run failed")
+            << "exit=1\nlast=Conversion failed!" << 1 << "Error: Conversion failed!" << 1;
+        QTest::newRow("a known error while measuring")
+            << "error=x.avi: Invalid data found when processing input\nhang=1" << 1
+            << "Error: Invalid data found when processing input" << 1;
+    }
+    void loudnessInTwoPasses()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(int, simultaneous);
+        QFETCH(QString, status);
+        QFETCH(int, runs);
+        PlainHost host;
+        prepare(host);
+        host.settings.evenLoudness = true;
+        host.addRow(source(QStringLiteral("one.avi"), behaviour));
+        host.addRow(source(QStringLiteral("two.avi"), behaviour));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, (QStringList{status, status}));
+
+        const QList<QStringList> encoders = FakeEncoder::Invocations(m_program);
+        QCOMPARE(encoders.size(), 2 * runs);
+        for (const QString &path : std::as_const(host.paths)) {
+            QList<QStringList> own;
+            for (const QStringList &args : encoders) {
+                if (args.value(args.indexOf(QStringLiteral("-i")) + 1) == path)
+                    own << args;
+            }
+            QCOMPARE(own.size(), runs);
+            QCOMPARE(own.first().mid(own.first().size() - 3),
+                     (QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}));
+            QCOMPARE(own.first().value(own.first().indexOf(QStringLiteral("-af")) + 1),
+                     QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=7:print_format=json"));
+            if (runs == 2)
+                QCOMPARE(own.last().value(own.last().indexOf(QStringLiteral("-af")) + 1),
+                         QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=7.00:measured_I=-54.49:measured_TP=-48.02:"
+                                        "measured_LRA=2.90:measured_thresh=-64.49:offset=-1.96:linear=true:"
+                                        "print_format=json"));
+        }
+        if (status.startsWith(QLatin1String("Completed!"))) {
+            QCOMPARE(QDir(m_output).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{QStringLiteral("one.mp3"), QStringLiteral("two.mp3")}));
+            QVERIFY(host.failedLogs.isEmpty());
+        } else {
+            QCOMPARE(QDir(m_output).entryList(QDir::Files | QDir::Hidden), QStringList());
+            QCOMPARE(host.failedLogs.keys(), (QList<int>{0, 1}));
+            // The measuring run's log, the only run of the row.
+            QVERIFY(ReadFileBytes(host.failedLogs.value(0)).contains("Duration"));
+        }
+        QVERIFY(!QFile::exists(GetLogFilePath()));
+        QCOMPARE(slotLogsLeft(), QStringList());
+    }
+
+    // The bar follows each pass of a file one at a time, and the batch
+    // counts both passes.
+    void loudnessProgress()
+    {
+        PlainHost host;
+        prepare(host);
+        host.settings.evenLoudness = true;
+        host.addRow(source(QStringLiteral("clip.avi"), QStringLiteral("duration=00:00:10.00\nsteps=5\npace=500")));
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QCOMPARE(host.maximum, 10);
+        // Each pass moves the bar, which starts again for the second.
+        const auto moved = [&](qsizetype from) {
+            return std::find_if(host.positions.cbegin() + from, host.positions.cend(), [](int at) { return at > 0; })
+                - host.positions.cbegin();
+        };
+        const qsizetype first = moved(0);
+        const qsizetype again = host.positions.indexOf(0, first);
+        QVERIFY(first < host.positions.size() && again > first);
+        QVERIFY(moved(again) < host.positions.size());
+        // Half the batch is done when the measuring is.
+        const QString positions = host.batchLines.join(QLatin1Char('|'));
+        QVERIFY2(positions.contains(QStringLiteral("File 1 of 1 · 50%")), qPrintable(positions));
+    }
+
+    // Stop and closing during the measuring run end it as they end a
+    // conversion: the row "Stopped", no file, no encoder left.
+    void stopWhileMeasuring_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("Stop") << "stop" << 1;
+        QTest::newRow("Stop, two at once") << "stop" << 2;
+        QTest::newRow("closing") << "close" << 1;
+    }
+    void stopWhileMeasuring()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, simultaneous);
+        PlainHost host;
+        prepare(host);
+        host.settings.evenLoudness = true;
+        host.addRow(source(QStringLiteral("slow.avi"), QStringLiteral("hang=1")));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QList<QStringList> runsWhenStopped;
+        host.onStatus = [&](int, const QString &status) {
+            if (status != QLatin1String("Converting..."))
+                return;
+            QTimer::singleShot(1500, this, [&] {
+                runsWhenStopped = FakeEncoder::Invocations(m_program);
+                if (how == QLatin1String("stop"))
+                    run.requestStop();
+                else
+                    run.requestClose();
+            });
+        };
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Stopped")});
+        QCOMPARE(runsWhenStopped.size(), 1);
+        QVERIFY(runsWhenStopped.first().contains(QStringLiteral("null")));
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
+        const qint64 pid = FakeEncoder::Runs(m_program).first().value(QStringLiteral("pid")).toInteger();
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+        QCOMPARE(QDir(m_output).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(host.failedLogs.isEmpty());
+        QVERIFY(!QFile::exists(GetLogFilePath()));
+        QCOMPARE(slotLogsLeft(), QStringList());
+    }
+
+    // "Original" copies the sound as it is: nothing to measure.
+    void originalIsNotMeasured()
+    {
+        QVERIFY(fakeDurations({}));
+        PlainHost host;
+        prepare(host);
+        host.settings.evenLoudness = true;
+        host.settings.codecIndex = kOriginalSoundCodec;
+        host.addRow(source(QStringLiteral("clip.avi")));
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QCOMPARE(runs.size(), 1);
+        QVERIFY(!runs.first().contains(QStringLiteral("-af")));
     }
 
     void endOfBatchAfterTheLastRow_data()

@@ -150,7 +150,9 @@ class TestRealEncoder : public QObject
     // analysis mode. The filter prints its measurement as a flat JSON object
     // among the encoder's other lines, which differ between versions (FFmpeg
     // 7 writes its summary and the last progress report after it).
-    static double integratedLoudnessOf(const QString &path)
+    static double integratedLoudnessOf(const QString &path) { return loudnessOf(path, QStringLiteral("input_i")); }
+    // One of the measured values of that object: "input_i", "input_lra", ...
+    static double loudnessOf(const QString &path, const QString &key)
     {
         QProcess measure;
         measure.setProcessChannelMode(QProcess::MergedChannels);
@@ -166,8 +168,8 @@ class TestRealEncoder : public QObject
             if (close < 0)
                 break;
             const QJsonObject measured = QJsonDocument::fromJson(log.mid(open, close - open + 1)).object();
-            if (measured.contains(QStringLiteral("input_i")))
-                return measured.value(QStringLiteral("input_i")).toString().toDouble();
+            if (measured.contains(key))
+                return measured.value(key).toString().toDouble();
         }
         return 0;
     }
@@ -710,16 +712,27 @@ private slots:
         QCOMPARE(statuses.last(), statuses.first());
     }
 
-    // A quiet and a loud clip both end near -16 LUFS, whatever the boost.
+    // A quiet and a loud clip both end near -16 LUFS, whatever the boost,
+    // by one gain: their loudness range stays as it was. A clip whose one
+    // click forbids the gain is evened out dynamically, and its row says so.
     void evenLoudness_data()
     {
         QTest::addColumn<QString>("toneFilter");
-        QTest::newRow("quiet") << "volume=-30dB";
-        QTest::newRow("loud") << "volume=12dB";
+        QTest::addColumn<QString>("note");
+        // The tone swells by 24 dB: a loudness range above the filter's usual target.
+        const QString swell = QStringLiteral("volume='pow(10,1.2*t/8-1.2)':eval=frame,");
+        // Its quietest part stays above the loudness meter's gate of -70 LUFS,
+        // which would otherwise leave it out of the input's range only.
+        QTest::newRow("quiet") << swell + QStringLiteral("volume=-20dB") << "";
+        QTest::newRow("loud") << swell + QStringLiteral("volume=18dB") << "";
+        QTest::newRow("quiet with a loud click")
+            << "volume='if(between(t,4,4.02),8,0.2)':eval=frame"
+            << " (loudness evened out dynamically: the peak allowed no single gain)";
     }
     void evenLoudness()
     {
         QFETCH(QString, toneFilter);
+        QFETCH(QString, note);
         const QString source = TestSupport::NewFolder(QStringLiteral("sources")) + QStringLiteral("/clip.mp4");
         QVERIFY(makeClipWithSound(source, QStringLiteral("aac"), 8, toneFilter));
         const double before = integratedLoudnessOf(source);
@@ -732,9 +745,18 @@ private slots:
         host.addRow(source);
         ConversionRun run(host);
         QVERIFY(RunBatch(run));
-        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
-        const double after = integratedLoudnessOf(out + QStringLiteral("/clip.mp3"));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!") + note});
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.mp3")});
+        // Evened out as the filter went, the loudness comes only near the target.
+        if (!note.isEmpty())
+            return;
+        const QString output = out + QStringLiteral("/clip.mp3");
+        const double after = integratedLoudnessOf(output);
         QVERIFY2(qAbs(after + 16) <= 1, qPrintable(QString::number(after)));
+        const double rangeBefore = loudnessOf(source, QStringLiteral("input_lra"));
+        const double rangeAfter = loudnessOf(output, QStringLiteral("input_lra"));
+        QVERIFY2(rangeBefore > 7 && qAbs(rangeAfter - rangeBefore) <= 1,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(rangeBefore).arg(rangeAfter)));
     }
 
     void failures()

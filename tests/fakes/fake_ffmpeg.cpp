@@ -33,6 +33,13 @@
 //   noise=0               megabytes of warning lines, as a damaged stream makes
 //                         the encoder print them, written before the input
 //                         description
+//   loudness=1            0: no summary of the loudness filter; otherwise, when
+//                         the arguments have one, its summary is written at the
+//                         end, as the real filter writes it
+//   normalization=linear  the summary's "normalization_type" where the filter
+//                         was given measured values ("dynamic": it fell back);
+//                         a measuring run's is always "dynamic"
+// An output of "-" (the measuring run's "-f null -") is never written.
 //
 // Recording: every run appends one line of JSON to "fake_invocations.jsonl"
 // beside this executable, before it does anything else:
@@ -54,6 +61,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -170,6 +178,8 @@ int main(int argc, char *argv[])
     }
     if (args.size() > 1 && !outputs.contains(args.last()))
         outputs << args.last();
+    // A measuring run writes no file: its output "-" is thrown away.
+    outputs.removeAll(QStringLiteral("-"));
 
     QMap<QString, QString> behaviour{
         {QStringLiteral("duration"), QStringLiteral("00:00:02.00")},
@@ -261,6 +271,20 @@ int main(int argc, char *argv[])
         file->close();
     log(QStringLiteral("video:0kB audio:%1kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 0.1%\n")
             .arg(written / 1024));
+    const bool measured = std::any_of(args.cbegin(), args.cend(), [](const QString &arg) {
+        return arg.startsWith(QLatin1String("loudnorm=")) && arg.contains(QLatin1String("linear=true"));
+    });
+    const bool filtered = std::any_of(args.cbegin(), args.cend(),
+                                      [](const QString &arg) { return arg.startsWith(QLatin1String("loudnorm=")); });
+    if (filtered && behaviour.value(QStringLiteral("loudness")) != QLatin1String("0"))
+        log(QStringLiteral("[Parsed_loudnorm_0 @ 0x55a77f3efe80] \n{\n\t\"input_i\" : \"-54.49\",\n"
+                           "\t\"input_tp\" : \"-48.02\",\n\t\"input_lra\" : \"2.90\",\n"
+                           "\t\"input_thresh\" : \"-64.49\",\n\t\"output_i\" : \"-15.98\",\n"
+                           "\t\"output_tp\" : \"-9.51\",\n\t\"output_lra\" : \"2.90\",\n"
+                           "\t\"output_thresh\" : \"-25.98\",\n\t\"normalization_type\" : \"%1\",\n"
+                           "\t\"target_offset\" : \"-1.96\"\n}\n")
+                .arg(measured ? behaviour.value(QStringLiteral("normalization"), QStringLiteral("linear"))
+                              : QStringLiteral("dynamic")));
     const QString last = behaviour.value(QStringLiteral("last"));
     if (!last.isEmpty())
         log(last + QLatin1Char('\n'));

@@ -47,6 +47,7 @@ const QStringList KnownKeys = {
     QStringLiteral("FrmEncoderOptions.cbAudioTrack.Items[2]"),
     QStringLiteral("FrmEncoderOptions.cbAudioTrack.Items[1]"),
     QStringLiteral("sMexTrackFallback"),
+    QStringLiteral("sMexLoudnessDynamic"),
     QStringLiteral("FrmSettings.CheckBox2.Caption"),
     QStringLiteral("FrmSettings.CheckBox1.Caption"),
     QStringLiteral("FrmSettings.btnOK.Caption"),
