@@ -372,9 +372,14 @@ void ConversionRun::finish()
     emit finished();
 }
 
-QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSettings &settings)
+QString ConversionRun::decideOutput(int row, const QString &sourcePath, const EncoderSettings &settings)
 {
-    const QString folder = OutputFolderFor(sourcePath, m_besideSource, m_host.outputFolderText());
+    const QString subfolder = m_besideSource ? QString() : m_host.jobSubfolder(row);
+    const QString folder = OutputFolderFor(sourcePath, m_besideSource, m_host.outputFolderText(), subfolder);
+    // A kept folder is made before its letter case is asked about; where it
+    // cannot be, the row fails as its temporary output cannot be made.
+    if (!subfolder.isEmpty())
+        QDir().mkpath(resolved(folder));
     const QString extension = OutputExtensionFor(settings, m_probedSound.value(sourcePath).codec);
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
@@ -466,7 +471,7 @@ bool ConversionRun::startEncoder(Slot &slot)
     const QString source = slot.job.source;
     const EncoderSettings settings = slot.job.settings;
     slot.job = Job(); // taken again once the encoder is to start
-    const QString output = decideOutput(source, settings);
+    const QString output = decideOutput(row, source, settings);
     if (stopOrClosing()) {
         // Came while the source's sound was looked at.
         dropRow(row, StoppedStatus(), RowOutcome::Stopped);

@@ -116,7 +116,7 @@ private:
     bool startEncoder(Slot &slot);
     bool startConversion(Slot &slot);
     bool beingWritten(int row) const;
-    QString decideOutput(const QString &sourcePath, const EncoderSettings &settings);
+    QString decideOutput(int row, const QString &sourcePath, const EncoderSettings &settings);
     // Before any encoder starts, once a row's output path is decided: a file
     // is there that may be the row's finished conversion, which ffprobe is
     // then asked about; it is (the durations of the video's sound and the
