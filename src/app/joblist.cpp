@@ -64,6 +64,8 @@ void ListedPaths::rebuild()
 namespace {
 // Where a row keeps the path of its failed conversion's log.
 const int kKeptLogRole = Qt::UserRole + 1;
+// Where a row keeps its JobFile::subfolder.
+const int kSubfolderRole = Qt::UserRole + 2;
 
 // A row of the list. A screen reader reads its first cell: that gives the
 // whole row, "file, size, status", so that moving through the list tells each
@@ -111,6 +113,8 @@ void JobList::add(const QList<JobFile> &files)
         row->setText(0, file.path);
         row->setText(1, FormatFileSize(file.size));
         row->setText(2, ready);
+        if (!file.subfolder.isEmpty())
+            row->setData(0, kSubfolderRole, file.subfolder);
         fresh << row;
     }
     m_list->addTopLevelItems(fresh);
@@ -161,6 +165,12 @@ void JobList::setStatus(int row, const QString &status)
 {
     if (QTreeWidgetItem *item = m_list->topLevelItem(row))
         item->setText(2, status);
+}
+
+QString JobList::subfolder(int row) const
+{
+    const QTreeWidgetItem *item = m_list->topLevelItem(row);
+    return item ? item->data(0, kSubfolderRole).toString() : QString();
 }
 
 QString JobList::keptLog(int row) const

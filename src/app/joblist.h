@@ -12,12 +12,14 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// A file on its way into the Job list: its full path and its size, -1 when
-// there is none (GetFileSize64).
+// A file on its way into the Job list: its full path, its size, -1 when
+// there is none (GetFileSize64), and for a video that came in with an added
+// folder the folder that keeps its output where it lay (KeptSubfolder).
 struct JobFile
 {
     QString path;
     qint64 size = -1;
+    QString subfolder;
 };
 
 // The paths in the first column of a list control's top-level rows, as the
@@ -43,6 +45,8 @@ private:
 
 // The rows of the Job list, shown by a list control: one per video, with its
 // path, its size and its status, and the log kept when its conversion failed.
+// A row also keeps, unseen, the folder its output goes into when the folders
+// of added folders are kept.
 // Rows enter only through add(), under the duplicate rule; a row's kept log is
 // deleted when the row goes, and when the list itself goes.
 class JobList
@@ -64,6 +68,8 @@ public:
     int count() const;
     QString path(int row) const; // empty for a row that is not there
     void setStatus(int row, const QString &status);
+    // The row's JobFile::subfolder; empty for a row that is not there.
+    QString subfolder(int row) const;
 
     // The path of the encoder's log kept for the row; empty when there is none.
     QString keptLog(int row) const;

@@ -8,8 +8,10 @@
 #include "buildconfig.h"
 #include "common/functions.h"
 #include "common/handlererror.h"
+#include "common/videosearch.h"
 #include "conversion/conversionrun.h"
 #include "conversion/encodercommand.h"
+#include "conversion/outputnaming.h"
 #include "language/language.h"
 #include "settings/encoderoptionswindow.h"
 #include "settings/preferences.h"
@@ -310,17 +312,23 @@ void MainWindow::AddFiles(const QStringList &paths)
     QList<JobFile> files;
     files.reserve(paths.size());
     for (const QString &path : paths)
-        files.append({path, GetFileSize64(path)});
+        files.append({path, GetFileSize64(path), QString()});
     m_jobs->add(files);
 }
 
 void MainWindow::AddPaths(const QStringList &paths)
 {
+    // A folder's subfolders count only where they are kept: otherwise their
+    // videos would all come into one heap.
+    const FolderSearch search =
+        m_settings && m_settings->keepFolders() ? FolderSearch::WholeTree : FolderSearch::TopOnly;
     // Each file is looked at once: the look that tells files from folders
     // also gives the size.
     QList<JobFile> files;
-    for (const QFileInfo &file : FilesOfDrop(paths))
-        files.append({file.absoluteFilePath(), GetFileSize64(file)});
+    for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Left, search)) {
+        const QString path = dropped.file.absoluteFilePath();
+        files.append({path, GetFileSize64(dropped.file), KeptSubfolder(dropped.addedFolder, path)});
+    }
     m_jobs->add(files);
 }
 
@@ -404,6 +412,7 @@ void MainWindow::btnConvertClick()
 {
     // The batch goes on by itself; batchEnded() tells when it is over.
     m_run->setSimultaneous(m_settings ? m_settings->simultaneousConversions() : 1);
+    m_keepFolders = m_settings && m_settings->keepFolders();
     m_run->start();
 }
 
@@ -476,6 +485,11 @@ void MainWindow::setJobStatus(int row, const QString &status)
 QString MainWindow::outputFolderText() const
 {
     return ui->edOutputDir->text();
+}
+
+QString MainWindow::jobSubfolder(int row) const
+{
+    return m_keepFolders ? m_jobs->subfolder(row) : QString();
 }
 
 EncoderSettings MainWindow::encoderSettings() const

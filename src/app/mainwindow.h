@@ -85,9 +85,11 @@ public:
     // size and "Ready...".
     void AddFiles(const QStringList &paths);
     // Files and folders handed over by the desktop (dropped, or named on the
-    // command line). Relative paths count from the working folder; a folder
-    // stands for the video files directly inside it, in name order; paths
-    // that name nothing are left out.
+    // command line of the first start or of a later one). Relative paths
+    // count from the working folder; a folder stands for the video files
+    // directly inside it, in name order, and while the folders of added
+    // folders are kept for those of its whole tree (VideosOfDrop), each row
+    // remembering where its video lay; paths that name nothing are left out.
     void AddPaths(const QStringList &paths);
 
     // Opens the window with the encoder's log kept for the row (its
@@ -119,6 +121,7 @@ public:
     QString jobPath(int row) const override;
     void setJobStatus(int row, const QString &status) override;
     QString outputFolderText() const override;
+    QString jobSubfolder(int row) const override;
     EncoderSettings encoderSettings() const override;
     bool saveBesideSource() const override;
     bool skipConverted() const override;
@@ -169,4 +172,5 @@ private:
     bool m_closeWhenRunEnds = false;
     bool m_quitWhenClosed = false;
     bool m_placed = false;
+    bool m_keepFolders = false; // the batch keeps the folders of added folders; read at Convert
 };

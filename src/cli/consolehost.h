@@ -20,13 +20,20 @@ struct ConsoleChoices
     QString outputFolder;
     bool besideVideo = false;
     bool skipConverted = false;
+    // The folders named are searched through their subfolders, and their
+    // videos' outputs go where they lay (not with besideVideo).
+    bool keepFolders = false;
     bool keepAwake = false;
 };
 
 class ConsoleHost : public RunHost
 {
 public:
-    ConsoleHost(const QStringList &files, const ConsoleChoices &choices, ConsoleReport &report);
+    // subfolders: for each file, the folder that keeps its output where it
+    // lay while the folders are kept (KeptSubfolder); none for files named
+    // themselves.
+    ConsoleHost(const QStringList &files, const ConsoleChoices &choices, ConsoleReport &report,
+                const QStringList &subfolders = {});
 
     // The row's final status and the log its failure kept, once the run
     // has settled it.
@@ -37,6 +44,7 @@ public:
     QString jobPath(int row) const override { return m_files.value(row); }
     void setJobStatus(int row, const QString &status) override;
     QString outputFolderText() const override { return m_choices.outputFolder; }
+    QString jobSubfolder(int row) const override;
     EncoderSettings encoderSettings() const override { return m_choices.settings; }
     bool saveBesideSource() const override { return m_choices.besideVideo; }
     bool skipConverted() const override { return m_choices.skipConverted; }
@@ -55,6 +63,7 @@ public:
 
 private:
     QStringList m_files;
+    QStringList m_subfolders;
     ConsoleChoices m_choices;
     ConsoleReport &m_report;
     QStringList m_statuses;

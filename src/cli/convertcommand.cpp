@@ -7,6 +7,7 @@
 #include "common/handlererror.h"
 #include "common/videosearch.h"
 #include "conversion/conversionrun.h"
+#include "conversion/outputnaming.h"
 #include "language/language.h"
 #include "settings/preferences.h"
 #include "system/endrequests.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QSet>
 
 #include <cstdio>
 
@@ -68,6 +70,7 @@ ConsoleChoices choicesOf(const ConvertOptions &options)
     if (!choices.besideVideo)
         QDir().mkpath(choices.outputFolder);
     choices.skipConverted = options.skipConverted || stored.skipConverted();
+    choices.keepFolders = options.keepFolders || stored.keepFolders();
     choices.keepAwake = options.keepAwake;
     return choices;
 }
@@ -79,22 +82,40 @@ int simultaneousOf(const ConvertOptions &options)
     return qBound(1, Preferences().simultaneousConversions(), MostSimultaneousConversions());
 }
 
-// The files of the batch: a drop of the paths named, each file once; a path
-// that names nothing stays, and the run reports it.
-QStringList filesOf(const QStringList &paths)
+// The files of the batch, and for each the folder that keeps its output
+// where it lay.
+struct BatchFiles
 {
-    QStringList files;
-    for (const QFileInfo &file : FilesOfDrop(paths, MissingPaths::Kept))
-        files << file.absoluteFilePath();
-    return UniquePaths(files);
+    QStringList paths;
+    QStringList subfolders;
+};
+
+// A drop of the paths named, each file once (where it was found first); a
+// path that names nothing stays, and the run reports it. A folder's
+// subfolders are searched only where they are kept, as in the window.
+BatchFiles filesOf(const QStringList &paths, bool keepFolders)
+{
+    BatchFiles files;
+    QSet<QString> seen;
+    const FolderSearch search = keepFolders ? FolderSearch::WholeTree : FolderSearch::TopOnly;
+    for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Kept, search)) {
+        const QString path = dropped.file.absoluteFilePath();
+        const QString key = FileSystemPathKey(QDir::cleanPath(path));
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        files.paths << path;
+        files.subfolders << KeptSubfolder(dropped.addedFolder, path);
+    }
+    return files;
 }
 
 // One batch and the end requests that come during it.
 class ConsoleBatch
 {
 public:
-    ConsoleBatch(const QStringList &files, const ConsoleChoices &choices, int simultaneous, ConsoleReport &report)
-        : m_host(files, choices, report)
+    ConsoleBatch(const BatchFiles &files, const ConsoleChoices &choices, int simultaneous, ConsoleReport &report)
+        : m_host(files.paths, choices, report, files.subfolders)
         , m_run(m_host)
         , m_report(report)
     {
@@ -165,7 +186,7 @@ int convert(const ConvertOptions &options)
         report.message(QStringLiteral("audiolyth: ") + error.message());
         return kFailedExitStatus;
     }
-    ConsoleBatch batch(filesOf(options.paths), choices, simultaneous, report);
+    ConsoleBatch batch(filesOf(options.paths, choices.keepFolders), choices, simultaneous, report);
     return batch.run();
 }
 

@@ -55,7 +55,8 @@ struct Reader
         , cores(cores)
     {
         parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QString()});
-        for (const char *flag : {"version", "convert", "loudness", "beside", "skip-converted", "keep-awake", "quiet"})
+        for (const char *flag :
+             {"version", "convert", "loudness", "beside", "skip-converted", "keep-folders", "keep-awake", "quiet"})
             parser.addOption({QLatin1String(flag), QString()});
         for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "jobs"})
             parser.addOption({QLatin1String(valued), QString(), QStringLiteral("value")});
@@ -229,6 +230,7 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
     options.evenLoudness = reader.isSet("loudness");
     options.besideVideo = reader.isSet("beside");
     options.skipConverted = reader.isSet("skip-converted");
+    options.keepFolders = reader.isSet("keep-folders");
     options.keepAwake = reader.isSet("keep-awake");
     options.quiet = reader.isSet("quiet");
     return options;

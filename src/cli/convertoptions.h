@@ -35,6 +35,7 @@ struct ConvertOptions
     std::optional<QString> outputFolder;  // --output, which also turns "beside" off
     bool besideVideo = false;             // --beside
     bool skipConverted = false;           // --skip-converted
+    bool keepFolders = false;             // --keep-folders
     std::optional<int> simultaneous;      // --jobs
     bool keepAwake = false;               // --keep-awake
     bool quiet = false;                   // --quiet

@@ -62,15 +62,55 @@ QStringList UniquePaths(const QStringList &paths)
     return unique;
 }
 
+namespace {
+// The folders directly inside folder that a search of the whole tree enters,
+// in name order: hidden ones are left out as the file manager leaves them
+// out, and links to folders, which may lead back up the tree.
+QFileInfoList subfoldersOf(const QString &folder)
+{
+    QFileInfoList subfolders;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                                             QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isSymLink())
+            subfolders << entry;
+    }
+    return subfolders;
+}
+
+void addVideosOfTree(const QString &folder, const QString &addedFolder, QList<DroppedFile> &files)
+{
+    for (const QFileInfo &entry : videoEntriesOf(folder))
+        files.append({entry, addedFolder});
+    for (const QFileInfo &subfolder : subfoldersOf(folder))
+        addVideosOfTree(subfolder.absoluteFilePath(), addedFolder, files);
+}
+} // namespace
+
+QList<DroppedFile> VideosOfDrop(const QStringList &paths, MissingPaths missing, FolderSearch search)
+{
+    QList<DroppedFile> files;
+    for (const QString &path : UniquePaths(paths)) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            const QString folder = info.absoluteFilePath();
+            if (search == FolderSearch::WholeTree) {
+                addVideosOfTree(folder, folder, files);
+                continue;
+            }
+            for (const QFileInfo &entry : videoEntriesOf(folder))
+                files.append({entry, folder});
+        } else if (info.isFile() || missing == MissingPaths::Kept) {
+            files.append({info, QString()});
+        }
+    }
+    return files;
+}
+
 QList<QFileInfo> FilesOfDrop(const QStringList &paths, MissingPaths missing)
 {
     QList<QFileInfo> files;
-    for (const QString &path : UniquePaths(paths)) {
-        const QFileInfo info(path);
-        if (info.isDir())
-            files << videoEntriesOf(info.absoluteFilePath());
-        else if (info.isFile() || missing == MissingPaths::Kept)
-            files << info;
-    }
+    for (const DroppedFile &dropped : VideosOfDrop(paths, missing, FolderSearch::TopOnly))
+        files << dropped.file;
     return files;
 }

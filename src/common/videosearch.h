@@ -37,3 +37,21 @@ enum class MissingPaths {
 // its name. Relative paths count from the working folder. Each entry has
 // been looked at once (its size is known).
 QList<QFileInfo> FilesOfDrop(const QStringList &paths, MissingPaths missing = MissingPaths::Left);
+
+// How far a folder of a drop is searched.
+enum class FolderSearch {
+    TopOnly,   // the video files directly inside it
+    WholeTree, // and those of its subfolders at any depth, but for hidden ones and links to folders
+};
+
+// A file that a drop brings, and the folder of the drop it was found in:
+// empty for a file named itself.
+struct DroppedFile
+{
+    QFileInfo file;
+    QString addedFolder; // absolute, as named (not followed through links)
+};
+
+// FilesOfDrop with the folder each file was found in. With the whole tree,
+// a folder gives its own videos first, then each subfolder's, in name order.
+QList<DroppedFile> VideosOfDrop(const QStringList &paths, MissingPaths missing, FolderSearch search);

@@ -405,10 +405,15 @@ void ConversionRun::finish()
     emit finished();
 }
 
-QString ConversionRun::decideOutput(const QString &sourcePath, const EncoderSettings &settings,
+QString ConversionRun::decideOutput(int row, const QString &sourcePath, const EncoderSettings &settings,
                                     const QString &probedCodec, const QString &nameSuffix)
 {
-    const QString folder = OutputFolderFor(sourcePath, m_besideSource, m_host.outputFolderText());
+    const QString subfolder = m_besideSource ? QString() : m_host.jobSubfolder(row);
+    const QString folder = OutputFolderFor(sourcePath, m_besideSource, m_host.outputFolderText(), subfolder);
+    // A kept folder is made before its letter case is asked about; where it
+    // cannot be, the row fails as its temporary output cannot be made.
+    if (!subfolder.isEmpty())
+        QDir().mkpath(resolved(folder));
     const QString extension = OutputExtensionFor(settings, probedCodec);
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
@@ -517,7 +522,7 @@ bool ConversionRun::startEncoder(Slot &slot)
         const QString language =
             choice.known && choice.track >= 0 ? choice.streams.tracks.at(choice.track).language : QString();
         output.path =
-            decideOutput(source, settings, output.sound.codec, TrackNameSuffix(int(outputs.size()), language));
+            decideOutput(row, source, settings, output.sound.codec, TrackNameSuffix(int(outputs.size()), language));
         if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
             // The encoder would overwrite its own source.
             failRow(row, CannotConvertStatus());

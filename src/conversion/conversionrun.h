@@ -118,11 +118,11 @@ private:
     bool startMeasuring(Slot &slot);
     void settleMeasuring(Slot &slot);
     bool beingWritten(int row) const;
-    // The output path for the source; probedCodec names the sound of its
-    // track for "Original", nameSuffix comes after the video's name
-    // (TrackNameSuffix).
-    QString decideOutput(const QString &sourcePath, const EncoderSettings &settings, const QString &probedCodec,
-                         const QString &nameSuffix);
+    // The output path for the row's source: in the subfolder its host names
+    // for it, if any; probedCodec names the sound of its track for
+    // "Original", nameSuffix comes after the video's name (TrackNameSuffix).
+    QString decideOutput(int row, const QString &sourcePath, const EncoderSettings &settings,
+                         const QString &probedCodec, const QString &nameSuffix);
     // Before any encoder starts, once a row's output paths are decided: a
     // file is there under each that may be the row's finished conversion,
     // which ffprobe is then asked about, output by output; it is (the

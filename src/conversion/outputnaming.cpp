@@ -5,11 +5,28 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString OutputFolderFor(const QString &sourcePath, bool besideSource, const QString &outputFolderText)
+QString OutputFolderFor(const QString &sourcePath, bool besideSource, const QString &outputFolderText,
+                        const QString &keptSubfolder)
 {
     if (besideSource)
         return WithTrailingSlash(QFileInfo(sourcePath).absolutePath());
-    return WithTrailingSlash(outputFolderText);
+    return WithTrailingSlash(outputFolderText) + keptSubfolder;
+}
+
+QString KeptSubfolder(const QString &addedFolder, const QString &sourcePath)
+{
+    if (addedFolder.isEmpty() || sourcePath.isEmpty())
+        return {};
+    const QString folder = QDir::cleanPath(addedFolder);
+    const QString videoFolder = QFileInfo(QDir::cleanPath(sourcePath)).path();
+    // A prefix of letters is not enough: /videos-old is not inside /videos.
+    if (videoFolder != folder && !videoFolder.startsWith(WithTrailingSlash(folder)))
+        return {};
+    // The root folder has no name of its own: its videos go into the output folder itself.
+    const QString relative = QDir(QFileInfo(folder).path()).relativeFilePath(videoFolder);
+    if (relative.isEmpty() || relative == QLatin1String("."))
+        return {};
+    return WithTrailingSlash(relative);
 }
 
 QString OutputExtensionFor(const EncoderSettings &settings, const QString &probedCodec)

@@ -11,8 +11,18 @@
 
 // The folder the output goes into, ending in '/': the video's own folder
 // when outputs go beside their videos, otherwise the output folder as the
-// user gave it (it may be relative).
-QString OutputFolderFor(const QString &sourcePath, bool besideSource, const QString &outputFolderText);
+// user gave it (it may be relative) with keptSubfolder (KeptSubfolder) under it.
+QString OutputFolderFor(const QString &sourcePath, bool besideSource, const QString &outputFolderText,
+                        const QString &keptSubfolder = QString());
+
+// Where "Keep the folders of added folders" puts the output of a video that
+// came in with an added folder: the video's folder relative to the added
+// folder's parent, ending in '/', so that the added folder's own name comes
+// first ("Videos/Trip/" for /home/u/Videos/Trip/day1.mp4 found in
+// /home/u/Videos). Empty for a video added by itself (no addedFolder) and for
+// one that does not lie inside addedFolder. The paths are compared as given,
+// after taking out "." and ".." parts and extra slashes.
+QString KeptSubfolder(const QString &addedFolder, const QString &sourcePath);
 
 // The output's extension, without a dot: the chosen format's, or for
 // "Original" the one that holds the source's sound, which ffprobe named

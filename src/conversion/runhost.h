@@ -55,6 +55,15 @@ public:
     virtual void setJobStatus(int row, const QString &status) = 0;
 
     virtual QString outputFolderText() const = 0;
+    // The folder under the output folder that keeps the row's output in the
+    // folders its video lay in (KeptSubfolder, "Videos/Trip/"); empty for the
+    // output folder itself, as for a video added by itself or while the
+    // folders are not kept. Not asked when outputs go beside their videos.
+    virtual QString jobSubfolder(int row) const
+    {
+        Q_UNUSED(row)
+        return {};
+    }
     virtual EncoderSettings encoderSettings() const = 0;
     // Each output goes into its source's folder instead of the output folder;
     // read once when a batch starts.

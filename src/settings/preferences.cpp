@@ -187,6 +187,16 @@ void Preferences::setSkipConverted(bool skip)
     RegWriteBool(QStringLiteral("cbxSkipConverted"), skip);
 }
 
+bool Preferences::keepFolders() const
+{
+    return yesNo("cbxKeepFolders", false);
+}
+
+void Preferences::setKeepFolders(bool keep)
+{
+    RegWriteBool(QStringLiteral("cbxKeepFolders"), keep);
+}
+
 int Preferences::simultaneousConversions() const
 {
     return number("seSimultaneous", 1);

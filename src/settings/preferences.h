@@ -55,6 +55,9 @@ public:
     void setNotifyOnNewVersion(bool notify);
     bool skipConverted() const; // "cbxSkipConverted", yes/no, no
     void setSkipConverted(bool skip);
+    // An added folder's videos go under the output folder in the folders they lay in.
+    bool keepFolders() const; // "cbxKeepFolders", yes/no, no
+    void setKeepFolders(bool keep);
     int simultaneousConversions() const; // "seSimultaneous", number, 1
     void setSimultaneousConversions(int count);
     QString language() const; // "cbLang", text, "English"

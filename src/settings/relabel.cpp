@@ -71,6 +71,8 @@ const Row Rows[] = {
      "cbxNotifyOnNewVersion", Target::Text},
     {"FrmSettings.cbxSkipConverted.Caption", "Skip videos already converted", "FrmSettings", "cbxSkipConverted",
      Target::Text},
+    {"FrmSettings.cbxKeepFolders.Caption", "Keep the folders of added folders", "FrmSettings", "cbxKeepFolders",
+     Target::Text},
     {"FrmUpdate2.Label3.Caption", "Would you like to visit the website to download it (recommended) ?", "FrmUpdate2",
      "Label3", Target::Text},
     {"FrmUpdate2.Label4.Caption", "Make sure to close the application before install the new version.", "FrmUpdate2",

@@ -50,6 +50,7 @@ SettingsWindow::SettingsWindow(QWidget *parent)
             GuardedHandler(this, &SettingsWindow::storeNotifyOnNewVersion));
     connect(d->ui.cbxSkipConverted, &QCheckBox::toggled, this,
             GuardedHandler(this, &SettingsWindow::storeSkipConverted));
+    connect(d->ui.cbxKeepFolders, &QCheckBox::toggled, this, GuardedHandler(this, &SettingsWindow::storeKeepFolders));
     connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &SettingsWindow::cbLangChange));
     connect(d->ui.cbLang->lineEdit(), &QLineEdit::textEdited, this,
             GuardedHandler(this, &SettingsWindow::cbLangChange));
@@ -71,6 +72,7 @@ void SettingsWindow::FormCreate()
     d->ui.CheckBox2->setChecked(preferences.shutdownWhenDone());
     d->ui.cbxNotifyOnNewVersion->setChecked(preferences.notifyOnNewVersion());
     d->ui.cbxSkipConverted->setChecked(preferences.skipConverted());
+    d->ui.cbxKeepFolders->setChecked(preferences.keepFolders());
     d->ui.seSimultaneous->setValue(preferences.simultaneousConversions());
     d->setLanguageText(preferences.language());
     if (d->ui.cbLang->currentText().isEmpty())
@@ -108,6 +110,16 @@ bool SettingsWindow::skipConverted() const
 QCheckBox *SettingsWindow::cbxSkipConverted() const
 {
     return d->ui.cbxSkipConverted;
+}
+
+bool SettingsWindow::keepFolders() const
+{
+    return d->ui.cbxKeepFolders->isChecked();
+}
+
+QCheckBox *SettingsWindow::cbxKeepFolders() const
+{
+    return d->ui.cbxKeepFolders;
 }
 
 QCheckBox *SettingsWindow::CheckBox1() const
@@ -163,6 +175,11 @@ void SettingsWindow::storeNotifyOnNewVersion()
 void SettingsWindow::storeSkipConverted()
 {
     Preferences().setSkipConverted(d->ui.cbxSkipConverted->isChecked());
+}
+
+void SettingsWindow::storeKeepFolders()
+{
+    Preferences().setKeepFolders(d->ui.cbxKeepFolders->isChecked());
 }
 
 void SettingsWindow::storeSimultaneous()

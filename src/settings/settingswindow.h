@@ -1,7 +1,8 @@
 #pragma once
 
 // The settings window: end-of-batch switches, skipping videos already
-// converted, update notification and the interface language. Its controls are
+// converted, keeping the folders of added folders, update notification and
+// the interface language. Its controls are
 // the live settings; every change is stored at once.
 
 #include <QDialog>
@@ -34,6 +35,9 @@ public:
     bool playSoundWhenDone() const;  // CheckBox1
     bool notifyOnNewVersion() const; // cbxNotifyOnNewVersion
     bool skipConverted() const;      // cbxSkipConverted
+    // A video that came in with an added folder goes into the output folder
+    // in the folders it lay in (cbxKeepFolders).
+    bool keepFolders() const;
     // Files converted at once, 1 up to the number of cores (seSimultaneous).
     int simultaneousConversions() const;
 
@@ -41,17 +45,19 @@ public:
     QCheckBox *CheckBox2() const;
     QCheckBox *cbxNotifyOnNewVersion() const;
     QCheckBox *cbxSkipConverted() const;
+    QCheckBox *cbxKeepFolders() const;
     QComboBox *cbLang() const;
     QSpinBox *seSimultaneous() const;
     QTabWidget *PageControl1() const;
 
-    // Handlers. The four boxes and the number store their new state. cbLangChange stores
+    // Handlers. The five boxes and the number store their new state. cbLangChange stores
     // the language name, makes its file the active language file and
     // relabels all four windows.
     void storePlaySound();
     void storeShutdown();
     void storeNotifyOnNewVersion();
     void storeSkipConverted();
+    void storeKeepFolders();
     void storeSimultaneous();
     void cbLangChange();
     void btnOKClick();

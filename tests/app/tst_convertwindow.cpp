@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -750,6 +751,48 @@ private slots:
         FrmSettings->cbxSkipConverted()->setChecked(false);
         QCOMPARE(statuses(), QStringList{QStringLiteral("Skipped: already converted")});
         QCOMPARE(ReadFileBytes(m_output + QStringLiteral("skip.mp3")), QByteArray(6000, 'x'));
+    }
+
+    // With "Keep the folders of added folders" on, a folder added brings its
+    // whole tree but for hidden folders and links to folders, and each
+    // output goes under the output folder where its video lay, from the
+    // folder's own name on; a file added by itself goes into the output
+    // folder. No column of the list shows the folders.
+    void keptFolders()
+    {
+        const QString videos = m_sources + QStringLiteral("/kept/Videos");
+        for (const char *name : {"kept/Videos/a.avi", "kept/Videos/Trip/day1.avi", "kept/Videos/Trip/day1.mkv",
+                                 "kept/Videos/Trip/Night/day1.avi", "kept/Videos/.hidden/c.avi"})
+            fakeSource(QLatin1String(name));
+        QVERIFY(QFile::link(videos, videos + QStringLiteral("/Trip/Back")));
+        const QString loose = fakeSource(QStringLiteral("kept/loose.avi"));
+        const QString output = TestSupport::NewFolder(QStringLiteral("kept"));
+        Form1->edOutputDir()->setText(output);
+        FrmSettings->cbxKeepFolders()->setChecked(true);
+        QVERIFY(RegReadBool(QStringLiteral("cbxKeepFolders")));
+
+        Form1->AddFiles({loose});
+        Form1->AddPaths({videos});
+        QStringList rows;
+        for (int row = 0; row < Form1->Lv()->topLevelItemCount(); ++row)
+            rows << Form1->Lv()->topLevelItem(row)->text(0);
+        QCOMPARE(
+            rows,
+            (QStringList{loose, videos + QStringLiteral("/a.avi"), videos + QStringLiteral("/Trip/day1.avi"),
+                         videos + QStringLiteral("/Trip/day1.mkv"), videos + QStringLiteral("/Trip/Night/day1.avi")}));
+        QCOMPARE(Form1->Lv()->columnCount(), 3);
+        convert();
+        FrmSettings->cbxKeepFolders()->setChecked(false);
+        QCOMPARE(statuses(), QStringList(5, QStringLiteral("Completed!")));
+        QStringList tree;
+        QDirIterator files(output, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            tree << QDir(output).relativeFilePath(files.next());
+        tree.sort();
+        QCOMPARE(tree,
+                 (QStringList{QStringLiteral("Videos/Trip/Night/day1.mp3"), QStringLiteral("Videos/Trip/day1 (2).mp3"),
+                              QStringLiteral("Videos/Trip/day1.mp3"), QStringLiteral("Videos/a.mp3"),
+                              QStringLiteral("loose.mp3")}));
     }
 
     // A failed row keeps the encoder's log: its context menu and a double

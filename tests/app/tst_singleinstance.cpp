@@ -5,9 +5,11 @@
 
 #include "app/singleinstance.h"
 #include "fakeencoder.h"
+#include "settings/preferences.h"
 #include "testsupport.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -153,6 +155,27 @@ private slots:
         QCOMPARE(startAgain({}), 0);
         QCOMPARE(instance.rows().size(), 4);
         QVERIFY(instance.process().state() == QProcess::Running);
+    }
+
+    // A folder named at the first start is searched as one named by a later
+    // start, here with the folders of added folders kept: through its tree.
+    void firstAndLaterStartsSearchFoldersAlike()
+    {
+        Preferences().setKeepFolders(true);
+        const QString first = TestSupport::NewFolder(QStringLiteral("first"));
+        const QString firstTop = makeVideo(first, QStringLiteral("top.mkv"));
+        QVERIFY(QDir(first).mkpath(QStringLiteral("Trip")));
+        const QString firstDeep = makeVideo(first, QStringLiteral("Trip/deep.mp4"));
+        const QString later = TestSupport::NewFolder(QStringLiteral("later"));
+        QVERIFY(QDir(later).mkpath(QStringLiteral("Trip")));
+        const QString laterDeep = makeVideo(later, QStringLiteral("Trip/deep.avi"));
+
+        FirstInstance instance(m_programFolder, {first});
+        QCOMPARE(instance.rows(), (QStringList{ready(firstTop), ready(firstDeep)}));
+        QCOMPARE(startAgain({later}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(instance.rows(), (QStringList{ready(firstTop), ready(firstDeep), ready(laterDeep)}),
+                                  kWaitMs);
+        TestSupport::ClearStore();
     }
 
     // What reaches the socket from elsewhere is no start of the program: a

@@ -3,6 +3,7 @@
 
 #include "common/handlererror.h"
 #include "programwindows.h"
+#include "settings/preferences.h"
 #include "settings/settingsstore.h"
 #include "testsupport.h"
 
@@ -108,6 +109,27 @@ private slots:
         QCOMPARE(list->topLevelItem(2)->text(0), folder + QStringLiteral("/b.mkv"));
         QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("0 bytes"));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("Ready..."));
+    }
+
+    // With the folders of added folders kept, a folder named at the first
+    // start brings its whole tree, as a drop does.
+    void commandLineFolderTree()
+    {
+        const QString folder = TestSupport::NewFolder(QStringLiteral("tree"));
+        QVERIFY(QDir(folder).mkpath(QStringLiteral("Trip/Night")));
+        for (const char *name : {"b.mkv", "Trip/day1.mp4", "Trip/Night/day2.avi"})
+            QVERIFY(QFile(folder + QLatin1Char('/') + QLatin1String(name)).open(QIODevice::WriteOnly));
+        Preferences().setKeepFolders(true);
+
+        StartTestApplication({QStringLiteral("audiolyth"), folder});
+        QVERIFY(FrmSettings->keepFolders());
+        QTreeWidget *list = Form1->Lv();
+        QStringList rows;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            rows << list->topLevelItem(row)->text(0);
+        QCOMPARE(rows,
+                 (QStringList{folder + QStringLiteral("/b.mkv"), folder + QStringLiteral("/Trip/day1.mp4"),
+                              folder + QStringLiteral("/Trip/Night/day2.avi")}));
     }
 
     void noFilesNoRows()

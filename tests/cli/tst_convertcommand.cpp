@@ -11,6 +11,7 @@
 #include "settings/preferences.h"
 #include "testsupport.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -59,6 +60,8 @@ void storeChoices(const QStringList &choices)
             stored.setEvenLoudness(value == QLatin1String("yes"));
         else if (name == QLatin1String("beside"))
             stored.setSaveBesideVideo(value == QLatin1String("yes"));
+        else if (name == QLatin1String("keep folders"))
+            stored.setKeepFolders(value == QLatin1String("yes"));
         else if (name == QLatin1String("language"))
             stored.setLanguage(value);
         else if (name == QLatin1String("output"))
@@ -134,6 +137,18 @@ class TestConvertCommand : public QObject
     static QStringList filesIn(const QString &folder)
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    // The files of folder's whole tree with extension, by their paths in it.
+    static QStringList treeOf(const QString &folder, const QString &extension)
+    {
+        QStringList found;
+        QDirIterator files(folder, {QStringLiteral("*.") + extension}, QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found << QDir(folder).relativeFilePath(files.next());
+        found.sort();
+        return found;
     }
 
 private slots:
@@ -246,6 +261,56 @@ private slots:
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().mid(0, expected.size() - 1), expected.mid(0, expected.size() - 1));
         QCOMPARE(QFileInfo(runs.first().last()).absolutePath(), folder);
+        QCOMPARE(storeContents(), before);
+    }
+
+    // A folder tree named with a file: with the folders kept, by the option
+    // or the stored choice, the whole tree is searched and rebuilt under the
+    // output folder from the named folder's own name on, one name twice in
+    // one subfolder; the file goes into the output folder itself. Otherwise
+    // only the folder's own videos come, all into the output folder. Beside
+    // the videos the tree is searched as well, but nothing is rebuilt.
+    void keptFolders_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("output"); // the output folder's tree
+        QTest::addColumn<QStringList>("beside"); // new audio files among the sources
+        const QString out = QStringLiteral("--output=@OUT@");
+        const QString keep = QStringLiteral("--keep-folders");
+        const QStringList kept{QStringLiteral("Videos/Trip/Night/day1.mp3"), QStringLiteral("Videos/Trip/day1 (2).mp3"),
+                               QStringLiteral("Videos/Trip/day1.mp3"), QStringLiteral("Videos/a.mp3"),
+                               QStringLiteral("b.mp3")};
+        QTest::newRow("the option") << QStringList{out, keep} << QStringList{} << kept << QStringList{};
+        QTest::newRow("the stored choice")
+            << QStringList{out} << QStringList{QStringLiteral("keep folders=yes")} << kept << QStringList{};
+        QTest::newRow("neither") << QStringList{out} << QStringList{}
+                                 << QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3")} << QStringList{};
+        QTest::newRow("beside") << QStringList{keep, QStringLiteral("--beside")} << QStringList{} << QStringList{}
+                                << QStringList{QStringLiteral("Videos/Trip/Night/day1.mp3"),
+                                               QStringLiteral("Videos/Trip/day1 (2).mp3"),
+                                               QStringLiteral("Videos/Trip/day1.mp3"), QStringLiteral("Videos/a.mp3"),
+                                               QStringLiteral("loose/b.mp3")};
+    }
+    void keptFolders()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, output);
+        QFETCH(QStringList, beside);
+        storeChoices(stored);
+        const auto before = storeContents();
+        for (const char *name : {"Videos/a.avi", "Videos/Trip/day1.avi", "Videos/Trip/day1.mkv",
+                                 "Videos/Trip/Night/day1.avi", "Videos/.hidden/c.avi"})
+            source(QLatin1String(name));
+        const QString loose = source(QStringLiteral("loose/b.avi"));
+        options.replaceInStrings(QStringLiteral("@OUT@"), m_output);
+
+        const Ended result = convert(options + QStringList{m_sources + QStringLiteral("/Videos"), loose});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(treeOf(m_output, QStringLiteral("mp3")), output);
+        QCOMPARE(treeOf(m_sources, QStringLiteral("mp3")), beside);
         QCOMPARE(storeContents(), before);
     }
 
@@ -447,6 +512,34 @@ private slots:
         for (const char *name : {"one.mp3", "two.mp3"}) {
             const QString output = m_output + QStringLiteral("/music/") + QLatin1String(name);
             QCOMPARE(TestSupport::ProbeAudio(output).value(QStringLiteral("codec_name")), QStringLiteral("mp3"));
+        }
+    }
+
+    // The real encoder on a tree of two levels, its folders kept, with two
+    // videos of one name in one subfolder.
+    void realEncoderKeepsFolders()
+    {
+        if (TestSupport::RealEncoder().isEmpty() || TestSupport::RealProbe().isEmpty())
+            QSKIP("no ffmpeg on this machine");
+        const QString videos = TestSupport::NewFolder(QStringLiteral("Videos"));
+        QVERIFY(QDir(videos).mkpath(QStringLiteral("Trip/Night")));
+        QVERIFY(TestSupport::MakeClip(videos + QStringLiteral("/top.mp4"), 1));
+        QVERIFY(TestSupport::MakeClip(videos + QStringLiteral("/Trip/day1.mp4"), 1));
+        QVERIFY(TestSupport::MakeClip(videos + QStringLiteral("/Trip/day1.avi"), 1));
+        QVERIFY(TestSupport::MakeClip(videos + QStringLiteral("/Trip/Night/day1.mp4"), 1));
+        const Ended result = convert({QStringLiteral("--format"), QStringLiteral("mp3"),
+                                      QStringLiteral("--keep-folders"), QStringLiteral("--output"), m_output, videos},
+                                     false);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        const QString name = QFileInfo(videos).fileName();
+        const QStringList tree{name + QStringLiteral("/Trip/Night/day1.mp3"),
+                               name + QStringLiteral("/Trip/day1 (2).mp3"), name + QStringLiteral("/Trip/day1.mp3"),
+                               name + QStringLiteral("/top.mp3")};
+        QCOMPARE(treeOf(m_output, QStringLiteral("*")), tree);
+        for (const QString &output : tree) {
+            const QMap<QString, QString> audio = TestSupport::ProbeAudio(m_output + QLatin1Char('/') + output);
+            QCOMPARE(audio.value(QStringLiteral("codec_name")), QStringLiteral("mp3"));
         }
     }
 };

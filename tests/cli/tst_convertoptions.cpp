@@ -32,6 +32,8 @@ QString choicesText(const ConvertOptions &options)
         parts << QStringLiteral("beside");
     if (options.skipConverted)
         parts << QStringLiteral("skip");
+    if (options.keepFolders)
+        parts << QStringLiteral("keep");
     add("jobs", options.simultaneous);
     if (options.keepAwake)
         parts << QStringLiteral("awake");
@@ -84,6 +86,8 @@ private slots:
                                                           << A::Run << "bitrate=1 channels=1" << ab << QString();
         QTest::newRow("switches") << "--loudness --skip-converted --keep-awake --quiet --beside --jobs 2 a.mkv /v"
                                   << A::Run << "loudness beside skip jobs=2 awake quiet" << ab << QString();
+        QTest::newRow("keep folders, also beside")
+            << "--keep-folders --beside a.mkv /v" << A::Run << "beside keep" << ab << QString();
         QTest::newRow("opus and m4a") << "--format opus --format M4A a.mkv /v" << A::Run << "codec=10" << ab
                                       << QString();
         QTest::newRow("track by language")

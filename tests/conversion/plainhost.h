@@ -18,6 +18,7 @@ struct PlainHost : RunHost
 {
     QStringList paths;
     QStringList statuses;
+    QStringList subfolders; // by row; a row without one goes into the output folder itself
     QString folder;
     EncoderSettings settings;
     bool shutdown = false;
@@ -50,6 +51,7 @@ struct PlainHost : RunHost
             onStatus(row, status);
     }
     QString outputFolderText() const override { return folder; }
+    QString jobSubfolder(int row) const override { return subfolders.value(row); }
     EncoderSettings encoderSettings() const override { return settings; }
     bool saveBesideSource() const override { return besideSource; }
     bool skipConverted() const override { return skip; }

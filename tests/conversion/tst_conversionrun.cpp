@@ -4,6 +4,7 @@
 #include "conversion/encodercommand.h"
 #include "conversion/encoderprocess.h"
 #include "conversion/outputfile.h"
+#include "conversion/outputnaming.h"
 #include "fakeencoder.h"
 #include "fatimage.h"
 #include "plainhost.h"
@@ -12,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMetaEnum>
 #include <QProcess>
@@ -1018,6 +1020,69 @@ private slots:
                  (QStringList{QStringLiteral("clip (2).mp3"), QStringLiteral("clip.mp3")}));
         QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/b/clip.mp3")), qint64(20000));
         QVERIFY(QDir(m_output).isEmpty());
+    }
+
+    // Videos that came in with the added folder Videos, and one added by
+    // itself: a tree of two levels under the output folder, one name twice in
+    // one subfolder, the folders made when their rows start. Where a file
+    // stands in the way of a folder, only that row fails. Beside the videos
+    // the folders play no part.
+    void keptFolders_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<QStringList>("tree"); // the output folder's files afterwards
+        const QStringList kept{QStringLiteral("Blocked"),
+                               QStringLiteral("Videos/Trip/Night/day1.mp3"),
+                               QStringLiteral("Videos/Trip/day1 (2).mp3"),
+                               QStringLiteral("Videos/Trip/day1.mp3"),
+                               QStringLiteral("Videos/a.mp3"),
+                               QStringLiteral("day1.mp3")};
+        QTest::newRow("one at a time") << 1 << false << kept;
+        QTest::newRow("two at once") << 2 << false << kept;
+        QTest::newRow("beside the videos") << 1 << true << QStringList{QStringLiteral("Blocked")};
+    }
+    void keptFolders()
+    {
+        QFETCH(int, simultaneous);
+        QFETCH(bool, beside);
+        QFETCH(QStringList, tree);
+        PlainHost host;
+        prepare(host);
+        host.besideSource = beside;
+        const QString videos = m_sources + QStringLiteral("/Videos");
+        const QString blocked = m_sources + QStringLiteral("/Blocked");
+        const QList<QPair<QString, QString>> rows{
+            {videos, QStringLiteral("Videos/a.avi")},
+            {videos, QStringLiteral("Videos/Trip/day1.avi")},
+            {videos, QStringLiteral("Videos/Trip/Night/day1.avi")},
+            {videos, QStringLiteral("Videos/Trip/day1.mkv")},
+            {QString(), QStringLiteral("loose/day1.avi")},
+            {blocked, QStringLiteral("Blocked/clip.avi")},
+        };
+        for (const auto &[addedFolder, name] : rows) {
+            host.addRow(source(name));
+            host.subfolders << KeptSubfolder(addedFolder, host.paths.last());
+        }
+        QVERIFY(writeFile(m_output + QStringLiteral("/Blocked"), 10));
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QVERIFY(RunBatch(run));
+
+        QStringList statuses(5, QStringLiteral("Completed!"));
+        statuses << (beside ? QStringLiteral("Completed!")
+                            : QStringLiteral("Error: cannot write to the output folder"));
+        QCOMPARE(host.statuses, statuses);
+        QStringList found;
+        QDirIterator files(m_output, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found << QDir(m_output).relativeFilePath(files.next());
+        found.sort();
+        QCOMPARE(found, tree);
+        if (beside) {
+            QVERIFY(QFile::exists(m_sources + QStringLiteral("/Videos/Trip/day1.mp3")));
+            QVERIFY(QFile::exists(m_sources + QStringLiteral("/Videos/Trip/Night/day1.mp3")));
+        }
     }
 
     // A video in the list whose name another row's output would take

@@ -29,6 +29,92 @@ private slots:
         QCOMPARE(OutputFolderFor(QStringLiteral("/videos/trip/day1.mp4"), besideSource, outputFolder), folder);
     }
 
+    void keptSubfolder_data()
+    {
+        QTest::addColumn<QString>("addedFolder");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("subfolder");
+        QTest::newRow("directly inside") << "/home/u/Videos"
+                                         << "/home/u/Videos/day1.mp4"
+                                         << "Videos/";
+        QTest::newRow("one folder down") << "/home/u/Videos"
+                                         << "/home/u/Videos/Trip/day1.mp4"
+                                         << "Videos/Trip/";
+        QTest::newRow("two folders down") << "/home/u/Videos"
+                                          << "/home/u/Videos/Trip/Day 1/a.mkv"
+                                          << "Videos/Trip/Day 1/";
+        QTest::newRow("added with a slash and dots") << "/home/u/./Videos/"
+                                                     << "/home/u/Videos/Trip/day1.mp4"
+                                                     << "Videos/Trip/";
+        QTest::newRow("added by itself") << QString() << "/home/u/Videos/day1.mp4" << QString();
+        QTest::newRow("a folder whose name begins alike is another one") << "/home/u/Videos"
+                                                                         << "/home/u/Videos old/day1.mp4" << QString();
+        QTest::newRow("outside the folder") << "/home/u/Videos"
+                                            << "/home/u/day1.mp4" << QString();
+        QTest::newRow("the root folder has no name") << "/"
+                                                     << "/Trip/day1.mp4"
+                                                     << "Trip/";
+        QTest::newRow("inside the root folder") << "/"
+                                                << "/day1.mp4" << QString();
+    }
+    void keptSubfolder()
+    {
+        QFETCH(QString, addedFolder);
+        QFETCH(QString, source);
+        QFETCH(QString, subfolder);
+        QCOMPARE(KeptSubfolder(addedFolder, source), subfolder);
+    }
+
+    // A batch named with its folders kept: each row is "added folder|video"
+    // (no added folder for a video added by itself), the output folder is /o.
+    void keptFolders_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("besideSource");
+        QTest::addColumn<QStringList>("outputs");
+        const QString videos = QStringLiteral("/home/u/Videos|/home/u/Videos/");
+        QTest::newRow("a tree of two levels")
+            << QStringList{videos + QStringLiteral("a.mp4"), videos + QStringLiteral("Trip/day1.mp4"),
+                           videos + QStringLiteral("Trip/Night/day1.mp4")}
+            << false
+            << QStringList{QStringLiteral("/o/Videos/a.mp3"), QStringLiteral("/o/Videos/Trip/day1.mp3"),
+                           QStringLiteral("/o/Videos/Trip/Night/day1.mp3")};
+        QTest::newRow("one name in two folders, and twice in one")
+            << QStringList{videos + QStringLiteral("Trip/talk.mp4"), videos + QStringLiteral("Concert/talk.mp4"),
+                           videos + QStringLiteral("Trip/talk.mkv")}
+            << false
+            << QStringList{QStringLiteral("/o/Videos/Trip/talk.mp3"), QStringLiteral("/o/Videos/Concert/talk.mp3"),
+                           QStringLiteral("/o/Videos/Trip/talk (2).mp3")};
+        QTest::newRow("a video added by itself goes into the output folder")
+            << QStringList{videos + QStringLiteral("talk.mp4"), QStringLiteral("|/elsewhere/talk.mp4")} << false
+            << QStringList{QStringLiteral("/o/Videos/talk.mp3"), QStringLiteral("/o/talk.mp3")};
+        QTest::newRow("two added folders of one name")
+            << QStringList{videos + QStringLiteral("talk.mp4"), QStringLiteral("/mnt/Videos|/mnt/Videos/talk.mp4")}
+            << false << QStringList{QStringLiteral("/o/Videos/talk.mp3"), QStringLiteral("/o/Videos/talk (2).mp3")};
+        QTest::newRow("beside the video the folders play no part")
+            << QStringList{videos + QStringLiteral("Trip/day1.mp4")} << true
+            << QStringList{QStringLiteral("/home/u/Videos/Trip/day1.mp3")};
+    }
+    void keptFolders()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(bool, besideSource);
+        QFETCH(QStringList, outputs);
+        OutputNames names;
+        names.startBatch(QStringLiteral("/"));
+        for (const QString &row : rows)
+            names.addSource(row.section(QLatin1Char('|'), 1));
+        QStringList named;
+        for (const QString &row : rows) {
+            const QString source = row.section(QLatin1Char('|'), 1);
+            const QString subfolder = KeptSubfolder(row.section(QLatin1Char('|'), 0, 0), source);
+            const QString folder = OutputFolderFor(source, besideSource, QStringLiteral("/o"), subfolder);
+            named << names.choose(source, folder, QStringLiteral("mp3"), true);
+            names.take(named.last());
+        }
+        QCOMPARE(named, outputs);
+    }
+
     void extension_data()
     {
         QTest::addColumn<int>("codec");

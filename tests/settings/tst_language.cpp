@@ -55,6 +55,7 @@ const QStringList KnownKeys = {
     QStringLiteral("FrmSettings.TabSheet3.Caption"),
     QStringLiteral("FrmSettings.cbxNotifyOnNewVersion.Caption"),
     QStringLiteral("FrmSettings.cbxSkipConverted.Caption"),
+    QStringLiteral("FrmSettings.cbxKeepFolders.Caption"),
     QStringLiteral("FrmUpdate2.Label3.Caption"),
     QStringLiteral("FrmUpdate2.Label4.Caption"),
     QStringLiteral("FrmUpdate2.btnYes.Caption"),

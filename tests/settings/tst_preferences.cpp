@@ -53,6 +53,7 @@ const Choice Choices[] = {
     {"CheckBox2", "bool", "false", "true", YES_NO(shutdownWhenDone, setShutdownWhenDone)},
     {"cbxNotifyOnNewVersion", "bool", "true", "false", YES_NO(notifyOnNewVersion, setNotifyOnNewVersion)},
     {"cbxSkipConverted", "bool", "false", "true", YES_NO(skipConverted, setSkipConverted)},
+    {"cbxKeepFolders", "bool", "false", "true", YES_NO(keepFolders, setKeepFolders)},
     {"seSimultaneous", "number", "1", "2", NUMBER(simultaneousConversions, setSimultaneousConversions)},
     {"cbLang", "text", "English", "12", TEXT(language, setLanguage)},
     {"LastUpdateCheck", "text", "", "05/03/2024 17:42:09", TEXT(lastUpdateCheck, setLastUpdateCheck)},

@@ -207,6 +207,25 @@ private slots:
         QVERIFY(!settings->notifyOnNewVersion());
     }
 
+    // Off at first; a click stores it at once, and the next start loads it.
+    void keepFoldersStored()
+    {
+        settings->FormCreate();
+        QVERIFY(!settings->keepFolders());
+        settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QTest::keyClick(settings->cbxKeepFolders(), Qt::Key_Space);
+        QVERIFY(RegReadBool(QStringLiteral("cbxKeepFolders")));
+        QVERIFY(settings->keepFolders());
+        QCOMPARE(settings->cbxKeepFolders()->text(), QStringLiteral("Keep the folders of added folders"));
+
+        newWindows();
+        settings->FormCreate();
+        QVERIFY(settings->keepFolders());
+        QTest::keyClick(settings->cbxKeepFolders(), Qt::Key_Space);
+        QVERIFY(!RegReadBool(QStringLiteral("cbxKeepFolders")));
+    }
+
     void choosingALanguageRelabelsAtOnce()
     {
         settings->FormCreate();
