@@ -759,6 +759,51 @@ private slots:
                  qPrintable(QStringLiteral("%1 -> %2").arg(rangeBefore).arg(rangeAfter)));
     }
 
+    // With every track its own file, each track is measured and evened out
+    // on its own: a quiet and a loud track both end near -16 LUFS.
+    void allTracksEvenedOutEachOnItsOwn()
+    {
+        const QString film = TestSupport::NewFolder(QStringLiteral("sources")) + QStringLiteral("/two.mkv");
+        QVERIFY(TestSupport::RunRealEncoder({QStringLiteral("-f"),
+                                             QStringLiteral("lavfi"),
+                                             QStringLiteral("-i"),
+                                             QStringLiteral("testsrc=s=160x120:r=10:d=8"),
+                                             QStringLiteral("-f"),
+                                             QStringLiteral("lavfi"),
+                                             QStringLiteral("-i"),
+                                             QStringLiteral("sine=f=440:d=8,volume=-30dB"),
+                                             QStringLiteral("-f"),
+                                             QStringLiteral("lavfi"),
+                                             QStringLiteral("-i"),
+                                             QStringLiteral("anoisesrc=color=pink:duration=8:amplitude=0.3"),
+                                             QStringLiteral("-map"),
+                                             QStringLiteral("0:v"),
+                                             QStringLiteral("-map"),
+                                             QStringLiteral("1:a"),
+                                             QStringLiteral("-map"),
+                                             QStringLiteral("2:a"),
+                                             QStringLiteral("-c:v"),
+                                             QStringLiteral("mpeg4"),
+                                             QStringLiteral("-c:a"),
+                                             QStringLiteral("aac"),
+                                             QStringLiteral("-metadata:s:a:1"),
+                                             QStringLiteral("language=deu"),
+                                             film}));
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.evenLoudness = true;
+        host.settings.trackChoice = kAllTracks;
+        host.addRow(film);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        for (const QString &name : {QStringLiteral("two.mp3"), QStringLiteral("two (2, deu).mp3")}) {
+            const double loudness = integratedLoudnessOf(out + QLatin1Char('/') + name);
+            QVERIFY2(qAbs(loudness + 16) <= 1, qPrintable(name + QLatin1Char(' ') + QString::number(loudness)));
+        }
+    }
+
     void failures()
     {
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
