@@ -106,11 +106,3 @@ QList<DroppedFile> VideosOfDrop(const QStringList &paths, MissingPaths missing, 
     }
     return files;
 }
-
-QList<QFileInfo> FilesOfDrop(const QStringList &paths, MissingPaths missing)
-{
-    QList<QFileInfo> files;
-    for (const DroppedFile &dropped : VideosOfDrop(paths, missing, FolderSearch::TopOnly))
-        files << dropped.file;
-    return files;
-}

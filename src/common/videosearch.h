@@ -31,13 +31,6 @@ enum class MissingPaths {
     Kept, // kept in its place, for the conversion to report
 };
 
-// The files that the files and folders of a drop stand for, in order: a
-// folder stands for the video files directly inside it, in name order, and is
-// listed once however often it is named; a file stands for itself, whatever
-// its name. Relative paths count from the working folder. Each entry has
-// been looked at once (its size is known).
-QList<QFileInfo> FilesOfDrop(const QStringList &paths, MissingPaths missing = MissingPaths::Left);
-
 // How far a folder of a drop is searched.
 enum class FolderSearch {
     TopOnly,   // the video files directly inside it
@@ -52,6 +45,11 @@ struct DroppedFile
     QString addedFolder; // absolute, as named (not followed through links)
 };
 
-// FilesOfDrop with the folder each file was found in. With the whole tree,
-// a folder gives its own videos first, then each subfolder's, in name order.
+// The files that the files and folders of a drop stand for, in order, each
+// with the folder of the drop it was found in: a folder stands for the video
+// files inside it (searched as far as search says; with the whole tree, its
+// own videos first, then each subfolder's, in name order) and is listed once
+// however often it is named; a file stands for itself, whatever its name.
+// Relative paths count from the working folder. Each entry has been looked
+// at once (its size is known).
 QList<DroppedFile> VideosOfDrop(const QStringList &paths, MissingPaths missing, FolderSearch search);
