@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <functional>
@@ -357,12 +358,17 @@ private slots:
     void failures_data()
     {
         QTest::addColumn<bool>("quiet");
-        QTest::newRow("every file") << false;
-        QTest::newRow("quiet") << true;
+        QTest::addColumn<bool>("runtimeFolder"); // XDG_RUNTIME_DIR is set, as in a desktop or SSH session
+        QTest::newRow("every file") << false << true;
+        QTest::newRow("quiet") << true << true;
+        // As from cron: the logs go to the private cache folder, and nothing
+        // but the settled lines is printed.
+        QTest::newRow("without a runtime folder") << false << false;
     }
     void failures()
     {
         QFETCH(bool, quiet);
+        QFETCH(bool, runtimeFolder);
         const QString first = source(QStringLiteral("a.avi"));
         const QString broken =
             source(QStringLiteral("b.avi"), QStringLiteral("error=b.avi: Invalid data found when processing input"));
@@ -372,7 +378,13 @@ private slots:
         if (quiet)
             arguments.prepend(QStringLiteral("--quiet"));
 
-        const Ended result = convert(arguments);
+        QProcess process;
+        QProcessEnvironment environment = headless(true);
+        if (!runtimeFolder)
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(AUDIOLYTH_PROGRAM), QStringList{QStringLiteral("--convert")} + arguments);
+        const Ended result = ended(process);
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(filesIn(m_output), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("c.mp3")}));
@@ -380,7 +392,10 @@ private slots:
         QCOMPARE(lines.takeLast(), QString()); // the last line ends, too
         const QString log = lines.value(quiet ? 1 : 2).section(QStringLiteral("  encoder log: "), 1);
         QVERIFY2(QFileInfo(log).isFile(), qPrintable(result.err));
-        QCOMPARE(QFileInfo(log).absolutePath() + QLatin1Char('/'), RuntimeFolder());
+        QCOMPARE(QFileInfo(log).absolutePath() + QLatin1Char('/'),
+                 runtimeFolder ? RuntimeFolder()
+                               : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                         + QStringLiteral("/audiolyth/"));
         QStringList expected{
             broken + QStringLiteral(": Error: Invalid data found when processing input"),
             QStringLiteral("  encoder log: ") + log,

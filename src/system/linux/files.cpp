@@ -133,7 +133,12 @@ bool ReplaceFile(const QString &from, const QString &to)
 
 QString PrivateRuntimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Without XDG_RUNTIME_DIR (cron, a console without a login session) Qt
+    // would pick a folder in /tmp and say so on standard error, which a
+    // scripted --convert prints nothing but its own lines to.
+    QString folder = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+        ? QString()
+        : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     // No usable runtime folder (none set, or one that is not ours): the
     // user's own cache folder is private too, unlike the shared /tmp.
     if (folder.isEmpty()) {
