@@ -654,18 +654,26 @@ bool ConversionRun::startMeasuring(Slot &slot)
     return false;
 }
 
+// The slot's encoder has ended: how it exited, and the last look at its log,
+// whose known error joins what the looks found.
+EncoderLogScan ConversionRun::finishEncoder(Slot &slot, EncoderExit &exit)
+{
+    exit = slot.encoder.Finish();
+    EncoderLogScan finalLog = slot.encoder.FinalLook();
+    if (slot.state.EncoderError.isEmpty())
+        slot.state.EncoderError = finalLog.knownError();
+    return finalLog;
+}
+
 // The measuring run is gone: with its measurement the next one or the
-// conversion starts;
-// a run that failed, was stopped or measured nothing settles the row as a
-// conversion that wrote nothing would.
+// conversion starts; a run that failed, was stopped or measured nothing
+// settles the row as a conversion that wrote nothing would.
 void ConversionRun::settleMeasuring(Slot &slot)
 {
     const int row = slot.job.row;
-    const EncoderExit exit = slot.encoder.Finish();
-    const EncoderLogScan finalLog = slot.encoder.FinalLook();
-    RunState &found = slot.state;
-    if (found.EncoderError.isEmpty())
-        found.EncoderError = finalLog.knownError();
+    EncoderExit exit;
+    const EncoderLogScan finalLog = finishEncoder(slot, exit);
+    const RunState &found = slot.state;
     const QString log = slot.encoder.logPath();
     const LoudnessSummary measured = ReadLoudnessSummary(log);
     slot.job.measuring = false;
@@ -719,11 +727,9 @@ void ConversionRun::settleRow(Slot &slot)
         return;
     }
     const int row = slot.job.row;
-    const EncoderExit exit = slot.encoder.Finish();
-    const EncoderLogScan finalLog = slot.encoder.FinalLook();
-    RunState &found = slot.state;
-    if (found.EncoderError.isEmpty())
-        found.EncoderError = finalLog.knownError();
+    EncoderExit exit;
+    const EncoderLogScan finalLog = finishEncoder(slot, exit);
+    const RunState &found = slot.state;
 
     const QString log = slot.encoder.logPath();
     const QString loudness = loudnessNote(slot.job, log);

@@ -117,6 +117,7 @@ private:
     bool startConversion(Slot &slot);
     bool startMeasuring(Slot &slot);
     void settleMeasuring(Slot &slot);
+    EncoderLogScan finishEncoder(Slot &slot, EncoderExit &exit);
     bool beingWritten(int row) const;
     // The output path for the row's source: in the subfolder its host names
     // for it, if any; probedCodec names the sound of its track for
