@@ -20,6 +20,7 @@
 #include "app/mainwindow.h"
 #include "settings/preferences.h"
 #include "settings/settingswindow.h"
+#include "system/poweroff.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -203,6 +204,12 @@ int main(int argc, char *argv[])
         return 2;
     }
     storeChoices(outputFolder, qMax(simultaneous, 1));
+    // A power-off request is recorded as a failure of the measurement, never
+    // passed on to the machine.
+    SetShutdownHandler([] {
+        batch().failures << QStringLiteral("the batch asked to power the machine off");
+        return false;
+    });
 
     // The command line of the program: its name, then the files.
     QList<QByteArray> words{QByteArray(argv[0])};
