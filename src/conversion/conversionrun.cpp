@@ -572,6 +572,11 @@ bool ConversionRun::startConversion(Slot &slot)
     QList<LoudnessSummary> loudness;
     QStringList echoedPaths{source};
     for (Job::Output &output : slot.job.outputs) {
+        if (FolderStandsAt(output.path)) {
+            failRow(row, OutcomeStatus(UnplacedOutcome(true)));
+            slot.job = Job();
+            return false;
+        }
         output.temporary = std::make_shared<TemporaryOutput>(output.path);
         if (!output.temporary->isValid()) {
             failRow(row,
@@ -750,7 +755,8 @@ void ConversionRun::settleRow(Slot &slot)
     }
     Outcome outcome = JudgeOutcomes(outputFacts);
     if (outcome.kind == Outcome::Completed && !commitAll(slot.job))
-        outcome = UnplacedOutcome();
+        outcome = UnplacedOutcome(std::any_of(slot.job.outputs.cbegin(), slot.job.outputs.cend(),
+                                              [](const Job::Output &output) { return FolderStandsAt(output.path); }));
     m_host.setJobStatus(row,
                         OutcomeStatus(outcome)
                             + (outcome.kind == Outcome::Completed ? trackNote(slot.job) + loudness : QString()));

@@ -102,6 +102,12 @@ void TemporaryOutput::discard()
     m_held.reset();
 }
 
+bool FolderStandsAt(const QString &path)
+{
+    const QFileInfo entry(path);
+    return entry.isDir() && !entry.isSymLink();
+}
+
 int RemoveStaleTemporaries(const QString &folder)
 {
     const QDir dir(folder);

@@ -60,6 +60,10 @@ private:
     std::unique_ptr<Platform::HeldFile> m_held;
 };
 
+// Whether a folder stands under path (a link to one does not count: the
+// output replaces the link). No file can take a folder's place.
+bool FolderStandsAt(const QString &path);
+
 // Deletes the temporary files in folder that no running instance holds:
 // those of an instance that was killed or crashed. Gives how many went.
 int RemoveStaleTemporaries(const QString &folder);

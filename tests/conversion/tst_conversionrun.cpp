@@ -1368,6 +1368,55 @@ private slots:
         QCOMPARE(temporariesIn(folder), QStringList());
     }
 
+    // A folder under the output's name, there before the batch or made while
+    // the encoder runs, is left as it is, and the row says why it failed.
+    void folderUnderTheOutputName_data()
+    {
+        QTest::addColumn<bool>("beforeTheEncoder");
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("there before, one at a time") << true << 1;
+        QTest::newRow("there before, two at once") << true << 2;
+        QTest::newRow("made meanwhile, one at a time") << false << 1;
+        QTest::newRow("made meanwhile, two at once") << false << 2;
+    }
+    void folderUnderTheOutputName()
+    {
+        QFETCH(bool, beforeTheEncoder);
+        QFETCH(int, simultaneous);
+        const QString gate = m_sources + QStringLiteral("/gate");
+        PlainHost host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("clip.avi"), beforeTheEncoder ? QString() : QStringLiteral("until=") + gate));
+        host.addRow(source(QStringLiteral("other.avi")));
+        const QString folder = m_output + QStringLiteral("/clip.mp3");
+        // Made once the encoder writes its temporary file, then the encoder may end.
+        QTimer meanwhile;
+        meanwhile.setInterval(20);
+        connect(&meanwhile, &QTimer::timeout, this, [&] {
+            if (!writingTo(m_output, QStringLiteral("clip.mp3")))
+                return;
+            meanwhile.stop();
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        });
+        if (beforeTheEncoder)
+            QVERIFY(QDir().mkdir(folder));
+        else
+            meanwhile.start();
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses,
+                 (QStringList{QStringLiteral("Error: a folder has the output's name"), QStringLiteral("Completed!")}));
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(temporariesIn(m_output), QStringList());
+        // Nothing is encoded for a name that a folder holds already.
+        QCOMPARE(outputNames(host),
+                 beforeTheEncoder ? QStringList{QStringLiteral("other.mp3")}
+                                  : (QStringList{QStringLiteral("clip.mp3"), QStringLiteral("other.mp3")}));
+    }
+
     // Two videos whose names differ only in letter case get one output name
     // in a folder that ignores case; the folder's rule is put in place here.
     void letterCaseOfTheOutputFolder_data()

@@ -100,6 +100,7 @@ const QStringList KnownKeys = {
     QStringLiteral("Form1.Lv.AccessibleName"),
     QStringLiteral("Form1.ProgressBar1.AccessibleName"),
     QStringLiteral("sOpenFolder"),
+    QStringLiteral("sErrorOutputIsFolder"),
 };
 
 QString ShippedLanguageFolder()
