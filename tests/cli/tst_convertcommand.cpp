@@ -241,6 +241,18 @@ private slots:
         QTest::newRow("original") << QStringList{out, QStringLiteral("--format"), QStringLiteral("Original")}
                                   << QStringList{} << settingsOf(8, 4, 2, 1, 5, false) << "output"
                                   << "mka";
+        // Stored choices that Original ignores are ignored, as in the window.
+        QTest::newRow("original over stored loudness")
+            << QStringList{out, QStringLiteral("--format"), QStringLiteral("Original")}
+            << QStringList{QStringLiteral("loudness=yes"), QStringLiteral("bitrate=0"), QStringLiteral("channels=0")}
+            << settingsOf(8, 0, 2, 0, 5, true) << "output"
+            << "mka";
+        EncoderSettings opus = settingsOf(9, 4, 2, 1, 5, false);
+        opus.opusSamplingRateIndex = 1;
+        QTest::newRow("opus at its own rate") << QStringList{out, QStringLiteral("--format"), QStringLiteral("opus"),
+                                                             QStringLiteral("--rate"), QStringLiteral("12000")}
+                                              << QStringList{} << opus << "output"
+                                              << "opus";
     }
     void optionSets()
     {

@@ -101,6 +101,7 @@ const QStringList KnownKeys = {
     QStringLiteral("Form1.ProgressBar1.AccessibleName"),
     QStringLiteral("sOpenFolder"),
     QStringLiteral("sErrorOutputIsFolder"),
+    QStringLiteral("sCliNotWithFormat"),
 };
 
 QString ShippedLanguageFolder()
