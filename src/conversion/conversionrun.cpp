@@ -471,6 +471,19 @@ QString ConversionRun::trackNote(const Job &job) const
               .arg(job.settings.trackLanguage.trimmed());
 }
 
+// Where the encoder does not take the bitrate chosen, the row's "Completed!"
+// says which one it was given instead.
+QString ConversionRun::bitrateNote(const Job &job)
+{
+    if (!BitrateIsFitted(job.settings))
+        return {};
+    return QLatin1Char(' ')
+        + LanguageText(QStringLiteral("sMexBitrateFitted"),
+                       QStringLiteral("(at %1 kbit/s, the nearest bitrate %2 takes)"))
+              .arg(EncoderBitrateOf(job.settings))
+              .arg(CodecLabelOf(job.settings.codecIndex));
+}
+
 bool ConversionRun::startRow(Slot &slot, int row)
 {
     // One at a time, the bar follows the file: empty until its duration is known.
@@ -759,7 +772,9 @@ void ConversionRun::settleRow(Slot &slot)
                                               [](const Job::Output &output) { return FolderStandsAt(output.path); }));
     m_host.setJobStatus(row,
                         OutcomeStatus(outcome)
-                            + (outcome.kind == Outcome::Completed ? trackNote(slot.job) + loudness : QString()));
+                            + (outcome.kind == Outcome::Completed
+                                   ? trackNote(slot.job) + bitrateNote(slot.job) + loudness
+                                   : QString()));
     if (outcome.deleteOutput) {
         KillProcessByPath(EncoderPath(), log);
         for (const Job::Output &output : std::as_const(slot.job.outputs))

@@ -137,6 +137,7 @@ private:
     void failRow(int row, const QString &status);
     void keepFailedLog(int row, const QString &logPath);
     QString trackNote(const Job &job) const;
+    static QString bitrateNote(const Job &job);
     QString loudnessNote(const Job &job, const QString &log) const;
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);

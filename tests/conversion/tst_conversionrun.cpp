@@ -256,6 +256,42 @@ private slots:
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
     }
 
+    // A bitrate the encoder does not take is brought to the nearest one it
+    // takes, and the completed row says so.
+    void bitrateBroughtIntoRange_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("bitrate");  // index: 0 is 30 kbit/s, 8 is 320
+        QTest::addColumn<int>("channels"); // index: 0 is mono
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("MP2 at 30 kbit/s") << 1 << 0 << 1 << "32k"
+                                          << "Completed! (at 32 kbit/s, the nearest bitrate MP2 takes)";
+        QTest::newRow("OGG mono at 320 kbit/s") << 4 << 8 << 0 << "240k"
+                                                << "Completed! (at 240 kbit/s, the nearest bitrate OGG takes)";
+        QTest::newRow("MP3 at 128 kbit/s") << 0 << 4 << 1 << "128k"
+                                           << "Completed!";
+    }
+    void bitrateBroughtIntoRange()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, bitrate);
+        QFETCH(int, channels);
+        QFETCH(QString, given);
+        QFETCH(QString, status);
+        PlainHost host;
+        prepare(host);
+        host.settings.codecIndex = codec;
+        host.settings.bitrateIndex = bitrate;
+        host.settings.channelIndex = channels;
+        host.addRow(source(QStringLiteral("clip.avi")));
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{status});
+        const QStringList args = FakeEncoder::Invocations(m_program).value(0);
+        QCOMPARE(args.value(args.indexOf(QStringLiteral("-ab")) + 1), given);
+    }
+
     // A damaged stream makes the encoder print warnings by the hundred
     // megabytes before it says anything else; the file still settles as it
     // would without them.

@@ -102,6 +102,7 @@ const QStringList KnownKeys = {
     QStringLiteral("sOpenFolder"),
     QStringLiteral("sErrorOutputIsFolder"),
     QStringLiteral("sCliNotWithFormat"),
+    QStringLiteral("sMexBitrateFitted"),
 };
 
 QString ShippedLanguageFolder()
