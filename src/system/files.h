@@ -67,7 +67,7 @@ bool FlushFile(const QString &path);
 bool ReplaceFile(const QString &from, const QString &to);
 
 // The user's private folder for the program's temporary files, which no other
-// user can write into, without a trailing '/'; empty when there is none.
+// user can read or write into, without a trailing '/'; empty when there is none.
 QString PrivateRuntimeFolder();
 
 } // namespace Platform

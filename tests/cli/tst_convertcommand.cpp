@@ -74,6 +74,16 @@ void storeChoices(const QStringList &choices)
     }
 }
 
+// The number of a process that has ended.
+qint64 endedProcess()
+{
+    QProcess ended;
+    ended.start(QStandardPaths::findExecutable(QStringLiteral("true")), QStringList());
+    const qint64 pid = ended.waitForStarted() ? ended.processId() : 0;
+    ended.waitForFinished();
+    return pid;
+}
+
 // Whether the process ignores the signal, as /proc tells ("SigIgn", a mask
 // in hexadecimal whose bit n-1 stands for signal n).
 bool ignoresSignal(qint64 pid, int signalNumber)
@@ -406,6 +416,20 @@ private slots:
         if (quiet)
             arguments.prepend(QStringLiteral("--quiet"));
 
+        // Without a runtime folder, the cache folder that an older version
+        // made readable to all, with a log kept a month ago by a process
+        // that has ended.
+        const QString cache =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/audiolyth");
+        const QString stale = cache + QStringLiteral("/failed_log_%1_1.txt").arg(endedProcess());
+        if (!runtimeFolder) {
+            QVERIFY(QDir().mkpath(cache));
+            QVERIFY(QFile::setPermissions(cache,
+                                          QFile::permissions(cache) | QFileDevice::ReadOther | QFileDevice::ExeOther));
+            QFile old(stale);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\n") > 0 && old.flush());
+            QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-31), QFileDevice::FileModificationTime));
+        }
         QProcess process;
         QProcessEnvironment environment = headless(true);
         if (!runtimeFolder)
@@ -435,6 +459,13 @@ private slots:
         }
         QCOMPARE(lines, expected);
         QVERIFY(!result.err.contains(QLatin1Char('\r')) && !result.err.contains(QLatin1Char('\x1b')));
+        if (!runtimeFolder) {
+            // The owner's bits alone ("User" stands for whoever runs the test).
+            const QFileDevice::Permissions user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+            QCOMPARE(QFile::permissions(cache) & ~user,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QVERIFY(!QFileInfo::exists(stale));
+        }
         QFile::remove(log);
     }
 

@@ -52,6 +52,15 @@ bool flushDescriptor(int descriptor)
     return result == 0;
 }
 
+// The kept logs name the user's files: a folder of the user's made for the
+// user's eyes only, also where an older version made it readable to all.
+void makePrivate(const QByteArray &folder)
+{
+    struct stat info;
+    if (::stat(folder.constData(), &info) == 0 && info.st_uid == ::getuid() && (info.st_mode & 07777) != S_IRWXU)
+        ::chmod(folder.constData(), S_IRWXU);
+}
+
 } // namespace
 
 namespace Platform {
@@ -147,6 +156,8 @@ QString PrivateRuntimeFolder()
             folder += QStringLiteral("/audiolyth");
         if (!QDir().mkpath(folder))
             folder.clear();
+        else
+            makePrivate(QFile::encodeName(folder));
     }
     return folder;
 }
