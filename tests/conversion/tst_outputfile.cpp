@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -245,6 +248,37 @@ private slots:
         QCOMPARE(RemoveStaleTemporaries(m_folder), 1);
         QVERIFY(!QFileInfo::exists(path));
         QFile::remove(ready);
+    }
+
+    // An NFS client makes an exclusive flock lock a lock of the whole file on
+    // the server, which it grants only to a descriptor open for writing: the
+    // clean-up opens every temporary it looks at so, and one that is held
+    // stays all the same. (The kernel tells how a file was open when it is
+    // closed.)
+    void cleanUpOpensForWriting()
+    {
+        TemporaryOutput running(m_folder + QStringLiteral("/running.mp3"));
+        const QString name = QFileInfo(running.temporaryPath()).fileName();
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(m_folder).constData(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)
+                >= 0);
+        QCOMPARE(RemoveStaleTemporaries(m_folder), 0);
+        QStringList closedAfterWriting;
+        QStringList closedAfterReading;
+        alignas(inotify_event) char events[4096];
+        const ssize_t length = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            if (event->len > 0)
+                (event->mask & IN_CLOSE_WRITE ? closedAfterWriting : closedAfterReading)
+                    << QFile::decodeName(event->name);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+        ::close(watch);
+        QCOMPARE(closedAfterWriting, QStringList{name});
+        QCOMPARE(closedAfterReading, QStringList());
+        QVERIFY(QFileInfo::exists(running.temporaryPath()));
     }
 
     void letterCaseOfThisFileSystem()

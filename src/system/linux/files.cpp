@@ -100,7 +100,14 @@ std::unique_ptr<HeldFile> CreateHeldFile(const QString &path)
 bool RemoveUnheldFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Only a plain file is opened: never a device, a pipe or a link.
+    struct stat entry;
+    if (::lstat(name.constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return false;
+    // For writing, as the holder opened it: an NFS client makes an exclusive
+    // flock lock a lock of the whole file on the server, which it grants only
+    // to a descriptor open for writing.
+    const int descriptor = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     struct stat info;
