@@ -17,10 +17,6 @@
 
 #include <algorithm>
 
-namespace {
-const qint64 kProbeTimeoutMs = 30000; // ffprobe's time to name the source's sound
-} // namespace
-
 // A row on its way through an encoder, and what the settling needs of it.
 struct ConversionRun::Job
 {
@@ -187,6 +183,7 @@ bool ConversionRun::start()
     m_folders.clear();
     m_probedSound.clear();
     m_chosenStreams.clear();
+    m_unprobed.clear();
     m_converted = 0;
     m_failed = 0;
     m_skipped = 0;
@@ -286,11 +283,11 @@ void ConversionRun::overSlots(SlotStep asking, SlotStep encoding, void (Conversi
 void ConversionRun::giveUpSlowProbes(Slot &slot)
 {
     if (slot.job.probing) {
-        slot.probe.GiveUpAfter(kProbeTimeoutMs);
+        slot.probe.GiveUpAfter(m_probeTimeoutMs);
         return;
     }
-    slot.sourceLength.GiveUpAfter(kProbeTimeoutMs);
-    slot.outputLength.GiveUpAfter(kProbeTimeoutMs);
+    slot.sourceLength.GiveUpAfter(m_probeTimeoutMs);
+    slot.outputLength.GiveUpAfter(m_probeTimeoutMs);
 }
 
 void ConversionRun::encoderEnded(Slot &slot)
@@ -320,6 +317,19 @@ void ConversionRun::probeAnswered()
         if (!first || !first->probe.isAnswered())
             break;
         first->job.probing = false;
+        if (first->probe.gaveUp()) {
+            // The track and the tags cannot be chosen without the streams;
+            // "Original" goes on in a container that holds any sound.
+            if (NeedsStreams(first->job.settings)) {
+                const int row = first->job.row;
+                first->job = Job();
+                failRow(row,
+                        probeGaveUpText("sErrorProbeGaveUp",
+                                        "Error: the look at the video's streams was given up after %1 s"));
+                continue;
+            }
+            m_unprobed.insert(first->job.source);
+        }
         const QByteArray answer = first->probe.succeeded() ? first->probe.output() : QByteArray();
         if (NeedsStreams(first->job.settings)) {
             const StreamChoice choice = ChooseStreams(ParseStreamsProbe(answer), first->job.settings);
@@ -469,6 +479,22 @@ QString ConversionRun::trackNote(const Job &job) const
     return QLatin1Char(' ')
         + LanguageText(QStringLiteral("sMexTrackFallback"), QStringLiteral("(no track in %1: the default track)"))
               .arg(job.settings.trackLanguage.trimmed());
+}
+
+QString ConversionRun::probeGaveUpText(const char *key, const char *english) const
+{
+    return LanguageText(QLatin1String(key), QLatin1String(english)).arg(m_probeTimeoutMs / 1000);
+}
+
+// Where ffprobe was given up on, the row's "Completed!" says so: the sound
+// went into a container that holds any.
+QString ConversionRun::unprobedNote(const Job &job) const
+{
+    if (!m_unprobed.contains(job.source))
+        return {};
+    return QLatin1Char(' ')
+        + probeGaveUpText("sMexProbeGaveUp",
+                          "(the look at the video's sound was given up after %1 s: kept as it is in Matroska)");
 }
 
 // Where the encoder does not take the bitrate chosen, the row's "Completed!"
@@ -773,7 +799,7 @@ void ConversionRun::settleRow(Slot &slot)
     m_host.setJobStatus(row,
                         OutcomeStatus(outcome)
                             + (outcome.kind == Outcome::Completed
-                                   ? trackNote(slot.job) + bitrateNote(slot.job) + loudness
+                                   ? trackNote(slot.job) + unprobedNote(slot.job) + bitrateNote(slot.job) + loudness
                                    : QString()));
     if (outcome.deleteOutput) {
         KillProcessByPath(EncoderPath(), log);

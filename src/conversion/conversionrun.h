@@ -84,6 +84,10 @@ public:
     // progress bar following the current file.
     void setSimultaneous(int files) { m_nextSimultaneous = qMax(files, 1); }
 
+    // How long ffprobe is waited for when it is asked about a source or an
+    // output before the encoder starts (30 seconds); tests shorten it.
+    void setProbeTimeout(qint64 ms) { m_probeTimeoutMs = ms; }
+
 signals:
     // The row has its final status in this batch.
     void rowSettled(int row, ConversionRun::RowOutcome outcome);
@@ -137,6 +141,8 @@ private:
     void failRow(int row, const QString &status);
     void keepFailedLog(int row, const QString &logPath);
     QString trackNote(const Job &job) const;
+    QString unprobedNote(const Job &job) const;
+    QString probeGaveUpText(const char *key, const char *english) const;
     static QString bitrateNote(const Job &job);
     QString loudnessNote(const Job &job, const QString &log) const;
     void stepSlot(Slot &slot);
@@ -160,6 +166,8 @@ private:
     std::unique_ptr<IdleSleepBlocker> m_awake;
     QHash<QString, SourceSound> m_probedSound;    // source: its sound, as ffprobe described it
     QHash<QString, StreamChoice> m_chosenStreams; // source: its streams and the track chosen, where asked for
+    QSet<QString> m_unprobed;                     // sources whose sound ffprobe was given up on
+    qint64 m_probeTimeoutMs = 30000;
     int m_converted = 0;
     int m_failed = 0;
     int m_skipped = 0;

@@ -630,6 +630,56 @@ private slots:
         QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec ") + encoder));
     }
 
+    // ffprobe that does not answer in time is given up on, and the row says
+    // so: a choice that needs the video's streams (a track per file, a
+    // language, the tags) cannot be made and the row fails with that reason;
+    // "Original" keeps the sound in a container that holds any.
+    void probeGivenUp_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<bool>("keepTags");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("output"); // empty: the encoder does not run
+        const QString failed = QStringLiteral("Error: the look at the video's streams was given up after 1 s");
+        QTest::newRow("all tracks") << 0 << kAllTracks << false << failed << "";
+        QTest::newRow("a language") << 0 << kLanguageTrack << false << failed << "";
+        QTest::newRow("the tags") << 0 << kDefaultTrack << true << failed << "";
+        QTest::newRow("original")
+            << kOriginalSoundCodec << kDefaultTrack << false
+            << "Completed! (the look at the video's sound was given up after 1 s: kept as it is in Matroska)"
+            << "clip.mka";
+    }
+    void probeGivenUp()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, track);
+        QFETCH(bool, keepTags);
+        QFETCH(QString, status);
+        QFETCH(QString, output);
+        PlainHost host;
+        prepare(host);
+        host.settings.codecIndex = codec;
+        host.settings.trackChoice = track;
+        host.settings.trackLanguage = QStringLiteral("deu");
+        host.settings.keepTags = keepTags;
+        const QString clip = source(QStringLiteral("clip.avi"));
+        QVERIFY(fakeDurations({{clip, QStringLiteral("hang")}}));
+        host.addRow(clip);
+        host.addRow(source(QStringLiteral("next.avi")));
+        ConversionRun run(host);
+        run.setProbeTimeout(1000);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses.value(0), status);
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QCOMPARE(runs.size(), output.isEmpty() ? 1 : 2);
+        if (!output.isEmpty())
+            QCOMPARE(finalPathOf(runs.first().last()), m_output + QLatin1Char('/') + output);
+        // The next row goes on as ever; with the streams known it ends without a note.
+        QVERIFY(host.statuses.value(1).startsWith(QLatin1String("Completed!")));
+        QVERIFY(!host.statuses.value(1).contains(QLatin1String("given up")));
+    }
+
     // ffprobe for a film with three sound tracks (eng, deu, none), here a
     // script; it gives the durations of the video and its outputs from a
     // table ("path<TAB>seconds" lines).

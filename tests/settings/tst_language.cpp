@@ -103,6 +103,8 @@ const QStringList KnownKeys = {
     QStringLiteral("sErrorOutputIsFolder"),
     QStringLiteral("sCliNotWithFormat"),
     QStringLiteral("sMexBitrateFitted"),
+    QStringLiteral("sErrorProbeGaveUp"),
+    QStringLiteral("sMexProbeGaveUp"),
 };
 
 QString ShippedLanguageFolder()
