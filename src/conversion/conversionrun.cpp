@@ -27,6 +27,7 @@ struct ConversionRun::Job
         QString path;
         std::shared_ptr<TemporaryOutput> temporary; // where the encoder writes the output
         Platform::FileStamp before;                 // the temporary file as it was before the encoder started
+        bool shortened = false;                     // the name was cut short to fit its folder
         SourceSound sound;                          // of its track, for "Original"
         StreamChoice choice;                        // its track, where the streams were asked for
         LoudnessSummary loudness;                   // of its track, once measured
@@ -416,7 +417,7 @@ void ConversionRun::finish()
 }
 
 QString ConversionRun::decideOutput(int row, const QString &sourcePath, const EncoderSettings &settings,
-                                    const QString &probedCodec, const QString &nameSuffix)
+                                    const QString &probedCodec, const QString &nameSuffix, bool *shortened)
 {
     const QString subfolder = m_besideSource ? QString() : m_host.jobSubfolder(row);
     const QString folder = OutputFolderFor(sourcePath, m_besideSource, m_host.outputFolderText(), subfolder);
@@ -428,7 +429,8 @@ QString ConversionRun::decideOutput(int row, const QString &sourcePath, const En
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
     const bool caseApart = m_folders.tellsCaseApart(resolved(folder));
-    return m_names.choose(sourcePath, folder, extension, caseApart, nameSuffix);
+    return m_names.choose(sourcePath, folder, extension, caseApart, nameSuffix, Platform::NameLimitOf(resolved(folder)),
+                          shortened);
 }
 
 bool ConversionRun::mayBeConverted(const Job &job) const
@@ -497,6 +499,18 @@ QString ConversionRun::unprobedNote(const Job &job) const
                           "(the look at the video's sound was given up after %1 s: kept as it is in Matroska)");
 }
 
+// Where a name was cut short to fit its folder, the row's "Completed!" says
+// so: the output is not found under the video's name.
+QString ConversionRun::shortenedNote(const Job &job)
+{
+    if (std::none_of(job.outputs.cbegin(), job.outputs.cend(),
+                     [](const Job::Output &output) { return output.shortened; }))
+        return {};
+    return QLatin1Char(' ')
+        + LanguageText(QStringLiteral("sMexNameShortened"),
+                       QStringLiteral("(the name was cut short to fit the folder)"));
+}
+
 // Where the encoder does not take the bitrate chosen, the row's "Completed!"
 // says which one it was given instead.
 QString ConversionRun::bitrateNote(const Job &job)
@@ -560,8 +574,8 @@ bool ConversionRun::startEncoder(Slot &slot)
         output.choice = choice;
         const QString language =
             choice.known && choice.track >= 0 ? choice.streams.tracks.at(choice.track).language : QString();
-        output.path =
-            decideOutput(row, source, settings, output.sound.codec, TrackNameSuffix(int(outputs.size()), language));
+        output.path = decideOutput(row, source, settings, output.sound.codec,
+                                   TrackNameSuffix(int(outputs.size()), language), &output.shortened);
         if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
             // The encoder would overwrite its own source.
             failRow(row, CannotConvertStatus());
@@ -798,9 +812,9 @@ void ConversionRun::settleRow(Slot &slot)
                                               [](const Job::Output &output) { return FolderStandsAt(output.path); }));
     m_host.setJobStatus(row,
                         OutcomeStatus(outcome)
-                            + (outcome.kind == Outcome::Completed
-                                   ? trackNote(slot.job) + unprobedNote(slot.job) + bitrateNote(slot.job) + loudness
-                                   : QString()));
+                            + (outcome.kind == Outcome::Completed ? trackNote(slot.job) + shortenedNote(slot.job)
+                                       + unprobedNote(slot.job) + bitrateNote(slot.job) + loudness
+                                                                  : QString()));
     if (outcome.deleteOutput) {
         KillProcessByPath(EncoderPath(), log);
         for (const Job::Output &output : std::as_const(slot.job.outputs))

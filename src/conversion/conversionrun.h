@@ -127,7 +127,7 @@ private:
     // for it, if any; probedCodec names the sound of its track for
     // "Original", nameSuffix comes after the video's name (TrackNameSuffix).
     QString decideOutput(int row, const QString &sourcePath, const EncoderSettings &settings,
-                         const QString &probedCodec, const QString &nameSuffix);
+                         const QString &probedCodec, const QString &nameSuffix, bool *shortened);
     // Before any encoder starts, once a row's output paths are decided: a
     // file is there under each that may be the row's finished conversion,
     // which ffprobe is then asked about, output by output; it is (the
@@ -144,6 +144,7 @@ private:
     QString unprobedNote(const Job &job) const;
     QString probeGaveUpText(const char *key, const char *english) const;
     static QString bitrateNote(const Job &job);
+    static QString shortenedNote(const Job &job);
     QString loudnessNote(const Job &job, const QString &log) const;
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);

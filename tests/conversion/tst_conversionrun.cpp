@@ -806,6 +806,56 @@ private slots:
             QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + name), qint64(skipped ? 6000 : 20000));
     }
 
+    // A video whose name takes 251 bytes: its output's name takes the 255 a
+    // folder allows, and its temporary file a shorter one that fits. With
+    // every track its own output, the names with a track's number are cut
+    // short and the row says so; the next batch finds every output again
+    // and skips the video.
+    void longNames_data()
+    {
+        QTest::addColumn<bool>("allTracks");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("status");
+        const QString a251(251, QLatin1Char('a'));
+        QTest::newRow("255 bytes") << false << QStringList{a251 + QStringLiteral(".mp3")} << "Completed!";
+        QTest::newRow("255 bytes, all tracks")
+            << true
+            << QStringList{a251 + QStringLiteral(".mp3"), a251.left(242) + QStringLiteral(" (2, deu).mp3"),
+                           a251.left(247) + QStringLiteral(" (3).mp3")}
+            << "Completed! (the name was cut short to fit the folder)";
+    }
+    void longNames()
+    {
+        QFETCH(bool, allTracks);
+        QFETCH(QStringList, names);
+        QFETCH(QString, status);
+        const QString film = source(QString(251, QLatin1Char('a')) + QStringLiteral(".avi"));
+        QMap<QString, QString> durations{{film, QStringLiteral("2.0")}};
+        for (const QString &name : std::as_const(names))
+            durations.insert(m_output + QLatin1Char('/') + name, QStringLiteral("2.0"));
+        QVERIFY(fakeThreeTrackProbe(durations));
+        PlainHost host;
+        prepare(host);
+        host.settings.trackChoice = allTracks ? kAllTracks : kDefaultTrack;
+        host.addRow(film);
+        {
+            ConversionRun run(host);
+            QVERIFY(RunBatch(run));
+        }
+        QCOMPARE(host.statuses, QStringList{status});
+        QStringList sorted = names;
+        sorted.sort();
+        QCOMPARE(QDir(m_output).entryList(QDir::Files | QDir::Hidden, QDir::Name), sorted);
+        for (const QString &name : std::as_const(names))
+            QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + name), qint64(20000));
+
+        host.skip = true;
+        ConversionRun again(host);
+        QVERIFY(RunBatch(again));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Skipped: already converted")});
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
+    }
+
     void stopAndClosing_data()
     {
         QTest::addColumn<QString>("how");

@@ -43,20 +43,37 @@ private slots:
     {
         QTest::addColumn<QString>("finalName");
         QTest::addColumn<QString>("temporary");
+        QTest::addColumn<int>("nameLimit");
         QTest::newRow("mp3") << "talk.mp3"
-                             << ".talk.mp3.part-ab12cd.mp3";
+                             << ".talk.mp3.part-ab12cd.mp3" << 0;
         QTest::newRow("dots in the name") << "clip.part1.flac"
-                                          << ".clip.part1.flac.part-ab12cd.flac";
+                                          << ".clip.part1.flac.part-ab12cd.flac" << 0;
         QTest::newRow("a copy's name") << "talk (2).m4a"
-                                       << ".talk (2).m4a.part-ab12cd.m4a";
+                                       << ".talk (2).m4a.part-ab12cd.m4a" << 0;
         QTest::newRow("no name before the extension") << ".mp3"
-                                                      << "..mp3.part-ab12cd.mp3";
+                                                      << "..mp3.part-ab12cd.mp3" << 0;
+        // A name that fits its folder whose temporary name would not: the
+        // part before the extension is cut short, between characters.
+        const QString a251(251, QLatin1Char('a'));
+        QTest::newRow("255 bytes") << a251 + QStringLiteral(".mp3")
+                                   << QLatin1Char('.') + a251.left(234) + QStringLiteral(".mp3.part-ab12cd.mp3") << 0;
+        const QString umlauts(125, QChar(0xe4)); // "ä", 2 bytes each
+        QTest::newRow("250 bytes of two-byte letters")
+            << umlauts + QStringLiteral(".flac")
+            << QLatin1Char('.') + umlauts.left(116) + QStringLiteral(".flac.part-ab12cd.flac") << 0;
+        QTest::newRow("a folder of shorter names")
+            << QStringLiteral("talk.mp3") << QStringLiteral(".ta.mp3.part-ab12cd.mp3") << 23;
+        QTest::newRow("just fits") << a251.left(234) + QStringLiteral(".mp3")
+                                   << QLatin1Char('.') + a251.left(234) + QStringLiteral(".mp3.part-ab12cd.mp3") << 0;
     }
     void temporaryNames()
     {
         QFETCH(QString, finalName);
         QFETCH(QString, temporary);
-        QCOMPARE(TemporaryNameFor(finalName, QStringLiteral("ab12cd")), temporary);
+        QFETCH(int, nameLimit);
+        const int limit = nameLimit > 0 ? nameLimit : kLongestName;
+        QCOMPARE(TemporaryNameFor(finalName, QStringLiteral("ab12cd"), limit), temporary);
+        QVERIFY(FileNameBytes(temporary) <= limit);
         QVERIFY(IsTemporaryName(temporary));
     }
 

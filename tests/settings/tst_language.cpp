@@ -105,6 +105,7 @@ const QStringList KnownKeys = {
     QStringLiteral("sMexBitrateFitted"),
     QStringLiteral("sErrorProbeGaveUp"),
     QStringLiteral("sMexProbeGaveUp"),
+    QStringLiteral("sMexNameShortened"),
 };
 
 QString ShippedLanguageFolder()
