@@ -53,7 +53,8 @@ ConsoleChoices choicesOf(const ConvertOptions &options)
     settings.codecIndex = options.codecIndex.value_or(0); // the window starts with MP3, too
     settings.bitrateIndex = options.bitrateIndex ? *options.bitrateIndex : stored.bitrateIndex();
     settings.samplingRateIndex = options.samplingRateIndex ? *options.samplingRateIndex : stored.samplingRateIndex();
-    settings.opusSamplingRateIndex = stored.opusSamplingRateIndex();
+    settings.opusSamplingRateIndex =
+        options.opusSamplingRateIndex ? *options.opusSamplingRateIndex : stored.opusSamplingRateIndex();
     settings.channelIndex = options.channelIndex ? *options.channelIndex : stored.channelIndex();
     settings.keepTags = stored.keepTags();
     settings.trackChoice = options.trackChoice ? *options.trackChoice : stored.audioTrack();

@@ -33,6 +33,12 @@ QString togetherText(const QString &one, const QString &other)
         .arg(one, other);
 }
 
+QString notWithFormatText(const QString &option, const QString &format)
+{
+    return LanguageText(QStringLiteral("sCliNotWithFormat"), QStringLiteral("--%1 does not apply to --format %2."))
+        .arg(option, format);
+}
+
 // A whole number from first to last, or nothing.
 std::optional<int> numberIn(const QString &text, int first, int last)
 {
@@ -102,12 +108,32 @@ struct Reader
         return options.bitrateIndex.has_value();
     }
 
+    // Opus takes rates of its own, as the window's list for it does.
     bool readRate()
     {
         if (!isSet("rate"))
             return true;
+        if (options.codecIndex == kOpusCodec) {
+            options.opusSamplingRateIndex = indexIn("rate", OpusSamplingRateChoices(), value("rate"));
+            return options.opusSamplingRateIndex.has_value();
+        }
         options.samplingRateIndex = indexIn("rate", SamplingRateChoices(), value("rate"));
         return options.samplingRateIndex.has_value();
+    }
+
+    // Original copies the sound as it is: what would change it is refused,
+    // as the window greys it out.
+    bool appliesToFormat()
+    {
+        if (options.codecIndex != kOriginalSoundCodec)
+            return true;
+        for (const char *name : {"bitrate", "rate", "channels", "boost", "loudness"}) {
+            if (isSet(name)) {
+                options.error = notWithFormatText(QLatin1String(name), CodecLabelOf(kOriginalSoundCodec));
+                return false;
+            }
+        }
+        return true;
     }
 
     bool readChannels()
@@ -181,8 +207,9 @@ struct Reader
 
     bool readValues()
     {
-        return apart("boost", "loudness") && apart("output", "beside") && readFormat() && readBitrate() && readRate()
-            && readChannels() && readTrack() && readNumber("boost", 0, 50, options.volumeBoost) && readOutput()
+        return apart("boost", "loudness") && apart("output", "beside") && readFormat() && appliesToFormat()
+            && readBitrate() && readRate() && readChannels() && readTrack()
+            && readNumber("boost", 0, 50, options.volumeBoost) && readOutput()
             && readNumber("jobs", 1, cores, options.simultaneous);
     }
 };
@@ -249,6 +276,11 @@ QStringList BitrateChoices()
 QStringList SamplingRateChoices()
 {
     return entriesOf(SamplingRateTextOf);
+}
+
+QStringList OpusSamplingRateChoices()
+{
+    return entriesOf(OpusSamplingRateTextOf);
 }
 
 int MostSimultaneousConversions()

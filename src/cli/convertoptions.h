@@ -24,21 +24,22 @@ struct ConvertOptions
     QStringList paths; // the files and folders named, in order
 
     // The choices given; those not given come from the store.
-    std::optional<int> codecIndex;        // --format
-    std::optional<int> bitrateIndex;      // --bitrate
-    std::optional<int> samplingRateIndex; // --rate
-    std::optional<int> channelIndex;      // --channels
-    std::optional<int> trackChoice;       // --track: default, all, or a language's code
-    QString trackLanguage;                // --track LANG: the code, in lower case
-    std::optional<int> volumeBoost;       // --boost, which also turns loudness off
-    bool evenLoudness = false;            // --loudness
-    std::optional<QString> outputFolder;  // --output, which also turns "beside" off
-    bool besideVideo = false;             // --beside
-    bool skipConverted = false;           // --skip-converted
-    bool keepFolders = false;             // --keep-folders
-    std::optional<int> simultaneous;      // --jobs
-    bool keepAwake = false;               // --keep-awake
-    bool quiet = false;                   // --quiet
+    std::optional<int> codecIndex;            // --format
+    std::optional<int> bitrateIndex;          // --bitrate
+    std::optional<int> samplingRateIndex;     // --rate
+    std::optional<int> opusSamplingRateIndex; // --rate with --format opus, from Opus's own rates
+    std::optional<int> channelIndex;          // --channels
+    std::optional<int> trackChoice;           // --track: default, all, or a language's code
+    QString trackLanguage;                    // --track LANG: the code, in lower case
+    std::optional<int> volumeBoost;           // --boost, which also turns loudness off
+    bool evenLoudness = false;                // --loudness
+    std::optional<QString> outputFolder;      // --output, which also turns "beside" off
+    bool besideVideo = false;                 // --beside
+    bool skipConverted = false;               // --skip-converted
+    bool keepFolders = false;                 // --keep-folders
+    std::optional<int> simultaneous;          // --jobs
+    bool keepAwake = false;                   // --keep-awake
+    bool quiet = false;                       // --quiet
 };
 
 // Whether the command line asks for the batch without a window: "--convert"
@@ -46,7 +47,9 @@ struct ConvertOptions
 bool IsConvertCommand(const QStringList &arguments);
 
 // Reads arguments (the first is the program's own name); --jobs takes 1 up
-// to cores.
+// to cores. An option that the format chosen ignores, as the window greys it
+// out, is refused: --bitrate, --rate, --channels, --boost and --loudness with
+// Original; with Opus, --rate takes Opus's own rates.
 ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores);
 
 // The names --format takes, as the codec list shows them; the values
@@ -54,6 +57,7 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores);
 QStringList FormatNames();
 QStringList BitrateChoices();
 QStringList SamplingRateChoices();
+QStringList OpusSamplingRateChoices();
 
 // The most files converted at once: one per core.
 int MostSimultaneousConversions();

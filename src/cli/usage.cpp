@@ -33,7 +33,8 @@ QString HelpText()
                           "error, a line for every file as it ends, with its status, the encoder log of\n"
                           "a failed file, and a summary; on a terminal also a line that tells how far\n"
                           "the batch is. Ctrl+C stops the batch as Stop does; SIGTERM and SIGHUP end\n"
-                          "it as closing the window does.\n"
+                          "it as closing the window does. A signal ignored when it started stays\n"
+                          "ignored (nohup), and a closed standard error loses lines, not the batch.\n"
                           "\n"
                           "Options:\n"
                           "  -h, --help            show this help and exit\n"
@@ -42,13 +43,16 @@ QString HelpText()
                           "      --format NAME     %1\n"
                           "                        (in any letter case)\n"
                           "      --bitrate KBIT    %2\n"
-                          "      --rate HZ         %3\n"
+                          "      --rate HZ         %3;\n"
+                          "                        with --format opus: %8\n"
                           "      --channels N      1 (mono) or 2 (stereo)\n"
                           "      --track LANG      the first audio track in language LANG (an ISO 639-2\n"
                           "                        code: eng, deu, ...), else the default one; default;\n"
                           "                        or all, one audio file per track\n"
                           "      --boost DB        raise the volume by 0 to 50 decibels\n"
                           "      --loudness        even out loudness (EBU R128) instead of a boost\n"
+                          "                        (Original copies the sound: it takes none of --bitrate,\n"
+                          "                        --rate, --channels, --boost, --loudness)\n"
                           "      --output FOLDER   write the audio files into FOLDER (made when missing)\n"
                           "      --beside          write each audio file beside its video\n"
                           "      --skip-converted  skip videos whose audio file is there already\n"
@@ -74,7 +78,8 @@ QString HelpText()
                           "      the encoder's log of the file being converted, in your private folder\n")
         .arg(FormatNames().join(QStringLiteral(", ")), BitrateChoices().join(QStringLiteral(", ")),
              SamplingRateChoices().join(QStringLiteral(", ")), QString::number(MostSimultaneousConversions()),
-             Preferences::location(), LanguageFolder(), RuntimeFolder());
+             Preferences::location(), LanguageFolder(), RuntimeFolder(),
+             OpusSamplingRateChoices().join(QStringLiteral(", ")));
 }
 
 QString UsageHint()

@@ -88,6 +88,22 @@ QString FileNameWithoutExt(const QString &path)
     return dot < 0 ? name : name.left(dot);
 }
 
+int FileNameBytes(const QString &name)
+{
+    return int(QFile::encodeName(name).size());
+}
+
+QString NameCutToBytes(const QString &name, int bytes)
+{
+    QString cut = name;
+    while (!cut.isEmpty() && FileNameBytes(cut) > bytes) {
+        // A character beyond the basic plane is two UTF-16 units: both go.
+        const bool pair = cut.size() >= 2 && cut.back().isLowSurrogate() && cut.at(cut.size() - 2).isHighSurrogate();
+        cut.chop(pair ? 2 : 1);
+    }
+    return cut;
+}
+
 bool ForceDeleteFile(const QString &path)
 {
     const QFileInfo info(path);

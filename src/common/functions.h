@@ -29,6 +29,13 @@ qint64 GetFileSize64(const QFileInfo &file);
 // The file-name part of path without its extension (from the last dot).
 QString FileNameWithoutExt(const QString &path);
 
+// The bytes of a file name as the file system stores it.
+int FileNameBytes(const QString &name);
+
+// The longest start of name that takes at most bytes bytes as a file name
+// (FileNameBytes), cut between two characters, never inside one.
+QString NameCutToBytes(const QString &name, int bytes);
+
 // Makes the file writable, deletes it, and tells whether no file of that name
 // exists afterwards.
 bool ForceDeleteFile(const QString &path);

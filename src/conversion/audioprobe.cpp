@@ -242,6 +242,7 @@ void ProbeProcess::Start(const QStringList &arguments)
 {
     end();
     m_answered = false;
+    m_gaveUp = false;
     m_succeeded = false;
     m_output.clear();
     m_warnings.clear();
@@ -265,6 +266,7 @@ void ProbeProcess::GiveUpAfter(qint64 timeoutMs)
         return;
     Stop();
     m_answered = false;
+    m_gaveUp = true;
     answer(false);
 }
 

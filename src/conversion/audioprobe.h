@@ -75,6 +75,8 @@ public:
     void GiveUpAfter(qint64 timeoutMs);
 
     bool isAnswered() const { return m_answered; }
+    // Once answered: whether it was given up on (GiveUpAfter).
+    bool gaveUp() const { return m_gaveUp; }
     // Once answered: whether ffprobe ended by itself with success, and then
     // what it wrote to its standard output and its standard error.
     bool succeeded() const { return m_succeeded; }
@@ -90,6 +92,7 @@ private:
 
     QProcess m_process;
     bool m_answered = true;
+    bool m_gaveUp = false;
     bool m_succeeded = false;
     QByteArray m_output;
     QByteArray m_warnings;

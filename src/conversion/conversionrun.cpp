@@ -17,10 +17,6 @@
 
 #include <algorithm>
 
-namespace {
-const qint64 kProbeTimeoutMs = 30000; // ffprobe's time to name the source's sound
-} // namespace
-
 // A row on its way through an encoder, and what the settling needs of it.
 struct ConversionRun::Job
 {
@@ -31,6 +27,7 @@ struct ConversionRun::Job
         QString path;
         std::shared_ptr<TemporaryOutput> temporary; // where the encoder writes the output
         Platform::FileStamp before;                 // the temporary file as it was before the encoder started
+        bool shortened = false;                     // the name was cut short to fit its folder
         SourceSound sound;                          // of its track, for "Original"
         StreamChoice choice;                        // its track, where the streams were asked for
         LoudnessSummary loudness;                   // of its track, once measured
@@ -187,6 +184,7 @@ bool ConversionRun::start()
     m_folders.clear();
     m_probedSound.clear();
     m_chosenStreams.clear();
+    m_unprobed.clear();
     m_converted = 0;
     m_failed = 0;
     m_skipped = 0;
@@ -286,11 +284,11 @@ void ConversionRun::overSlots(SlotStep asking, SlotStep encoding, void (Conversi
 void ConversionRun::giveUpSlowProbes(Slot &slot)
 {
     if (slot.job.probing) {
-        slot.probe.GiveUpAfter(kProbeTimeoutMs);
+        slot.probe.GiveUpAfter(m_probeTimeoutMs);
         return;
     }
-    slot.sourceLength.GiveUpAfter(kProbeTimeoutMs);
-    slot.outputLength.GiveUpAfter(kProbeTimeoutMs);
+    slot.sourceLength.GiveUpAfter(m_probeTimeoutMs);
+    slot.outputLength.GiveUpAfter(m_probeTimeoutMs);
 }
 
 void ConversionRun::encoderEnded(Slot &slot)
@@ -320,6 +318,19 @@ void ConversionRun::probeAnswered()
         if (!first || !first->probe.isAnswered())
             break;
         first->job.probing = false;
+        if (first->probe.gaveUp()) {
+            // The track and the tags cannot be chosen without the streams;
+            // "Original" goes on in a container that holds any sound.
+            if (NeedsStreams(first->job.settings)) {
+                const int row = first->job.row;
+                first->job = Job();
+                failRow(row,
+                        probeGaveUpText("sErrorProbeGaveUp",
+                                        "Error: the look at the video's streams was given up after %1 s"));
+                continue;
+            }
+            m_unprobed.insert(first->job.source);
+        }
         const QByteArray answer = first->probe.succeeded() ? first->probe.output() : QByteArray();
         if (NeedsStreams(first->job.settings)) {
             const StreamChoice choice = ChooseStreams(ParseStreamsProbe(answer), first->job.settings);
@@ -406,7 +417,7 @@ void ConversionRun::finish()
 }
 
 QString ConversionRun::decideOutput(int row, const QString &sourcePath, const EncoderSettings &settings,
-                                    const QString &probedCodec, const QString &nameSuffix)
+                                    const QString &probedCodec, const QString &nameSuffix, bool *shortened)
 {
     const QString subfolder = m_besideSource ? QString() : m_host.jobSubfolder(row);
     const QString folder = OutputFolderFor(sourcePath, m_besideSource, m_host.outputFolderText(), subfolder);
@@ -418,7 +429,8 @@ QString ConversionRun::decideOutput(int row, const QString &sourcePath, const En
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
     const bool caseApart = m_folders.tellsCaseApart(resolved(folder));
-    return m_names.choose(sourcePath, folder, extension, caseApart, nameSuffix);
+    return m_names.choose(sourcePath, folder, extension, caseApart, nameSuffix, Platform::NameLimitOf(resolved(folder)),
+                          shortened);
 }
 
 bool ConversionRun::mayBeConverted(const Job &job) const
@@ -471,6 +483,47 @@ QString ConversionRun::trackNote(const Job &job) const
               .arg(job.settings.trackLanguage.trimmed());
 }
 
+QString ConversionRun::probeGaveUpText(const char *key, const char *english) const
+{
+    return LanguageText(QLatin1String(key), QLatin1String(english)).arg(m_probeTimeoutMs / 1000);
+}
+
+// Where ffprobe was given up on, the row's "Completed!" says so: the sound
+// went into a container that holds any.
+QString ConversionRun::unprobedNote(const Job &job) const
+{
+    if (!m_unprobed.contains(job.source))
+        return {};
+    return QLatin1Char(' ')
+        + probeGaveUpText("sMexProbeGaveUp",
+                          "(the look at the video's sound was given up after %1 s: kept as it is in Matroska)");
+}
+
+// Where a name was cut short to fit its folder, the row's "Completed!" says
+// so: the output is not found under the video's name.
+QString ConversionRun::shortenedNote(const Job &job)
+{
+    if (std::none_of(job.outputs.cbegin(), job.outputs.cend(),
+                     [](const Job::Output &output) { return output.shortened; }))
+        return {};
+    return QLatin1Char(' ')
+        + LanguageText(QStringLiteral("sMexNameShortened"),
+                       QStringLiteral("(the name was cut short to fit the folder)"));
+}
+
+// Where the encoder does not take the bitrate chosen, the row's "Completed!"
+// says which one it was given instead.
+QString ConversionRun::bitrateNote(const Job &job)
+{
+    if (!BitrateIsFitted(job.settings))
+        return {};
+    return QLatin1Char(' ')
+        + LanguageText(QStringLiteral("sMexBitrateFitted"),
+                       QStringLiteral("(at %1 kbit/s, the nearest bitrate %2 takes)"))
+              .arg(EncoderBitrateOf(job.settings))
+              .arg(CodecLabelOf(job.settings.codecIndex));
+}
+
 bool ConversionRun::startRow(Slot &slot, int row)
 {
     // One at a time, the bar follows the file: empty until its duration is known.
@@ -521,8 +574,8 @@ bool ConversionRun::startEncoder(Slot &slot)
         output.choice = choice;
         const QString language =
             choice.known && choice.track >= 0 ? choice.streams.tracks.at(choice.track).language : QString();
-        output.path =
-            decideOutput(row, source, settings, output.sound.codec, TrackNameSuffix(int(outputs.size()), language));
+        output.path = decideOutput(row, source, settings, output.sound.codec,
+                                   TrackNameSuffix(int(outputs.size()), language), &output.shortened);
         if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
             // The encoder would overwrite its own source.
             failRow(row, CannotConvertStatus());
@@ -572,6 +625,11 @@ bool ConversionRun::startConversion(Slot &slot)
     QList<LoudnessSummary> loudness;
     QStringList echoedPaths{source};
     for (Job::Output &output : slot.job.outputs) {
+        if (FolderStandsAt(output.path)) {
+            failRow(row, OutcomeStatus(UnplacedOutcome(true)));
+            slot.job = Job();
+            return false;
+        }
         output.temporary = std::make_shared<TemporaryOutput>(output.path);
         if (!output.temporary->isValid()) {
             failRow(row,
@@ -750,10 +808,13 @@ void ConversionRun::settleRow(Slot &slot)
     }
     Outcome outcome = JudgeOutcomes(outputFacts);
     if (outcome.kind == Outcome::Completed && !commitAll(slot.job))
-        outcome = UnplacedOutcome();
+        outcome = UnplacedOutcome(std::any_of(slot.job.outputs.cbegin(), slot.job.outputs.cend(),
+                                              [](const Job::Output &output) { return FolderStandsAt(output.path); }));
     m_host.setJobStatus(row,
                         OutcomeStatus(outcome)
-                            + (outcome.kind == Outcome::Completed ? trackNote(slot.job) + loudness : QString()));
+                            + (outcome.kind == Outcome::Completed ? trackNote(slot.job) + shortenedNote(slot.job)
+                                       + unprobedNote(slot.job) + bitrateNote(slot.job) + loudness
+                                                                  : QString()));
     if (outcome.deleteOutput) {
         KillProcessByPath(EncoderPath(), log);
         for (const Job::Output &output : std::as_const(slot.job.outputs))

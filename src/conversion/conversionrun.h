@@ -84,6 +84,10 @@ public:
     // progress bar following the current file.
     void setSimultaneous(int files) { m_nextSimultaneous = qMax(files, 1); }
 
+    // How long ffprobe is waited for when it is asked about a source or an
+    // output before the encoder starts (30 seconds); tests shorten it.
+    void setProbeTimeout(qint64 ms) { m_probeTimeoutMs = ms; }
+
 signals:
     // The row has its final status in this batch.
     void rowSettled(int row, ConversionRun::RowOutcome outcome);
@@ -123,7 +127,7 @@ private:
     // for it, if any; probedCodec names the sound of its track for
     // "Original", nameSuffix comes after the video's name (TrackNameSuffix).
     QString decideOutput(int row, const QString &sourcePath, const EncoderSettings &settings,
-                         const QString &probedCodec, const QString &nameSuffix);
+                         const QString &probedCodec, const QString &nameSuffix, bool *shortened);
     // Before any encoder starts, once a row's output paths are decided: a
     // file is there under each that may be the row's finished conversion,
     // which ffprobe is then asked about, output by output; it is (the
@@ -137,6 +141,10 @@ private:
     void failRow(int row, const QString &status);
     void keepFailedLog(int row, const QString &logPath);
     QString trackNote(const Job &job) const;
+    QString unprobedNote(const Job &job) const;
+    QString probeGaveUpText(const char *key, const char *english) const;
+    static QString bitrateNote(const Job &job);
+    static QString shortenedNote(const Job &job);
     QString loudnessNote(const Job &job, const QString &log) const;
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
@@ -159,6 +167,8 @@ private:
     std::unique_ptr<IdleSleepBlocker> m_awake;
     QHash<QString, SourceSound> m_probedSound;    // source: its sound, as ffprobe described it
     QHash<QString, StreamChoice> m_chosenStreams; // source: its streams and the track chosen, where asked for
+    QSet<QString> m_unprobed;                     // sources whose sound ffprobe was given up on
+    qint64 m_probeTimeoutMs = 30000;
     int m_converted = 0;
     int m_failed = 0;
     int m_skipped = 0;

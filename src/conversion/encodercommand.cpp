@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 const QLatin1String kSourcePlaceholder("%SOURCE%");
@@ -196,21 +197,78 @@ QString filterPiece(const EncoderSettings &settings)
     return settings.volumeBoost > 0 ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost) : QString();
 }
 
-// libopus refuses more than 256 kbit/s a channel: 320 kbit/s mono is
-// lowered to that instead of failing.
-QString bitrateText(const EncoderSettings &settings)
-{
-    const QString text = BitrateTextOf(settings.bitrateIndex);
-    const int channels = ChannelTextOf(settings.channelIndex).toInt();
-    if (settings.codecIndex == kOpusCodec && channels > 0 && text.toInt() > 256 * channels)
-        return QString::number(256 * channels);
-    return text;
-}
-
 QString samplingRateText(const EncoderSettings &settings)
 {
     return settings.codecIndex == kOpusCodec ? OpusSamplingRateTextOf(settings.opusSamplingRateIndex)
                                              : SamplingRateTextOf(settings.samplingRateIndex);
+}
+
+// The bitrates, in kbit/s, an encoder takes at one sampling rate and channel
+// count: one of steps where there are steps, else lowest to highest.
+struct BitrateRange
+{
+    QList<int> steps;
+    int lowest = 0;
+    int highest = std::numeric_limits<int>::max();
+};
+
+// What each encoder takes at the rates of the lists (32, 44.1 and 48 kHz;
+// Opus's own), as its documentation and source give it.
+BitrateRange bitrateRangeOf(int codecIndex, int rate, int channels)
+{
+    BitrateRange range;
+    switch (codecIndex) {
+    case 0: // LAME, MPEG-1 Layer III: another bitrate is taken as the nearest of these
+        range.steps = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+        break;
+    case 1: // FFmpeg's MP2, MPEG-1 Layer II: refuses any other
+        range.steps = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+        break;
+    case 3: // FFmpeg's WMA: refuses less than 24 kbit/s
+        range.lowest = 24;
+        break;
+    case 4:                 // libvorbis's managed bitrates, per channel: refuses any other
+        if (rate < 40000) { // its 32 kHz modes: 18 to 190 kbit/s a coupled channel, 30 to 190 alone
+            range.lowest = channels >= 2 ? 18 * channels : 30;
+            range.highest = 190 * channels;
+        } else { // its 44.1 and 48 kHz modes: 22.5 to 250 a coupled channel, 32 to 240 alone
+            range.lowest = channels >= 2 ? (45 * channels + 1) / 2 : 32;
+            range.highest = channels >= 2 ? 250 * channels : 240;
+        }
+        break;
+    case 6: // AC-3: another bitrate is taken as the nearest of these
+        range.steps = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+        break;
+    case 7:
+    case kM4aCodec: // FFmpeg's AAC: at most 6144 bits a channel in a frame of 1024 samples, else cut down
+        if (rate > 0)
+            range.highest = int(qint64(6144) * channels * rate / 1024 / 1000);
+        break;
+    case kOpusCodec: // libopus: refuses more than 256 kbit/s a channel
+        range.highest = 256 * channels;
+        break;
+    default: // WAV and FLAC store what they store; Original copies
+        break;
+    }
+    return range;
+}
+
+int nearestOf(const BitrateRange &range, int kbit)
+{
+    if (range.steps.isEmpty())
+        return qBound(range.lowest, kbit, range.highest);
+    int nearest = range.steps.first();
+    for (const int step : range.steps) {
+        if (qAbs(step - kbit) < qAbs(nearest - kbit))
+            nearest = step;
+    }
+    return nearest;
+}
+
+QString bitrateText(const EncoderSettings &settings)
+{
+    const int kbit = EncoderBitrateOf(settings);
+    return kbit > 0 ? QString::number(kbit) : BitrateTextOf(settings.bitrateIndex);
 }
 
 QString sourcePiece()
@@ -218,6 +276,21 @@ QString sourcePiece()
     return QLatin1String("-strict experimental -i \"") + kSourcePlaceholder + QLatin1String("\" ");
 }
 } // namespace
+
+int EncoderBitrateOf(const EncoderSettings &settings)
+{
+    const int chosen = BitrateTextOf(settings.bitrateIndex).toInt();
+    const int channels = ChannelTextOf(settings.channelIndex).toInt();
+    // Nothing chosen is passed on as it is.
+    if (chosen <= 0 || channels <= 0)
+        return chosen;
+    return nearestOf(bitrateRangeOf(settings.codecIndex, samplingRateText(settings).toInt(), channels), chosen);
+}
+
+bool BitrateIsFitted(const EncoderSettings &settings)
+{
+    return !KeepsOriginalSound(settings) && EncoderBitrateOf(settings) != BitrateTextOf(settings.bitrateIndex).toInt();
+}
 
 QString EncoderArgsTemplate(const EncoderSettings &settings, const SourceSound &sound)
 {

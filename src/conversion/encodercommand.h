@@ -113,6 +113,17 @@ QString SamplingRateTextOf(int samplingRateIndex);           // "48000"
 QString OpusSamplingRateTextOf(int opusSamplingRateIndex);   // "8000", "12000", "16000", "24000", "48000"
 QString ChannelTextOf(int channelIndex);                     // "2"
 
+// The bitrate in kbit/s that the chosen encoder is given: the one chosen,
+// or, where that encoder does not take it at the chosen sampling rate and
+// channel count, the nearest one it takes (MP2 has no 30 kbit/s, Vorbis
+// takes 32 to 240 kbit/s in mono at 44.1 and 48 kHz, Opus at most 256
+// kbit/s a channel, ...). Every sampling rate and channel count the lists
+// offer is taken by every format; only bitrates need bringing into range.
+// 0 when no bitrate is chosen.
+int EncoderBitrateOf(const EncoderSettings &settings);
+// Whether the encoder is given another bitrate than the one chosen.
+bool BitrateIsFitted(const EncoderSettings &settings);
+
 // The encoder's command line as one text, with the placeholders "%SOURCE%" and
 // "%DEST%" in double quotes where the paths go:
 //   -strict experimental -i "%SOURCE%" -af "volume=5dB" -acodec libmp3lame -ab 128k -ar 48000 -ac 2 -vn -y "%DEST%"
@@ -120,8 +131,8 @@ QString ChannelTextOf(int channelIndex);                     // "2"
 // there is no volume boost). With evenLoudness the filter is
 // "loudnorm=I=-16:TP=-1.5" (to -16 LUFS integrated and a true peak of
 // -1.5 dBTP) instead of the boost; the run puts the values it measured into it
-// first (loudness.h). Opus takes its own sampling rates and at
-// most 256 kbit/s a channel (a higher bitrate is lowered to that). "Original" copies the first sound stream
+// first (loudness.h). Opus takes its own sampling rates; every encoder is
+// given EncoderBitrateOf, the bitrate it takes. "Original" copies the first sound stream
 // and nothing else, re-encoded only where OriginalSoundEncoder says so:
 //   -strict experimental -i "%SOURCE%" -map 0:a:0? -acodec copy -vn -y "%DEST%"
 QString EncoderArgsTemplate(const EncoderSettings &settings, const SourceSound &sound = {});

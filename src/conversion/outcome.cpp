@@ -50,9 +50,9 @@ Outcome JudgeOutcomes(const QList<OutcomeFacts> &facts)
     return JudgeOutcome(facts.first());
 }
 
-Outcome UnplacedOutcome()
+Outcome UnplacedOutcome(bool folderInTheWay)
 {
-    return failure(Outcome::CannotConvert);
+    return failure(folderInTheWay ? Outcome::OutputIsFolder : Outcome::CannotConvert);
 }
 
 QString OutcomeStatus(const Outcome &outcome)
@@ -65,6 +65,9 @@ QString OutcomeStatus(const Outcome &outcome)
         return LanguageText(QStringLiteral("sError5"), QStringLiteral("Error:")) + QLatin1Char(' ') + outcome.reason;
     case Outcome::CannotConvert:
         return CannotConvertStatus();
+    case Outcome::OutputIsFolder:
+        return LanguageText(QStringLiteral("sErrorOutputIsFolder"),
+                            QStringLiteral("Error: a folder has the output's name"));
     case Outcome::Completed:
         return LanguageText(QStringLiteral("sMex3"), QStringLiteral("Completed!"));
     }

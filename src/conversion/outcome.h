@@ -27,11 +27,12 @@ struct OutcomeFacts
 struct Outcome
 {
     enum Kind {
-        Stopped,       // "Stopped"
-        KnownError,    // "Error: " and the known error
-        EncoderFailed, // "Error: " and the encoder's last words
-        CannotConvert, // "Error: Cannot convert this file"
-        Completed,     // "Completed!"
+        Stopped,        // "Stopped"
+        KnownError,     // "Error: " and the known error
+        EncoderFailed,  // "Error: " and the encoder's last words
+        CannotConvert,  // "Error: Cannot convert this file"
+        OutputIsFolder, // "Error: a folder has the output's name"
+        Completed,      // "Completed!"
     };
     Kind kind = CannotConvert;
     QString reason;           // the error, for KnownError and EncoderFailed
@@ -60,8 +61,9 @@ Outcome JudgeOutcome(const OutcomeFacts &facts);
 // or none. No outputs cannot be converted.
 Outcome JudgeOutcomes(const QList<OutcomeFacts> &facts);
 
-// A completed output that could not be put under its final name.
-Outcome UnplacedOutcome();
+// A completed output that could not be put under its final name;
+// folderInTheWay: a folder stands under that name, which no file replaces.
+Outcome UnplacedOutcome(bool folderInTheWay = false);
 
 // The row's status for an outcome, in the interface language.
 QString OutcomeStatus(const Outcome &outcome);

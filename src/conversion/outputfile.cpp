@@ -47,11 +47,16 @@ bool entryExists(const QString &path)
 }
 } // namespace
 
-QString TemporaryNameFor(const QString &finalName, const QString &token)
+QString TemporaryNameFor(const QString &finalName, const QString &token, int nameLimit)
 {
     const qsizetype dot = finalName.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : finalName.mid(dot);
-    return QLatin1Char('.') + finalName + kPartMark + token + extension;
+    const QString usual = QLatin1Char('.') + finalName + kPartMark + token + extension;
+    if (FileNameBytes(usual) <= nameLimit)
+        return usual;
+    const QString tail = extension + kPartMark + token + extension;
+    const QString name = dot < 0 ? finalName : finalName.left(dot);
+    return QLatin1Char('.') + NameCutToBytes(name, nameLimit - 1 - FileNameBytes(tail)) + tail;
 }
 
 bool IsTemporaryName(const QString &fileName)
@@ -67,8 +72,9 @@ TemporaryOutput::TemporaryOutput(const QString &finalPath)
 {
     const QFileInfo target(finalPath);
     const QString folder = WithTrailingSlash(target.absolutePath());
+    const int nameLimit = Platform::NameLimitOf(folder);
     for (int attempt = 0; attempt < kCreateTries && !m_held; ++attempt) {
-        const QString candidate = folder + TemporaryNameFor(target.fileName(), randomToken());
+        const QString candidate = folder + TemporaryNameFor(target.fileName(), randomToken(), nameLimit);
         m_held = Platform::CreateHeldFile(candidate);
         if (m_held)
             m_temporaryPath = candidate;
@@ -100,6 +106,12 @@ void TemporaryOutput::discard()
     QFile::remove(m_temporaryPath);
     m_temporaryPath.clear();
     m_held.reset();
+}
+
+bool FolderStandsAt(const QString &path)
+{
+    const QFileInfo entry(path);
+    return entry.isDir() && !entry.isSymLink();
 }
 
 int RemoveStaleTemporaries(const QString &folder)

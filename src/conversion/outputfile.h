@@ -19,11 +19,17 @@ namespace Platform {
 class HeldFile;
 }
 
+// The most bytes a file name takes on the usual file systems.
+const int kLongestName = 255;
+
 // The name of a temporary file for the final file name finalName:
 // "." + finalName + ".part-" + token + "." + the final extension, so that the
 // encoder chooses its output format by the extension as for the final name
-// (".talk.mp3.part-ab12cd.mp3"). token is six letters a-z or digits.
-QString TemporaryNameFor(const QString &finalName, const QString &token);
+// (".talk.mp3.part-ab12cd.mp3"). token is six letters a-z or digits. Where
+// that would take more than nameLimit bytes, the final name's part before its
+// extension is cut short (NameCutToBytes) until it fits: the name keeps its
+// form, ".<cut>.mp3.part-ab12cd.mp3".
+QString TemporaryNameFor(const QString &finalName, const QString &token, int nameLimit = kLongestName);
 
 // Whether a file name has the form of TemporaryNameFor.
 bool IsTemporaryName(const QString &fileName);
@@ -34,8 +40,9 @@ bool IsTemporaryName(const QString &fileName);
 class TemporaryOutput
 {
 public:
-    // Creates the temporary file for finalPath; isValid() tells whether it
-    // could be made (the folder may be missing or read-only).
+    // Creates the temporary file for finalPath, with a name that fits its
+    // folder (Platform::NameLimitOf); isValid() tells whether it could be
+    // made (the folder may be missing or read-only).
     explicit TemporaryOutput(const QString &finalPath);
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput &) = delete;
@@ -59,6 +66,10 @@ private:
     QString m_temporaryPath;
     std::unique_ptr<Platform::HeldFile> m_held;
 };
+
+// Whether a folder stands under path (a link to one does not count: the
+// output replaces the link). No file can take a folder's place.
+bool FolderStandsAt(const QString &path);
 
 // Deletes the temporary files in folder that no running instance holds:
 // those of an instance that was killed or crashed. Gives how many went.

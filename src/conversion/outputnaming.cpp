@@ -74,9 +74,9 @@ void OutputNames::take(const QString &outputPath)
 }
 
 QString OutputNames::choose(const QString &sourcePath, const QString &folder, const QString &extension, bool caseApart,
-                            const QString &nameSuffix) const
+                            const QString &nameSuffix, int nameLimit, bool *shortened) const
 {
-    const QString name = FileNameWithoutExt(sourcePath) + nameSuffix;
+    const QString videoName = FileNameWithoutExt(sourcePath);
     const QString dotExtension = QLatin1Char('.') + extension;
     const auto same = [caseApart](const QString &path, const QString &other) {
         return path.compare(other, caseApart ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
@@ -84,8 +84,19 @@ QString OutputNames::choose(const QString &sourcePath, const QString &folder, co
     const auto taken = [&](const QString &path) {
         return m_taken.contains(path, caseApart) || (!same(path, sourcePath) && m_sources.contains(path, caseApart));
     };
-    QString path = ResolvedPath(m_baseFolder, folder + name + dotExtension);
+    // The video's name gives way to what follows it: the track, the number
+    // of a copy, the extension.
+    bool cut = false;
+    const auto pathWith = [&](const QString &copy) {
+        const QString tail = nameSuffix + copy + dotExtension;
+        const QString name = NameCutToBytes(videoName, nameLimit - FileNameBytes(tail));
+        cut = name != videoName;
+        return ResolvedPath(m_baseFolder, folder + name + tail);
+    };
+    QString path = pathWith(QString());
     for (int copy = 2; taken(path); ++copy)
-        path = ResolvedPath(m_baseFolder, folder + name + QStringLiteral(" (%1)").arg(copy) + dotExtension);
+        path = pathWith(QStringLiteral(" (%1)").arg(copy));
+    if (shortened)
+        *shortened = cut;
     return path;
 }

@@ -63,9 +63,14 @@ public:
     // The output path for the video at sourcePath (absolute and clean) in
     // folder (ending in '/'), absolute and clean. caseApart: the folder tells
     // names apart by letter case. nameSuffix goes after the video's name
-    // (TrackNameSuffix), before the number of a name that is taken.
+    // (TrackNameSuffix), before the number of a name that is taken. A name
+    // of more than nameLimit bytes has the video's name cut short until it
+    // fits (NameCutToBytes), the rest kept, the same way every time, so that
+    // a later batch finds the output again; shortened, when given, tells
+    // whether it was.
     QString choose(const QString &sourcePath, const QString &folder, const QString &extension, bool caseApart,
-                   const QString &nameSuffix = QString()) const;
+                   const QString &nameSuffix = QString(), int nameLimit = kLongestName,
+                   bool *shortened = nullptr) const;
 
 private:
     QString m_baseFolder;

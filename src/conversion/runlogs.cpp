@@ -2,10 +2,32 @@
 
 #include "common/functions.h"
 #include "conversion/encoderprocess.h"
+#include "system/processes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+// "failed_log_<process>_<serial>.txt", as KeepEncoderLog names them.
+const QLatin1String kKeptLogStart("failed_log_");
+
+QString keptLogName(qint64 pid, int serial)
+{
+    return kKeptLogStart + QStringLiteral("%1_%2.txt").arg(pid).arg(serial);
+}
+
+// The process that kept the log of that name; 0 for another name.
+qint64 keeperOf(const QString &fileName)
+{
+    static const QRegularExpression form(QStringLiteral("^failed_log_([0-9]{1,10})_[0-9]+\\.txt$"));
+    const QRegularExpressionMatch match = form.match(fileName);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+} // namespace
 
 QString KeepEncoderLog(const QString &logPath)
 {
@@ -14,8 +36,7 @@ QString KeepEncoderLog(const QString &logPath)
         return QString();
     // The process id keeps instances apart in the shared runtime folder.
     static int kept = 0;
-    const QString target =
-        folder + QStringLiteral("failed_log_%1_%2.txt").arg(QCoreApplication::applicationPid()).arg(++kept);
+    const QString target = folder + keptLogName(QCoreApplication::applicationPid(), ++kept);
     ForceDeleteFile(target);
     const qint64 size = GetFileSize64(logPath);
     if (size <= KeptLogBytes)
@@ -33,10 +54,43 @@ QString KeepEncoderLog(const QString &logPath)
     return written ? target : QString();
 }
 
+int RemoveOldKeptLogs(const QString &folder, const QDateTime &now)
+{
+    if (folder.isEmpty())
+        return 0;
+    // Newest first; links are never followed or taken.
+    const QFileInfoList logs = QDir(folder).entryInfoList({kKeptLogStart + QLatin1Char('*')},
+                                                          QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time);
+    const QDateTime oldest = now.addDays(-KeptLogDays);
+    QHash<qint64, bool> running;
+    int counted = 0;
+    int removed = 0;
+    for (const QFileInfo &log : logs) {
+        const qint64 keeper = keeperOf(log.fileName());
+        if (keeper <= 0)
+            continue;
+        const bool beyond = ++counted > KeptLogCount || log.lastModified() < oldest;
+        if (!beyond)
+            continue;
+        if (!running.contains(keeper))
+            running.insert(keeper, Platform::RunsThisProgram(keeper));
+        if (!running.value(keeper) && QFile::remove(log.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 QString SlotLogPath(int slot)
 {
     return RuntimeFolder()
         + QStringLiteral("conversion_output_%1_%2.txt").arg(QCoreApplication::applicationPid()).arg(slot + 1);
+}
+
+void RunLogs::startBatch(int simultaneous, bool programsLog)
+{
+    m_simultaneous = simultaneous;
+    m_programsLog = programsLog;
+    RemoveOldKeptLogs(RuntimeFolder(), QDateTime::currentDateTime());
 }
 
 QString RunLogs::pathFor(int slot) const

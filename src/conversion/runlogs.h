@@ -6,6 +6,7 @@
 // own (SlotLogPath), which lives only as long as its row. The log of a row
 // that failed is kept under a name of its own for the user to read.
 
+#include <QDateTime>
 #include <QString>
 
 // Moves the encoder log at logPath to a file of its own in the private
@@ -16,6 +17,15 @@
 const qint64 KeptLogBytes = 4 * 1024 * 1024;
 QString KeepEncoderLog(const QString &logPath);
 
+// Kept logs do not pile up: when a batch starts, those older than
+// KeptLogDays days and those beyond the newest KeptLogCount go, except the
+// logs of an instance that still runs (the process named in the log's name
+// is this program, Platform::RunsThisProgram): a window's rows show them.
+const int KeptLogDays = 30;
+const int KeptLogCount = 200;
+// Removes such logs from folder, as of now; gives how many went.
+int RemoveOldKeptLogs(const QString &folder, const QDateTime &now);
+
 // The log of the encoder in slot of an instance running several files at
 // once: unique to this process and slot, in the private runtime folder.
 QString SlotLogPath(int slot);
@@ -25,11 +35,8 @@ class RunLogs
 public:
     // A batch converting this many files at once; with programsLog false,
     // every slot has a log of its own even one at a time.
-    void startBatch(int simultaneous, bool programsLog)
-    {
-        m_simultaneous = simultaneous;
-        m_programsLog = programsLog;
-    }
+    // The old kept logs go (RemoveOldKeptLogs).
+    void startBatch(int simultaneous, bool programsLog);
 
     // The log the encoder of slot writes.
     QString pathFor(int slot) const;

@@ -18,6 +18,10 @@ enum class EndRequest : char {
 // hang-up). The signal itself only marks the request; onRequest runs when the
 // event loop next handles events, once for all the signals that came since.
 // Needs the application object; a later call replaces onRequest.
+// A signal that was ignored when the program started (nohup's SIGHUP, the
+// SIGINT of a script's background job) stays ignored and is no request. From
+// the first call on, a write to a closed pipe (SIGPIPE) fails as a write and
+// never ends the program.
 void WatchEndRequests(std::function<void()> onRequest);
 // The same, told which request came: once for each kind that came since the
 // last call, in the order of its first arrival.

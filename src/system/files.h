@@ -66,8 +66,13 @@ bool FlushFile(const QString &path);
 // when the file is under its new name.
 bool ReplaceFile(const QString &from, const QString &to);
 
+// The most bytes a file name in folder may take: its file system's limit,
+// and never more than 255 (a FAT stick counts up to 255 characters, which
+// are never more than their bytes). 255 when the folder cannot be asked.
+int NameLimitOf(const QString &folder);
+
 // The user's private folder for the program's temporary files, which no other
-// user can write into, without a trailing '/'; empty when there is none.
+// user can read or write into, without a trailing '/'; empty when there is none.
 QString PrivateRuntimeFolder();
 
 } // namespace Platform

@@ -15,6 +15,12 @@ namespace Platform {
 // be inspected (another user's) are left out.
 QList<qint64> ProcessesWritingTo(const QString &executablePath, const QString &outputPath);
 
+// Whether the process pid runs and is an instance of this program: its
+// executable has this process's executable's name (another build or an
+// older, replaced copy of the program counts too). A process whose
+// executable cannot be read (another user's) is taken to be one.
+bool RunsThisProgram(qint64 pid);
+
 // Ends the process at once; true when it was told to. Numbers below 1 name
 // no single process and are refused.
 bool KillProcess(qint64 pid);

@@ -18,7 +18,9 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(EncoderSettings)
 
@@ -70,6 +72,30 @@ void storeChoices(const QStringList &choices)
         else
             QTest::qFail(qPrintable(QStringLiteral("unknown choice ") + name), __FILE__, __LINE__);
     }
+}
+
+// The number of a process that has ended.
+qint64 endedProcess()
+{
+    QProcess ended;
+    ended.start(QStandardPaths::findExecutable(QStringLiteral("true")), QStringList());
+    const qint64 pid = ended.waitForStarted() ? ended.processId() : 0;
+    ended.waitForFinished();
+    return pid;
+}
+
+// Whether the process ignores the signal, as /proc tells ("SigIgn", a mask
+// in hexadecimal whose bit n-1 stands for signal n).
+bool ignoresSignal(qint64 pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1U;
+    }
+    return false;
 }
 
 EncoderSettings settingsOf(int codec, int bitrate, int rate, int channels, int boost, bool loudness)
@@ -225,6 +251,18 @@ private slots:
         QTest::newRow("original") << QStringList{out, QStringLiteral("--format"), QStringLiteral("Original")}
                                   << QStringList{} << settingsOf(8, 4, 2, 1, 5, false) << "output"
                                   << "mka";
+        // Stored choices that Original ignores are ignored, as in the window.
+        QTest::newRow("original over stored loudness")
+            << QStringList{out, QStringLiteral("--format"), QStringLiteral("Original")}
+            << QStringList{QStringLiteral("loudness=yes"), QStringLiteral("bitrate=0"), QStringLiteral("channels=0")}
+            << settingsOf(8, 0, 2, 0, 5, true) << "output"
+            << "mka";
+        EncoderSettings opus = settingsOf(9, 4, 2, 1, 5, false);
+        opus.opusSamplingRateIndex = 1;
+        QTest::newRow("opus at its own rate") << QStringList{out, QStringLiteral("--format"), QStringLiteral("opus"),
+                                                             QStringLiteral("--rate"), QStringLiteral("12000")}
+                                              << QStringList{} << opus << "output"
+                                              << "opus";
     }
     void optionSets()
     {
@@ -378,6 +416,20 @@ private slots:
         if (quiet)
             arguments.prepend(QStringLiteral("--quiet"));
 
+        // Without a runtime folder, the cache folder that an older version
+        // made readable to all, with a log kept a month ago by a process
+        // that has ended.
+        const QString cache =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/audiolyth");
+        const QString stale = cache + QStringLiteral("/failed_log_%1_1.txt").arg(endedProcess());
+        if (!runtimeFolder) {
+            QVERIFY(QDir().mkpath(cache));
+            QVERIFY(QFile::setPermissions(cache,
+                                          QFile::permissions(cache) | QFileDevice::ReadOther | QFileDevice::ExeOther));
+            QFile old(stale);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\n") > 0 && old.flush());
+            QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-31), QFileDevice::FileModificationTime));
+        }
         QProcess process;
         QProcessEnvironment environment = headless(true);
         if (!runtimeFolder)
@@ -407,6 +459,13 @@ private slots:
         }
         QCOMPARE(lines, expected);
         QVERIFY(!result.err.contains(QLatin1Char('\r')) && !result.err.contains(QLatin1Char('\x1b')));
+        if (!runtimeFolder) {
+            // The owner's bits alone ("User" stands for whoever runs the test).
+            const QFileDevice::Permissions user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+            QCOMPARE(QFile::permissions(cache) & ~user,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QVERIFY(!QFileInfo::exists(stale));
+        }
         QFile::remove(log);
     }
 
@@ -443,6 +502,73 @@ private slots:
         const qint64 encoder = runs.first().value(QStringLiteral("pid")).toInteger();
         QVERIFY(encoder > 0);
         QTRY_VERIFY(!TestSupport::ProcessRuns(encoder));
+    }
+
+    // A signal that was ignored when the program started stays ignored: the
+    // batch under nohup outlives the terminal, a script's background job is
+    // not stopped by the Ctrl+C meant for the script.
+    void ignoredEndRequests_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGHUP under nohup") << int(SIGHUP);
+        QTest::newRow("SIGINT in a script's background job") << int(SIGINT);
+    }
+    void ignoredEndRequests()
+    {
+        QFETCH(int, signalNumber);
+        const QString gate = m_sources + QStringLiteral("/gate");
+        const QString held = source(QStringLiteral("held.avi"), QStringLiteral("until=") + gate);
+        QProcess process;
+        process.setChildProcessModifier([signalNumber] { ::signal(signalNumber, SIG_IGN); });
+        start(process, {QStringLiteral("--output"), m_output, held});
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 1, 60000);
+        // The kernel drops a signal whose disposition is "ignore" when it is
+        // sent: once the batch runs, nothing of it can come later.
+        QVERIFY(ignoresSignal(process.processId(), signalNumber));
+        QVERIFY(::kill(pid_t(process.processId()), signalNumber) == 0);
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+
+        const Ended result = ended(process);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err, QStringLiteral("%1: Completed!\n1 converted, 0 failed, 0 skipped\n").arg(held));
+        QCOMPARE(filesIn(m_output), QStringList{QStringLiteral("held.mp3")});
+    }
+
+    // Standard error piped into a reader that has gone ("| head -c 10"):
+    // the lines are lost, the batch goes on, settles every file and ends
+    // as usual.
+    void closedStandardError()
+    {
+        const QString gate = m_sources + QStringLiteral("/gate");
+        const QString quick = source(QStringLiteral("quick.avi"));
+        const QString held = source(QStringLiteral("held.avi"), QStringLiteral("until=") + gate);
+        const QString after = source(QStringLiteral("after.avi"));
+        int pipe[2];
+        QVERIFY(::pipe2(pipe, O_CLOEXEC) == 0);
+        ::close(pipe[0]); // no reader from the start
+        QProcess process;
+        const int writeEnd = pipe[1];
+        process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDERR_FILENO); });
+        start(
+            process,
+            {QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--output"), m_output, quick, held, after});
+        QVERIFY(process.waitForStarted());
+        ::close(writeEnd);
+        // Two files have ended, and their lines were written to no one,
+        // while the held one is still being converted.
+        const QString afterOutput = m_output + QStringLiteral("/after.mp3");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(afterOutput) || process.state() != QProcess::Running, 60000);
+        QCOMPARE(process.state(), QProcess::Running);
+        QVERIFY(QFileInfo::exists(afterOutput));
+        QVERIFY(QFileInfo::exists(m_output + QStringLiteral("/quick.mp3")));
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(filesIn(m_output),
+                 (QStringList{QStringLiteral("after.mp3"), QStringLiteral("held.mp3"), QStringLiteral("quick.mp3")}));
     }
 
     // Two encoders at once: both start before either may end.

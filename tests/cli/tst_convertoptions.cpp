@@ -19,6 +19,7 @@ QString choicesText(const ConvertOptions &options)
     add("codec", options.codecIndex);
     add("bitrate", options.bitrateIndex);
     add("rate", options.samplingRateIndex);
+    add("opusRate", options.opusSamplingRateIndex);
     add("channels", options.channelIndex);
     add("track", options.trackChoice);
     if (!options.trackLanguage.isEmpty())
@@ -138,6 +139,33 @@ private slots:
         QTest::newRow("output and beside")
             << "--beside --output o a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
             << QStringLiteral("--output and --beside cannot be used together.");
+        // What the format ignores is refused, as the window greys it out;
+        // Opus takes its own rates.
+        for (const char *option : {"--bitrate 128", "--rate 44100", "--channels 1", "--boost 10", "--loudness"}) {
+            const QString name = QString::fromLatin1(option).section(QLatin1Char(' '), 0, 0).mid(2);
+            QTest::newRow(qPrintable(QStringLiteral("original with --") + name))
+                << QStringLiteral("--format original %1 a.mkv").arg(QLatin1String(option)) << A::Fail << QString()
+                << QStringList{QStringLiteral("a.mkv")}
+                << QStringLiteral("--%1 does not apply to --format Original.").arg(name);
+        }
+        QTest::newRow("original before the format is named")
+            << "--boost 0 --format ORIGINAL a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--boost does not apply to --format Original.");
+        QTest::newRow("opus refuses a rate of the common list")
+            << "--format opus --rate 44100 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--rate does not take '44100'; it takes 8000, 12000, 16000, 24000, 48000.");
+        QTest::newRow("opus takes its own rates")
+            << "--rate 12000 --format opus a.mkv" << A::Run << "codec=9 opusRate=1"
+            << QStringList{QStringLiteral("a.mkv")} << QString();
+        QTest::newRow("opus takes 48000 as its own")
+            << "--format opus --rate 48000 a.mkv" << A::Run << "codec=9 opusRate=4"
+            << QStringList{QStringLiteral("a.mkv")} << QString();
+        QTest::newRow("the common list refuses an opus rate")
+            << "--rate 12000 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--rate does not take '12000'; it takes 32000, 44100, 48000.");
+        QTest::newRow("original with a track")
+            << "--format original --track deu a.mkv" << A::Run << "codec=8 track=2 language=deu"
+            << QStringList{QStringLiteral("a.mkv")} << QString();
     }
     void parse()
     {

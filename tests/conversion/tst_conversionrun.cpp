@@ -256,6 +256,42 @@ private slots:
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
     }
 
+    // A bitrate the encoder does not take is brought to the nearest one it
+    // takes, and the completed row says so.
+    void bitrateBroughtIntoRange_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("bitrate");  // index: 0 is 30 kbit/s, 8 is 320
+        QTest::addColumn<int>("channels"); // index: 0 is mono
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("MP2 at 30 kbit/s") << 1 << 0 << 1 << "32k"
+                                          << "Completed! (at 32 kbit/s, the nearest bitrate MP2 takes)";
+        QTest::newRow("OGG mono at 320 kbit/s") << 4 << 8 << 0 << "240k"
+                                                << "Completed! (at 240 kbit/s, the nearest bitrate OGG takes)";
+        QTest::newRow("MP3 at 128 kbit/s") << 0 << 4 << 1 << "128k"
+                                           << "Completed!";
+    }
+    void bitrateBroughtIntoRange()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, bitrate);
+        QFETCH(int, channels);
+        QFETCH(QString, given);
+        QFETCH(QString, status);
+        PlainHost host;
+        prepare(host);
+        host.settings.codecIndex = codec;
+        host.settings.bitrateIndex = bitrate;
+        host.settings.channelIndex = channels;
+        host.addRow(source(QStringLiteral("clip.avi")));
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList{status});
+        const QStringList args = FakeEncoder::Invocations(m_program).value(0);
+        QCOMPARE(args.value(args.indexOf(QStringLiteral("-ab")) + 1), given);
+    }
+
     // A damaged stream makes the encoder print warnings by the hundred
     // megabytes before it says anything else; the file still settles as it
     // would without them.
@@ -594,6 +630,56 @@ private slots:
         QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec ") + encoder));
     }
 
+    // ffprobe that does not answer in time is given up on, and the row says
+    // so: a choice that needs the video's streams (a track per file, a
+    // language, the tags) cannot be made and the row fails with that reason;
+    // "Original" keeps the sound in a container that holds any.
+    void probeGivenUp_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<bool>("keepTags");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("output"); // empty: the encoder does not run
+        const QString failed = QStringLiteral("Error: the look at the video's streams was given up after 1 s");
+        QTest::newRow("all tracks") << 0 << kAllTracks << false << failed << "";
+        QTest::newRow("a language") << 0 << kLanguageTrack << false << failed << "";
+        QTest::newRow("the tags") << 0 << kDefaultTrack << true << failed << "";
+        QTest::newRow("original")
+            << kOriginalSoundCodec << kDefaultTrack << false
+            << "Completed! (the look at the video's sound was given up after 1 s: kept as it is in Matroska)"
+            << "clip.mka";
+    }
+    void probeGivenUp()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, track);
+        QFETCH(bool, keepTags);
+        QFETCH(QString, status);
+        QFETCH(QString, output);
+        PlainHost host;
+        prepare(host);
+        host.settings.codecIndex = codec;
+        host.settings.trackChoice = track;
+        host.settings.trackLanguage = QStringLiteral("deu");
+        host.settings.keepTags = keepTags;
+        const QString clip = source(QStringLiteral("clip.avi"));
+        QVERIFY(fakeDurations({{clip, QStringLiteral("hang")}}));
+        host.addRow(clip);
+        host.addRow(source(QStringLiteral("next.avi")));
+        ConversionRun run(host);
+        run.setProbeTimeout(1000);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses.value(0), status);
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QCOMPARE(runs.size(), output.isEmpty() ? 1 : 2);
+        if (!output.isEmpty())
+            QCOMPARE(finalPathOf(runs.first().last()), m_output + QLatin1Char('/') + output);
+        // The next row goes on as ever; with the streams known it ends without a note.
+        QVERIFY(host.statuses.value(1).startsWith(QLatin1String("Completed!")));
+        QVERIFY(!host.statuses.value(1).contains(QLatin1String("given up")));
+    }
+
     // ffprobe for a film with three sound tracks (eng, deu, none), here a
     // script; it gives the durations of the video and its outputs from a
     // table ("path<TAB>seconds" lines).
@@ -718,6 +804,56 @@ private slots:
         QCOMPARE(FakeEncoder::Runs(m_program).size(), skipped ? 0 : 1);
         for (const QString &name : names)
             QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + name), qint64(skipped ? 6000 : 20000));
+    }
+
+    // A video whose name takes 251 bytes: its output's name takes the 255 a
+    // folder allows, and its temporary file a shorter one that fits. With
+    // every track its own output, the names with a track's number are cut
+    // short and the row says so; the next batch finds every output again
+    // and skips the video.
+    void longNames_data()
+    {
+        QTest::addColumn<bool>("allTracks");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("status");
+        const QString a251(251, QLatin1Char('a'));
+        QTest::newRow("255 bytes") << false << QStringList{a251 + QStringLiteral(".mp3")} << "Completed!";
+        QTest::newRow("255 bytes, all tracks")
+            << true
+            << QStringList{a251 + QStringLiteral(".mp3"), a251.left(242) + QStringLiteral(" (2, deu).mp3"),
+                           a251.left(247) + QStringLiteral(" (3).mp3")}
+            << "Completed! (the name was cut short to fit the folder)";
+    }
+    void longNames()
+    {
+        QFETCH(bool, allTracks);
+        QFETCH(QStringList, names);
+        QFETCH(QString, status);
+        const QString film = source(QString(251, QLatin1Char('a')) + QStringLiteral(".avi"));
+        QMap<QString, QString> durations{{film, QStringLiteral("2.0")}};
+        for (const QString &name : std::as_const(names))
+            durations.insert(m_output + QLatin1Char('/') + name, QStringLiteral("2.0"));
+        QVERIFY(fakeThreeTrackProbe(durations));
+        PlainHost host;
+        prepare(host);
+        host.settings.trackChoice = allTracks ? kAllTracks : kDefaultTrack;
+        host.addRow(film);
+        {
+            ConversionRun run(host);
+            QVERIFY(RunBatch(run));
+        }
+        QCOMPARE(host.statuses, QStringList{status});
+        QStringList sorted = names;
+        sorted.sort();
+        QCOMPARE(QDir(m_output).entryList(QDir::Files | QDir::Hidden, QDir::Name), sorted);
+        for (const QString &name : std::as_const(names))
+            QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + name), qint64(20000));
+
+        host.skip = true;
+        ConversionRun again(host);
+        QVERIFY(RunBatch(again));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Skipped: already converted")});
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
     }
 
     void stopAndClosing_data()
@@ -1366,6 +1502,55 @@ private slots:
             QCOMPARE(GetFileSize64(folder + QLatin1String(name)), qint64(20000));
         }
         QCOMPARE(temporariesIn(folder), QStringList());
+    }
+
+    // A folder under the output's name, there before the batch or made while
+    // the encoder runs, is left as it is, and the row says why it failed.
+    void folderUnderTheOutputName_data()
+    {
+        QTest::addColumn<bool>("beforeTheEncoder");
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("there before, one at a time") << true << 1;
+        QTest::newRow("there before, two at once") << true << 2;
+        QTest::newRow("made meanwhile, one at a time") << false << 1;
+        QTest::newRow("made meanwhile, two at once") << false << 2;
+    }
+    void folderUnderTheOutputName()
+    {
+        QFETCH(bool, beforeTheEncoder);
+        QFETCH(int, simultaneous);
+        const QString gate = m_sources + QStringLiteral("/gate");
+        PlainHost host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("clip.avi"), beforeTheEncoder ? QString() : QStringLiteral("until=") + gate));
+        host.addRow(source(QStringLiteral("other.avi")));
+        const QString folder = m_output + QStringLiteral("/clip.mp3");
+        // Made once the encoder writes its temporary file, then the encoder may end.
+        QTimer meanwhile;
+        meanwhile.setInterval(20);
+        connect(&meanwhile, &QTimer::timeout, this, [&] {
+            if (!writingTo(m_output, QStringLiteral("clip.mp3")))
+                return;
+            meanwhile.stop();
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        });
+        if (beforeTheEncoder)
+            QVERIFY(QDir().mkdir(folder));
+        else
+            meanwhile.start();
+        ConversionRun run(host);
+        run.setSimultaneous(simultaneous);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses,
+                 (QStringList{QStringLiteral("Error: a folder has the output's name"), QStringLiteral("Completed!")}));
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(temporariesIn(m_output), QStringList());
+        // Nothing is encoded for a name that a folder holds already.
+        QCOMPARE(outputNames(host),
+                 beforeTheEncoder ? QStringList{QStringLiteral("other.mp3")}
+                                  : (QStringList{QStringLiteral("clip.mp3"), QStringLiteral("other.mp3")}));
     }
 
     // Two videos whose names differ only in letter case get one output name

@@ -200,6 +200,59 @@ private slots:
         QCOMPARE(args.size(), 11);
     }
 
+    // The bitrate each encoder is given: the one chosen where it takes it,
+    // else the nearest one it takes at that rate and channel count.
+    void encoderBitrate_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("bitrate"); // index: 0 is 30 kbit/s, 4 is 128, 6 is 192, 8 is 320
+        QTest::addColumn<int>("rate");    // index: 0 is 32 kHz, 1 is 44.1, 2 is 48
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("given");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("MP2 has no 30 kbit/s") << 1 << 0 << 1 << 1 << 32 << true;
+        QTest::newRow("MP2 takes 64 kbit/s") << 1 << 1 << 1 << 1 << 64 << false;
+        QTest::newRow("MP3 of 30 kbit/s is 32") << 0 << 0 << 2 << 0 << 32 << true;
+        QTest::newRow("AC3 of 30 kbit/s is 32") << 6 << 0 << 0 << 1 << 32 << true;
+        QTest::newRow("AC3 takes 320 kbit/s mono") << 6 << 8 << 2 << 0 << 320 << false;
+        QTest::newRow("OGG stereo at 44.1 kHz from 45 kbit/s") << 4 << 0 << 1 << 1 << 45 << true;
+        QTest::newRow("OGG stereo at 32 kHz from 36 kbit/s") << 4 << 0 << 0 << 1 << 36 << true;
+        QTest::newRow("OGG mono at 48 kHz from 32 kbit/s") << 4 << 0 << 2 << 0 << 32 << true;
+        QTest::newRow("OGG mono at 32 kHz takes 30 kbit/s") << 4 << 0 << 0 << 0 << 30 << false;
+        QTest::newRow("OGG mono at 44.1 kHz up to 240 kbit/s") << 4 << 8 << 1 << 0 << 240 << true;
+        QTest::newRow("OGG mono at 32 kHz up to 190 kbit/s") << 4 << 6 << 0 << 0 << 190 << true;
+        QTest::newRow("OGG stereo takes 320 kbit/s") << 4 << 8 << 2 << 1 << 320 << false;
+        QTest::newRow("AAC mono at 32 kHz up to 192 kbit/s") << 7 << 8 << 0 << 0 << 192 << true;
+        QTest::newRow("AAC mono at 44.1 kHz up to 264 kbit/s") << 7 << 8 << 1 << 0 << 264 << true;
+        QTest::newRow("M4A mono at 48 kHz up to 288 kbit/s") << kM4aCodec << 8 << 2 << 0 << 288 << true;
+        QTest::newRow("AAC stereo takes 320 kbit/s") << 7 << 8 << 0 << 1 << 320 << false;
+        QTest::newRow("WMA takes 30 kbit/s") << 3 << 0 << 0 << 0 << 30 << false;
+        QTest::newRow("Opus mono up to 256 kbit/s") << kOpusCodec << 8 << 2 << 0 << 256 << true;
+        QTest::newRow("Opus stereo takes 320 kbit/s") << kOpusCodec << 8 << 2 << 1 << 320 << false;
+        QTest::newRow("FLAC is given what was chosen") << 5 << 0 << 0 << 0 << 30 << false;
+        QTest::newRow("WAV is given what was chosen") << 2 << 8 << 2 << 0 << 320 << false;
+        QTest::newRow("Original has no bitrate to fit") << kOriginalSoundCodec << 0 << 0 << 0 << 30 << false;
+        QTest::newRow("no bitrate chosen") << 1 << -1 << 1 << 1 << 0 << false;
+        QTest::newRow("no channels chosen") << 4 << 0 << 1 << -1 << 30 << false;
+    }
+    void encoderBitrate()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, bitrate);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, given);
+        QFETCH(bool, fitted);
+        const EncoderSettings settings = settingsWith(codec, bitrate, rate, channels, 0);
+        QCOMPARE(EncoderBitrateOf(settings), given);
+        QCOMPARE(BitrateIsFitted(settings), fitted);
+        if (codec == kOriginalSoundCodec)
+            return;
+        const QStringList args = BuildEncoderArgs(QStringLiteral("/v/a.mkv"), QStringLiteral("/o/a.x"), settings);
+        QCOMPARE(args.value(args.indexOf(QStringLiteral("-ab")) + 1),
+                 given > 0 ? QStringLiteral("%1k").arg(given) : QStringLiteral("k"));
+    }
+
     void otherTables()
     {
         const QStringList opusRates{QStringLiteral("8000"), QStringLiteral("12000"), QStringLiteral("16000"),

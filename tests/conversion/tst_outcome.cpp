@@ -137,10 +137,19 @@ private slots:
         QCOMPARE(outcome.keepLog, kind != Outcome::Completed);
     }
 
+    void unplacedOutput_data()
+    {
+        QTest::addColumn<bool>("folderInTheWay");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("could not be put") << false << "Error: Cannot convert this file";
+        QTest::newRow("a folder under the name") << true << "Error: a folder has the output's name";
+    }
     void unplacedOutput()
     {
-        const Outcome outcome = UnplacedOutcome();
-        QCOMPARE(OutcomeStatus(outcome), QStringLiteral("Error: Cannot convert this file"));
+        QFETCH(bool, folderInTheWay);
+        QFETCH(QString, status);
+        const Outcome outcome = UnplacedOutcome(folderInTheWay);
+        QCOMPARE(OutcomeStatus(outcome), status);
         QVERIFY(outcome.keepLog);
         QVERIFY(outcome.deleteOutput);
     }

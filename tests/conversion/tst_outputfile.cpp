@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -40,20 +43,37 @@ private slots:
     {
         QTest::addColumn<QString>("finalName");
         QTest::addColumn<QString>("temporary");
+        QTest::addColumn<int>("nameLimit");
         QTest::newRow("mp3") << "talk.mp3"
-                             << ".talk.mp3.part-ab12cd.mp3";
+                             << ".talk.mp3.part-ab12cd.mp3" << 0;
         QTest::newRow("dots in the name") << "clip.part1.flac"
-                                          << ".clip.part1.flac.part-ab12cd.flac";
+                                          << ".clip.part1.flac.part-ab12cd.flac" << 0;
         QTest::newRow("a copy's name") << "talk (2).m4a"
-                                       << ".talk (2).m4a.part-ab12cd.m4a";
+                                       << ".talk (2).m4a.part-ab12cd.m4a" << 0;
         QTest::newRow("no name before the extension") << ".mp3"
-                                                      << "..mp3.part-ab12cd.mp3";
+                                                      << "..mp3.part-ab12cd.mp3" << 0;
+        // A name that fits its folder whose temporary name would not: the
+        // part before the extension is cut short, between characters.
+        const QString a251(251, QLatin1Char('a'));
+        QTest::newRow("255 bytes") << a251 + QStringLiteral(".mp3")
+                                   << QLatin1Char('.') + a251.left(234) + QStringLiteral(".mp3.part-ab12cd.mp3") << 0;
+        const QString umlauts(125, QChar(0xe4)); // "ä", 2 bytes each
+        QTest::newRow("250 bytes of two-byte letters")
+            << umlauts + QStringLiteral(".flac")
+            << QLatin1Char('.') + umlauts.left(116) + QStringLiteral(".flac.part-ab12cd.flac") << 0;
+        QTest::newRow("a folder of shorter names")
+            << QStringLiteral("talk.mp3") << QStringLiteral(".ta.mp3.part-ab12cd.mp3") << 23;
+        QTest::newRow("just fits") << a251.left(234) + QStringLiteral(".mp3")
+                                   << QLatin1Char('.') + a251.left(234) + QStringLiteral(".mp3.part-ab12cd.mp3") << 0;
     }
     void temporaryNames()
     {
         QFETCH(QString, finalName);
         QFETCH(QString, temporary);
-        QCOMPARE(TemporaryNameFor(finalName, QStringLiteral("ab12cd")), temporary);
+        QFETCH(int, nameLimit);
+        const int limit = nameLimit > 0 ? nameLimit : kLongestName;
+        QCOMPARE(TemporaryNameFor(finalName, QStringLiteral("ab12cd"), limit), temporary);
+        QVERIFY(FileNameBytes(temporary) <= limit);
         QVERIFY(IsTemporaryName(temporary));
     }
 
@@ -245,6 +265,37 @@ private slots:
         QCOMPARE(RemoveStaleTemporaries(m_folder), 1);
         QVERIFY(!QFileInfo::exists(path));
         QFile::remove(ready);
+    }
+
+    // An NFS client makes an exclusive flock lock a lock of the whole file on
+    // the server, which it grants only to a descriptor open for writing: the
+    // clean-up opens every temporary it looks at so, and one that is held
+    // stays all the same. (The kernel tells how a file was open when it is
+    // closed.)
+    void cleanUpOpensForWriting()
+    {
+        TemporaryOutput running(m_folder + QStringLiteral("/running.mp3"));
+        const QString name = QFileInfo(running.temporaryPath()).fileName();
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(m_folder).constData(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)
+                >= 0);
+        QCOMPARE(RemoveStaleTemporaries(m_folder), 0);
+        QStringList closedAfterWriting;
+        QStringList closedAfterReading;
+        alignas(inotify_event) char events[4096];
+        const ssize_t length = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            if (event->len > 0)
+                (event->mask & IN_CLOSE_WRITE ? closedAfterWriting : closedAfterReading)
+                    << QFile::decodeName(event->name);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+        ::close(watch);
+        QCOMPARE(closedAfterWriting, QStringList{name});
+        QCOMPARE(closedAfterReading, QStringList());
+        QVERIFY(QFileInfo::exists(running.temporaryPath()));
     }
 
     void letterCaseOfThisFileSystem()

@@ -1,5 +1,8 @@
+#include "common/functions.h"
 #include "conversion/outputnaming.h"
 #include "testsupport.h"
+
+#include <QFileInfo>
 
 // How outputs are named, from the paths alone; no file is looked at and no
 // process started.
@@ -243,6 +246,72 @@ private slots:
             }
         }
         QCOMPARE(named, outputs);
+    }
+
+    // A name that does not fit its folder has the video's name cut short,
+    // between characters, with the track, the number and the extension kept:
+    // the same name every time, so that a later batch finds the output again.
+    void longNames_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QStringList>("languages"); // one per track of each source
+        QTest::addColumn<int>("nameLimit");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QList<bool>>("shortened");
+        const QString a251(251, QLatin1Char('a'));
+        const QString film = QStringLiteral("/a/") + a251 + QStringLiteral(".mkv");
+        QTest::newRow("255 bytes fit") << QStringList{film} << QStringList{QString()} << 255
+                                       << QStringList{QStringLiteral("/o/") + a251 + QStringLiteral(".mp3")}
+                                       << QList<bool>{false};
+        QTest::newRow("a track's suffix")
+            << QStringList{film} << QStringList{QString(), QStringLiteral("deu")} << 255
+            << QStringList{QStringLiteral("/o/") + a251 + QStringLiteral(".mp3"),
+                           QStringLiteral("/o/") + a251.left(242) + QStringLiteral(" (2, deu).mp3")}
+            << QList<bool>{false, true};
+        QTest::newRow("a copy's number") << QStringList{film, QStringLiteral("/b/") + a251 + QStringLiteral(".mp4")}
+                                         << QStringList{QString()} << 255
+                                         << QStringList{QStringLiteral("/o/") + a251 + QStringLiteral(".mp3"),
+                                                        QStringLiteral("/o/") + a251.left(247)
+                                                            + QStringLiteral(" (2).mp3")}
+                                         << QList<bool>{false, true};
+        const QString umlauts(125, QChar(0xe4)); // "ä", 2 bytes each
+        QTest::newRow("between two-byte letters")
+            << QStringList{QStringLiteral("/a/") + umlauts + QStringLiteral(".mp4")}
+            << QStringList{QString(), QStringLiteral("deu")} << 255
+            << QStringList{QStringLiteral("/o/") + umlauts + QStringLiteral(".mp3"),
+                           QStringLiteral("/o/") + umlauts.left(121) + QStringLiteral(" (2, deu).mp3")}
+            << QList<bool>{false, true};
+        QTest::newRow("a folder of shorter names")
+            << QStringList{QStringLiteral("/a/conference talk.mp4")} << QStringList{QString()} << 12
+            << QStringList{QStringLiteral("/o/conferen.mp3")} << QList<bool>{true};
+    }
+    void longNames()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(QStringList, languages);
+        QFETCH(int, nameLimit);
+        QFETCH(QStringList, outputs);
+        QFETCH(QList<bool>, shortened);
+        for (int batch = 0; batch < 2; ++batch) {
+            OutputNames names;
+            names.startBatch(QStringLiteral("/home/user"));
+            for (const QString &source : sources)
+                names.addSource(source);
+            QStringList named;
+            QList<bool> cut;
+            for (const QString &source : sources) {
+                for (int track = 0; track < languages.size(); ++track) {
+                    bool wasCut = false;
+                    named << names.choose(source, QStringLiteral("/o/"), QStringLiteral("mp3"), true,
+                                          TrackNameSuffix(track, languages.at(track)), nameLimit, &wasCut);
+                    cut << wasCut;
+                    names.take(named.last());
+                    QVERIFY(FileNameBytes(QFileInfo(named.last()).fileName()) <= nameLimit);
+                }
+            }
+            QCOMPARE(named, outputs);
+            QCOMPARE(cut, shortened);
+        }
     }
 
     void namesAreForgottenByTheNextBatch()

@@ -316,7 +316,7 @@ private slots:
         host.addRow(m_clip);
         ConversionRun run(host);
         QVERIFY(RunBatch(run));
-        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QVERIFY2(host.statuses.value(0).startsWith(QLatin1String("Completed!")), qPrintable(host.statuses.value(0)));
 
         const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(files, QStringList{QStringLiteral("clip.") + GetOutputExtension(host.settings)});

@@ -100,6 +100,12 @@ const QStringList KnownKeys = {
     QStringLiteral("Form1.Lv.AccessibleName"),
     QStringLiteral("Form1.ProgressBar1.AccessibleName"),
     QStringLiteral("sOpenFolder"),
+    QStringLiteral("sErrorOutputIsFolder"),
+    QStringLiteral("sCliNotWithFormat"),
+    QStringLiteral("sMexBitrateFitted"),
+    QStringLiteral("sErrorProbeGaveUp"),
+    QStringLiteral("sMexProbeGaveUp"),
+    QStringLiteral("sMexNameShortened"),
 };
 
 QString ShippedLanguageFolder()

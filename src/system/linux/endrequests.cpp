@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,6 +49,36 @@ void noteEndRequest(int signal)
     errno = savedErrno;
 }
 
+// A write to a pipe whose reader has gone (standard error piped into "head")
+// fails with EPIPE instead of ending the program. Caught, not ignored: an
+// ignored signal would stay ignored in the encoders the program starts, a
+// caught one is set back to its default in them.
+void dropClosedPipe(int)
+{
+}
+
+// Whether the signal was ignored when the program started: nohup ignores
+// SIGHUP, a shell script starts its background jobs with SIGINT ignored. The
+// program leaves such a signal ignored, as every program there is expected to.
+bool ignoredFromStart(int signal)
+{
+    struct sigaction current = {};
+    return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Sets the handler for each signal that was not ignored from the start.
+void handleSignals(std::initializer_list<int> numbers, void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : numbers) {
+        if (!ignoredFromStart(signal))
+            ::sigaction(signal, &action, nullptr);
+    }
+}
+
 void answerEndRequests()
 {
     QList<EndRequest> requests;
@@ -69,18 +100,14 @@ void watchEndRequests(std::function<void(const QList<EndRequest> &)> handler)
     endRequestHandler() = std::move(handler);
     if (g_endRequestSockets[0] >= 0)
         return;
+    handleSignals({SIGPIPE}, dropClosedPipe);
     // Without the sockets the signals keep their usual effect: the program ends at once.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_endRequestSockets) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_endRequestSockets[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, answerEndRequests);
 
-    struct sigaction action = {};
-    action.sa_handler = noteEndRequest;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
+    handleSignals({SIGTERM, SIGINT, SIGHUP}, noteEndRequest);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -52,6 +53,15 @@ bool flushDescriptor(int descriptor)
     return result == 0;
 }
 
+// The kept logs name the user's files: a folder of the user's made for the
+// user's eyes only, also where an older version made it readable to all.
+void makePrivate(const QByteArray &folder)
+{
+    struct stat info;
+    if (::stat(folder.constData(), &info) == 0 && info.st_uid == ::getuid() && (info.st_mode & 07777) != S_IRWXU)
+        ::chmod(folder.constData(), S_IRWXU);
+}
+
 } // namespace
 
 namespace Platform {
@@ -91,7 +101,14 @@ std::unique_ptr<HeldFile> CreateHeldFile(const QString &path)
 bool RemoveUnheldFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Only a plain file is opened: never a device, a pipe or a link.
+    struct stat entry;
+    if (::lstat(name.constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return false;
+    // For writing, as the holder opened it: an NFS client makes an exclusive
+    // flock lock a lock of the whole file on the server, which it grants only
+    // to a descriptor open for writing.
+    const int descriptor = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return false;
     struct stat info;
@@ -131,6 +148,12 @@ bool ReplaceFile(const QString &from, const QString &to)
     return true;
 }
 
+int NameLimitOf(const QString &folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 && limit < NAME_MAX ? int(limit) : NAME_MAX;
+}
+
 QString PrivateRuntimeFolder()
 {
     // Without XDG_RUNTIME_DIR (cron, a console without a login session) Qt
@@ -147,6 +170,8 @@ QString PrivateRuntimeFolder()
             folder += QStringLiteral("/audiolyth");
         if (!QDir().mkpath(folder))
             folder.clear();
+        else
+            makePrivate(QFile::encodeName(folder));
     }
     return folder;
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -69,6 +70,16 @@ QList<qint64> ProcessesWritingTo(const QString &executablePath, const QString &o
     }
     ::closedir(proc);
     return found;
+}
+
+bool RunsThisProgram(qint64 pid)
+{
+    // 0 and negative numbers name process groups, never one process.
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
+        return false;
+    const QString executable = procLinkTarget(QByteArray("/proc/") + QByteArray::number(pid) + "/exe");
+    return executable.isEmpty()
+        || QFileInfo(executable).fileName() == QFileInfo(procLinkTarget("/proc/self/exe")).fileName();
 }
 
 bool KillProcess(qint64 pid)
