@@ -11,7 +11,9 @@
 #include "settings/preferences.h"
 #include "testsupport.h"
 
+#include <QDataStream>
 #include <QDirIterator>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -608,8 +610,20 @@ private slots:
         QSignalSpy arrived(&window, &SingleInstance::pathsArrived);
         const Ended result = convert({QStringLiteral("--output"), m_output, source(QStringLiteral("a.avi"))});
         QCOMPARE(result.exitCode, 0);
-        QTest::qWait(300);
-        QCOMPARE(arrived.size(), 0);
+        // Whatever the command line had sent was on its way before a message
+        // sent after it ended, and arrives first.
+        const QStringList marker{QStringLiteral("/sent after the command line")};
+        QLocalSocket later;
+        later.connectToServer(InstanceSocketPath());
+        QVERIFY(later.waitForConnected(60000));
+        QByteArray message;
+        QDataStream out(&message, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << marker;
+        later.write(message);
+        QTRY_VERIFY_WITH_TIMEOUT(!arrived.isEmpty(), 60000);
+        QCOMPARE(arrived.size(), 1);
+        QCOMPARE(arrived.first().first().toStringList(), marker);
         QCOMPARE(filesIn(m_output), QStringList{QStringLiteral("a.mp3")});
     }
 

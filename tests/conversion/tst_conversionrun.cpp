@@ -1639,7 +1639,11 @@ private slots:
         QFETCH(int, simultaneous);
         PlainHost host;
         prepare(host);
-        host.addRow(source(QStringLiteral("clip.avi"), QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100")));
+        // Its output grows by 333 bytes a step over its minute: it has written
+        // the 6000 bytes the killer waits for within two seconds, long before
+        // it would end by itself.
+        host.addRow(source(QStringLiteral("clip.avi"),
+                           QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100\noutput=200000")));
         host.addRow(source(QStringLiteral("other.avi")));
         const QString output = m_output + QStringLiteral("/clip.mp3");
         if (before >= 0)

@@ -761,6 +761,12 @@ private slots:
 
     // With every track its own file, each track is measured and evened out
     // on its own: a quiet and a loud track both end near -16 LUFS.
+    // Both are steady tones, the same on every run: the quiet one at -52 LUFS
+    // is raised by 36 dB, the loud one at -10 LUFS (peaks at -6 dBFS) lowered
+    // by 6 dB. One gain is allowed where the true peak stands at most 14.5 dB
+    // above the loudness (-1.5 dBTP over -16 LUFS); a tone's stands 4 to 5 dB
+    // above it, AAC included, so both keep 10 dB of room on any encoder.
+    // Noise would not do: its peaks stand 14 dB above its loudness.
     void allTracksEvenedOutEachOnItsOwn()
     {
         const QString film = TestSupport::NewFolder(QStringLiteral("sources")) + QStringLiteral("/two.mkv");
@@ -775,7 +781,7 @@ private slots:
                                              QStringLiteral("-f"),
                                              QStringLiteral("lavfi"),
                                              QStringLiteral("-i"),
-                                             QStringLiteral("anoisesrc=color=pink:duration=8:amplitude=0.3"),
+                                             QStringLiteral("sine=f=600:d=8,volume=12dB"),
                                              QStringLiteral("-map"),
                                              QStringLiteral("0:v"),
                                              QStringLiteral("-map"),
