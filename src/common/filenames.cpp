@@ -1,5 +1,11 @@
 #include "common/filenames.h"
 
+#include "system/filenames.h"
+#include "system/files.h"
+
+#include <QDir>
+#include <QUrl>
+
 namespace {
 const char16_t kFirstEscapedByte = 0xDC80;
 const char16_t kLastEscapedByte = 0xDCFF;
@@ -41,4 +47,47 @@ QString ShownText(const QString &text)
         }
     }
     return shown;
+}
+
+QString AbsolutePath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(Platform::WorkingFolder() + QLatin1Char('/') + path);
+}
+
+QString LocalPathOfUrl(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return {};
+    // A file on another host ("file://server/share") has no bytes of ours to keep.
+    if (!url.host().isEmpty())
+        return url.toLocalFile();
+    return Platform::DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+ChildNames::ChildNames() = default;
+
+ChildNames::~ChildNames() = default;
+
+QString ChildNames::nameFor(const QString &path)
+{
+    if (Platform::IsTextName(path))
+        return path;
+    const auto known = m_links.constFind(path);
+    if (known != m_links.constEnd())
+        return (*known)->path();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > slash ? path.mid(dot) : QString();
+    std::shared_ptr<Platform::OwnLink> link = Platform::MakeOwnLink(path, extension);
+    if (!link)
+        return path;
+    m_links.insert(path, link);
+    return link->path();
+}
+
+void ChildNames::clear()
+{
+    m_links.clear();
 }

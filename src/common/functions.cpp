@@ -68,14 +68,10 @@ qint64 GetFileSize64(const QString &path)
 {
     if (path.isEmpty())
         return -1;
-    return GetFileSize64(QFileInfo(path));
-}
-
-qint64 GetFileSize64(const QFileInfo &file)
-{
-    if (!file.exists())
+    const Platform::FileStamp file = Platform::StampOfFile(path);
+    if (!file.exists)
         return -1;
-    return file.isDir() ? 0 : file.size();
+    return file.isFolder ? 0 : file.size;
 }
 
 QString FileNameWithoutExt(const QString &path)

@@ -2,9 +2,8 @@
 
 // Which files count as videos, and which files a drop of files and folders
 // brings: what the Job list takes from the desktop and what the command line
-// converts.
+// converts. Paths hold their names' bytes (system/filenames.h).
 
-#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,9 +12,6 @@
 QStringList VideoFileExtensions();
 // Whether the file name ends in one of those extensions, in any letter case.
 bool IsVideoFileName(const QString &fileName);
-// Full paths of the video files directly inside folder, in name order.
-QStringList VideoFilesInFolder(const QString &folder);
-
 // The text under which the file system tells paths apart: two paths name the
 // same file when their keys are equal. Letter case counts on Linux; Windows
 // and macOS ignore it.
@@ -41,7 +37,8 @@ enum class FolderSearch {
 // empty for a file named itself.
 struct DroppedFile
 {
-    QFileInfo file;
+    QString path;        // absolute
+    qint64 size = -1;    // GetFileSize64's: -1 when there is none, 0 for a folder
     QString addedFolder; // absolute, as named (not followed through links)
 };
 

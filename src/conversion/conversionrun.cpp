@@ -1,5 +1,6 @@
 #include "conversion/conversionrun.h"
 
+#include "common/filenames.h"
 #include "common/functions.h"
 #include "common/sound.h"
 #include "conversion/encodercommand.h"
@@ -7,10 +8,10 @@
 #include "conversion/outcome.h"
 #include "conversion/outputfile.h"
 #include "language/language.h"
+#include "system/filenames.h"
 #include "system/files.h"
 #include "system/poweroff.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -167,11 +168,11 @@ bool ConversionRun::start()
     }
     // A relative folder means the same folder to the check and to the
     // encoder, which runs in its own folder.
-    m_baseFolder = QDir::currentPath();
+    m_baseFolder = Platform::WorkingFolder();
     m_besideSource = m_host.saveBesideSource();
     m_skipConverted = m_host.skipConverted();
     const QString folderText = m_host.outputFolderText();
-    if (!m_besideSource && (folderText.isEmpty() || !QFileInfo(resolved(folderText)).isDir())) {
+    if (!m_besideSource && (folderText.isEmpty() || !Platform::StampOfFile(resolved(folderText)).isFolder)) {
         m_host.showWarning(
             LanguageText(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
         return false;
@@ -351,7 +352,7 @@ void ConversionRun::lengthsAnswered()
         // Skipped only when every output is this video's finished conversion.
         if (++job.checked < job.outputs.size()) {
             job.checking = true;
-            slot->outputLength.StartCountingPackets(job.outputs.at(job.checked).path);
+            slot->outputLength.StartCountingPackets(m_childNames.nameFor(job.outputs.at(job.checked).path));
             continue;
         }
         const int row = job.row;
@@ -413,7 +414,7 @@ QString ConversionRun::decideOutput(int row, const QString &sourcePath, const En
     // A kept folder is made before its letter case is asked about; where it
     // cannot be, the row fails as its temporary output cannot be made.
     if (!subfolder.isEmpty())
-        QDir().mkpath(resolved(folder));
+        Platform::MakeFolders(resolved(folder));
     const QString extension = OutputExtensionFor(settings, probedCodec);
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
@@ -435,7 +436,7 @@ bool ConversionRun::alreadyConverted(const Slot &slot)
 
 bool ConversionRun::besideUnwritable(const QString &outputPath) const
 {
-    return m_besideSource && !QFileInfo(QFileInfo(outputPath).absolutePath()).isWritable();
+    return m_besideSource && !Platform::FolderIsWritable(QFileInfo(outputPath).absolutePath());
 }
 
 // The row leaves the batch's estimate with this status.
@@ -481,7 +482,7 @@ bool ConversionRun::startRow(Slot &slot, int row)
     m_estimate->setStarted(row);
     m_host.setFailedLog(row, QString());
     const QString source = resolved(m_host.jobPath(row));
-    if (!QFileInfo(source).isFile()) {
+    if (!Platform::StampOfFile(source).isFile) {
         failRow(row, LanguageText(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
         return false;
     }
@@ -496,7 +497,8 @@ bool ConversionRun::startRow(Slot &slot, int row)
     if (KeepsOriginalSound(slot.job.settings) || NeedsStreams(slot.job.settings)) {
         // The output's name waits for the source's sound; the other slots go on meanwhile.
         slot.job.probing = true;
-        slot.probe.Start(NeedsStreams(slot.job.settings) ? StreamsProbeArguments(source) : SoundProbeArguments(source));
+        const QString name = m_childNames.nameFor(source);
+        slot.probe.Start(NeedsStreams(slot.job.settings) ? StreamsProbeArguments(name) : SoundProbeArguments(name));
         return true;
     }
     return startEncoder(slot);
@@ -545,8 +547,8 @@ bool ConversionRun::startEncoder(Slot &slot)
         // conversion: one cut off before, or another video's of the same
         // name, is converted again.
         slot.job.checking = true;
-        slot.sourceLength.Start(source);
-        slot.outputLength.StartCountingPackets(outputs.first().path);
+        slot.sourceLength.Start(m_childNames.nameFor(source));
+        slot.outputLength.StartCountingPackets(m_childNames.nameFor(outputs.first().path));
         return true;
     }
     return startConversion(slot);
@@ -570,7 +572,8 @@ bool ConversionRun::startConversion(Slot &slot)
         return startMeasuring(slot);
     QList<EncoderOutput> encoding;
     QList<LoudnessSummary> loudness;
-    QStringList echoedPaths{source};
+    const QString sourceName = m_childNames.nameFor(source);
+    QStringList echoedPaths{sourceName};
     for (Job::Output &output : slot.job.outputs) {
         output.temporary = std::make_shared<TemporaryOutput>(output.path);
         if (!output.temporary->isValid()) {
@@ -581,16 +584,17 @@ bool ConversionRun::startConversion(Slot &slot)
             return false;
         }
         output.before = Platform::StampOfFile(output.temporary->temporaryPath());
-        encoding.append({output.temporary->temporaryPath(), output.sound, output.choice});
+        const QString written = m_childNames.nameFor(output.temporary->temporaryPath());
+        encoding.append({written, output.sound, output.choice});
         loudness.append(output.loudness);
-        echoedPaths << output.temporary->temporaryPath();
+        echoedPaths << written;
     }
     slot.state.EncoderError.clear();
     slot.state.DurationText.clear();
 
     RunLogs::clear(slot.encoder.logPath());
 
-    QStringList args = BuildEncoderArgs(source, encoding, slot.job.settings);
+    QStringList args = BuildEncoderArgs(sourceName, encoding, slot.job.settings);
     if (MeasuresLoudness(slot.job.settings))
         args = WithMeasuredLoudness(args, loudness);
     if (slot.encoder.Start(args, echoedPaths)) {
@@ -645,7 +649,8 @@ bool ConversionRun::startMeasuring(Slot &slot)
     RunLogs::clear(slot.encoder.logPath());
     m_estimate->setPass(slot.job.row, slot.job.measured);
     const StreamChoice &track = slot.job.outputs.at(slot.job.measured).choice;
-    if (slot.encoder.Start(LoudnessMeasuringArgs(slot.job.source, track), {slot.job.source})) {
+    const QString sourceName = m_childNames.nameFor(slot.job.source);
+    if (slot.encoder.Start(LoudnessMeasuringArgs(sourceName, track), {sourceName})) {
         if (oneAtATime())
             m_looks.start();
         return true;
@@ -829,6 +834,7 @@ void ConversionRun::finishBatch()
     m_host.setBatchLine(QString());
     m_logs.removeAll(int(m_slots.size()));
     m_slots.clear();
+    m_childNames.clear();
     if (m_host.shutdownWhenDone())
         ShutdownComputer();
     if (m_host.playSoundWhenDone()) {

@@ -4,10 +4,10 @@
 #include "system/files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 const QLatin1String kPartMark(".part-");
@@ -39,27 +39,46 @@ QString caseSwapped(const QString &name)
     return swapped;
 }
 
-// Whether anything stands under path, a dangling link included.
-bool entryExists(const QString &path)
+bool isToken(QStringView text)
 {
-    const QFileInfo entry(path);
-    return entry.exists() || entry.isSymLink();
+    return text.size() == kTokenLength && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+           });
+}
+
+// The extension of a name: from its last dot on; empty when it has none.
+QString extensionOf(const QString &name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? name.mid(dot) : QString();
 }
 } // namespace
 
 QString TemporaryNameFor(const QString &finalName, const QString &token)
 {
-    const qsizetype dot = finalName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : finalName.mid(dot);
-    return QLatin1Char('.') + finalName + kPartMark + token + extension;
+    return QLatin1Char('.') + finalName + kPartMark + token + extensionOf(finalName);
 }
 
+// Read by hand rather than with a regular expression, which refuses a name
+// that holds bytes of no character (system/filenames.h).
 bool IsTemporaryName(const QString &fileName)
 {
-    static const QRegularExpression form(QStringLiteral("^\\.(.+)\\.part-[a-z0-9]{%1}(\\.[^.]+)?$").arg(kTokenLength));
-    const QRegularExpressionMatch match = form.match(fileName);
-    // The final name's extension comes again at the end.
-    return match.hasMatch() && match.captured(1).endsWith(match.captured(2));
+    if (!fileName.startsWith(QLatin1Char('.')))
+        return false;
+    // "." + final name + mark + token + extension: any mark may be the one.
+    for (qsizetype mark = fileName.lastIndexOf(kPartMark); mark >= 2;
+         mark = fileName.lastIndexOf(kPartMark, mark - 1)) {
+        const QStringView tail = QStringView(fileName).mid(mark + kPartMark.size());
+        const QStringView extension = tail.mid(kTokenLength);
+        const bool oneExtension = extension.isEmpty()
+            || (extension.size() > 1 && extension.front() == u'.' && !extension.mid(1).contains(u'.'));
+        // The final name's extension comes again at the end.
+        if (isToken(tail.left(kTokenLength)) && oneExtension
+            && QStringView(fileName).mid(1, mark - 1).endsWith(extension))
+            return true;
+    }
+    return false;
 }
 
 TemporaryOutput::TemporaryOutput(const QString &finalPath)
@@ -97,20 +116,21 @@ void TemporaryOutput::discard()
 {
     if (!isValid())
         return;
-    QFile::remove(m_temporaryPath);
+    Platform::RemoveEntry(m_temporaryPath);
     m_temporaryPath.clear();
     m_held.reset();
 }
 
 int RemoveStaleTemporaries(const QString &folder)
 {
-    const QDir dir(folder);
-    // Links are never followed or taken: only files this program made.
-    const QStringList names = dir.entryList({QLatin1String(".*") + kPartMark + QLatin1Char('*')},
-                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const std::optional<QList<Platform::FolderEntry>> entries = Platform::ReadFolder(folder);
+    if (!entries)
+        return 0;
     int removed = 0;
-    for (const QString &name : names) {
-        if (IsTemporaryName(name) && Platform::RemoveUnheldFile(dir.filePath(name)))
+    for (const Platform::FolderEntry &entry : *entries) {
+        // Links are never followed or taken: only files this program made.
+        if (!entry.isLink && IsTemporaryName(entry.name)
+            && Platform::RemoveUnheldFile(WithTrailingSlash(folder) + entry.name))
             ++removed;
     }
     return removed;
@@ -126,7 +146,7 @@ bool FolderTellsCaseApart(const QString &folder)
     // number a file anew for every name it is looked up by, and a deleted
     // probe may still be found by the other name for a while.)
     const QFileInfo made(probe.temporaryPath());
-    return !entryExists(made.absolutePath() + QLatin1Char('/') + caseSwapped(made.fileName()));
+    return !Platform::EntryExists(made.absolutePath() + QLatin1Char('/') + caseSwapped(made.fileName()));
 }
 
 void SetFolderCaseRule(FolderCaseRule rule)

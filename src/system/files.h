@@ -1,12 +1,16 @@
 #pragma once
 
-// Files as the system keeps them: their state, files held open under a lock,
-// writing to the disk, replacing in one step, the private runtime folder.
+// Files as the system keeps them: their state, the entries of a folder,
+// files held open under a lock, writing to the disk, replacing in one step,
+// the private runtime folder and the program's own links in it. Paths are in
+// the lossless form of filenames.h, whatever bytes the names hold.
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 namespace Platform {
 
@@ -15,7 +19,9 @@ namespace Platform {
 struct FileStamp
 {
     bool exists = false;
-    qint64 device = 0; // device and node: which file it is, whatever its name
+    bool isFile = false;   // a regular file
+    bool isFolder = false; // a folder
+    qint64 device = 0;     // device and node: which file it is, whatever its name
     qint64 node = 0;
     qint64 size = 0;
     qint64 modifiedNs = 0;
@@ -36,6 +42,35 @@ struct FileStamp
 // The state of the file at path, links followed; exists is false when there
 // is none.
 FileStamp StampOfFile(const QString &path);
+
+// Whether anything stands under path, a dangling link included.
+bool EntryExists(const QString &path);
+
+// One entry of a folder, looked at once, links followed.
+struct FolderEntry
+{
+    QString name;
+    bool isLink = false;   // the entry itself is a link
+    bool lookedAt = false; // what it is could be told (false: a dangling link, or no right to look)
+    bool isFile = false;   // a regular file, or a link to one
+    bool isFolder = false; // a folder, or a link to one
+    qint64 size = -1;      // of a file
+};
+
+// The entries of folder but "." and "..", in the order the system lists
+// them; nothing when the folder cannot be read (no right to, or no folder).
+std::optional<QList<FolderEntry>> ReadFolder(const QString &folder);
+
+// Makes the folder at path and the folders above it that are missing; true
+// when a folder stands there afterwards.
+bool MakeFolders(const QString &path);
+
+// Whether this process may make and remove entries in folder.
+bool FolderIsWritable(const QString &folder);
+
+// Deletes the entry at path, a file or a link (a link's target stays); true
+// when it was deleted.
+bool RemoveEntry(const QString &path);
 
 // A file that this process has created and holds open under a lock, so that
 // other processes can tell that it is in use. Destroying it lets go of the
@@ -69,5 +104,23 @@ bool ReplaceFile(const QString &from, const QString &to);
 // The user's private folder for the program's temporary files, which no other
 // user can write into, without a trailing '/'; empty when there is none.
 QString PrivateRuntimeFolder();
+
+// A link of the program's own, in a folder of the private runtime folder,
+// under a new name that is valid text. Other programs are handed its name
+// where a file's own name would not do: one that is no valid text
+// (filenames.h). The link goes when
+// the object goes; those of an instance that died go when another instance
+// makes a link.
+class OwnLink
+{
+public:
+    virtual ~OwnLink() = default;
+    virtual QString path() const = 0;
+};
+
+// A new link to target, its name ending in suffix (".mp3": programs that
+// choose a format by the extension see the target's); null when none can be
+// made (no private runtime folder).
+std::unique_ptr<OwnLink> MakeOwnLink(const QString &target, const QString &suffix);
 
 } // namespace Platform

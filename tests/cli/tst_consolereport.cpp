@@ -3,6 +3,7 @@
 // lines, without control characters, anywhere else.
 
 #include "cli/consolereport.h"
+#include "system/filenames.h"
 #include "testsupport.h"
 
 namespace {
@@ -85,8 +86,8 @@ private slots:
             << QStringLiteral("/v/x\x1b]0;PWNED\x07\x1b[2Jy.mp4") << QStringLiteral("Completed!")
             << QByteArray("/v/x\\x1b]0;PWNED\\x07\\x1b[2Jy.mp4: Completed!\n");
         QTest::newRow("a name of Latin-1 bytes")
-            << QString(QStringLiteral("/v/Caf") + QChar(0xDCE9) + QStringLiteral(".mp4"))
-            << QStringLiteral("Completed!") << QByteArray("/v/Caf\\xe9.mp4: Completed!\n");
+            << Platform::DecodeFileName("/v/Caf\xe9.mp4") << QStringLiteral("Completed!")
+            << QByteArray("/v/Caf\\xe9.mp4: Completed!\n");
         QTest::newRow("a line break and C1")
             << QString(QStringLiteral("/v/a\nb") + QChar(0x9B) + QStringLiteral("2J.mp4")) << QStringLiteral("Stopped")
             << QByteArray("/v/a\\nb\\u009b2J.mp4: Stopped\n");

@@ -1,3 +1,4 @@
+#include "common/filenames.h"
 #include "common/functions.h"
 #include "common/sound.h"
 #include "conversion/conversionrun.h"
@@ -8,6 +9,7 @@
 #include "fakeencoder.h"
 #include "fatimage.h"
 #include "plainhost.h"
+#include "system/filenames.h"
 #include "system/processes.h"
 #include "testsupport.h"
 
@@ -68,6 +70,11 @@ QString readText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString bytes(const char *name)
+{
+    return Platform::DecodeFileName(QByteArray(name));
 }
 } // namespace
 
@@ -1366,6 +1373,45 @@ private slots:
             QCOMPARE(GetFileSize64(folder + QLatin1String(name)), qint64(20000));
         }
         QCOMPARE(temporariesIn(folder), QStringList());
+    }
+
+    // Names as the file system holds them: each output keeps its video's
+    // bytes, in a kept folder of any bytes too, and the encoder is given
+    // names of valid text that lead to the video and the output.
+    void namesOfBytes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Latin-1") << bytes("Caf\xe9.avi");
+        QTest::newRow("a lone 0xff") << bytes("a\xff.avi");
+        QTest::newRow("a line break") << QStringLiteral("a\nb.avi");
+        QTest::newRow("escape sequences") << QStringLiteral("x\x1b]0;T\x07\x1b[2Jy.avi");
+    }
+    void namesOfBytes()
+    {
+        QFETCH(QString, name);
+        PlainHost host;
+        prepare(host);
+        // The duration comes from the video itself: the encoder read that file.
+        host.addRow(source(name, QStringLiteral("duration=00:00:07.00")));
+        host.addRow(source(bytes("D\xe9j\xe0/") + name));
+        host.subfolders << QString() << KeptSubfolder(m_sources, host.paths.last());
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
+        QVERIFY(host.positions.contains(7));
+        const QString audio = name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".mp3");
+        const QString kept = QFileInfo(m_sources).fileName() + QLatin1Char('/') + bytes("D\xe9j\xe0");
+        QStringList top{audio, QFileInfo(m_sources).fileName()};
+        top.sort();
+        QCOMPARE(TestSupport::NamesIn(m_output), top);
+        QCOMPARE(TestSupport::NamesIn(m_output + QLatin1Char('/') + kept), QStringList{audio});
+        QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + audio), qint64(20000));
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QCOMPARE(runs.size(), 2);
+        for (const QStringList &args : runs) {
+            for (const QString &arg : args)
+                QVERIFY2(Platform::IsTextName(arg), qPrintable(ShownText(arg)));
+        }
     }
 
     // Two videos whose names differ only in letter case get one output name

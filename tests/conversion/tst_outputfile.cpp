@@ -1,6 +1,7 @@
 #include "common/functions.h"
 #include "conversion/outputfile.h"
 #include "fatimage.h"
+#include "system/filenames.h"
 #include "system/files.h"
 #include "testsupport.h"
 
@@ -21,6 +22,11 @@ bool writeFile(const QString &path, const QByteArray &content)
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString bytes(const char *name)
+{
+    return Platform::DecodeFileName(QByteArray(name));
 }
 } // namespace
 
@@ -48,6 +54,12 @@ private slots:
                                        << ".talk (2).m4a.part-ab12cd.m4a";
         QTest::newRow("no name before the extension") << ".mp3"
                                                       << "..mp3.part-ab12cd.mp3";
+        QTest::newRow("bytes of no character")
+            << bytes("Caf\xe9 \xff.mp3") << bytes(".Caf\xe9 \xff.mp3.part-ab12cd.mp3");
+        QTest::newRow("a line break") << "a\nb.mp3"
+                                      << ".a\nb.mp3.part-ab12cd.mp3";
+        QTest::newRow("a mark in the name") << "a.part-ab12cd.mp3"
+                                            << ".a.part-ab12cd.mp3.part-ab12cd.mp3";
     }
     void temporaryNames()
     {
@@ -66,6 +78,8 @@ private slots:
         QTest::newRow("token in capitals") << ".talk.mp3.part-AB12CD.mp3";
         QTest::newRow("a final name") << "talk.mp3";
         QTest::newRow("a hidden final name") << ".talk.mp3";
+        QTest::newRow("two dots in the extension") << ".talk.mp3.part-ab12cd.m.p3";
+        QTest::newRow("nothing before the mark") << "..part-ab12cd.mp3";
     }
     void notTemporaryNames()
     {
@@ -206,10 +220,11 @@ private slots:
         QDir(m_folder).mkdir(QStringLiteral(".folder.mp3.part-ab12cd.mp3"));
         QVERIFY(writeFile(m_folder + QStringLiteral("/.dead.mp3.part-0a1b2c.mp3"), "half"));
         QVERIFY(writeFile(m_folder + QStringLiteral("/.dead.m4a.part-zzzzzz.m4a"), "half"));
+        QVERIFY(TestSupport::WriteFileAt(m_folder + bytes("/.Caf\xe9.mp3.part-0a1b2c.mp3"), "half"));
         TemporaryOutput running(m_folder + QStringLiteral("/running.mp3"));
         QVERIFY(writeFile(running.temporaryPath(), "being written"));
 
-        QCOMPARE(RemoveStaleTemporaries(m_folder), 2);
+        QCOMPARE(RemoveStaleTemporaries(m_folder), 3);
         QStringList expected = kept;
         expected << QStringLiteral(".link.mp3.part-ab12cd.mp3") << QStringLiteral(".folder.mp3.part-ab12cd.mp3")
                  << QFileInfo(running.temporaryPath()).fileName();
@@ -245,6 +260,20 @@ private slots:
         QCOMPARE(RemoveStaleTemporaries(m_folder), 1);
         QVERIFY(!QFileInfo::exists(path));
         QFile::remove(ready);
+    }
+
+    // An output whose name holds bytes of no character comes under exactly
+    // that name, and its temporary beside it under its own.
+    void namesOfBytes()
+    {
+        const QString finalPath = m_folder + bytes("/Caf\xe9.mp3");
+        TemporaryOutput output(finalPath);
+        QVERIFY(output.isValid());
+        QCOMPARE(TestSupport::NamesIn(m_folder), QStringList{QFileInfo(output.temporaryPath()).fileName()});
+        QVERIFY(QFileInfo(output.temporaryPath()).fileName().startsWith(bytes(".Caf\xe9.mp3.part-")));
+        QVERIFY(output.commit());
+        QCOMPARE(TestSupport::NamesIn(m_folder), QStringList{bytes("Caf\xe9.mp3")});
+        QCOMPARE(GetFileSize64(finalPath), qint64(0));
     }
 
     void letterCaseOfThisFileSystem()

@@ -4,6 +4,9 @@
 // and its record). Link the target audiolyth_fake_encoder to use them; the
 // program folder comes from TestSupport::MakeProgramFolderWithFakeEncoder.
 
+#include "system/files.h"
+#include "testsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,13 +30,11 @@ inline bool SetBehaviour(const QString &programFolder, const QString &lines)
     return file.write(lines.toUtf8()) >= 0;
 }
 
-// A source file that tells the fake how to behave when it converts it.
+// A source file that tells the fake how to behave when it converts it. Its
+// names may hold any bytes (system/filenames.h).
 inline bool MakeSource(const QString &path, const QString &lines = QString())
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write("#fake-ffmpeg\n" + lines.toUtf8() + '\n') > 0;
+    return TestSupport::WriteFileAt(path, "#fake-ffmpeg\n" + lines.toUtf8() + '\n');
 }
 
 // A source for the fake named name in folder (made when missing, like any
@@ -41,7 +42,7 @@ inline bool MakeSource(const QString &path, const QString &lines = QString())
 inline QString MakeSourceIn(const QString &folder, const QString &name, const QString &lines = QString())
 {
     const QString path = QDir(folder).filePath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    Platform::MakeFolders(QFileInfo(path).absolutePath());
     MakeSource(path, lines);
     return path;
 }

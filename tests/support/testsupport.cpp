@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "system/filenames.h"
+#include "system/files.h"
 #include "system/idlesleep.h"
 #include "system/poweroff.h"
 
@@ -12,6 +14,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -95,6 +101,38 @@ QString NewFolder(const QString &name)
     const QString path = IsolatedRoot() + QStringLiteral("/%1-%2").arg(name).arg(++counter);
     QDir().mkpath(path);
     return path;
+}
+
+bool WriteFileAt(const QString &path, const QByteArray &content)
+{
+    const int descriptor =
+        ::open(Platform::EncodeFileName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::write(descriptor, content.constData(), size_t(content.size())) == content.size();
+    return ::close(descriptor) == 0 && written;
+}
+
+QStringList NamesIn(const QString &folder)
+{
+    QStringList names;
+    for (const Platform::FolderEntry &entry : Platform::ReadFolder(folder).value_or(QList<Platform::FolderEntry>()))
+        names << entry.name;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QString BashWord(const QString &text)
+{
+    QString word = QStringLiteral("$'");
+    for (const char byte : Platform::EncodeFileName(text)) {
+        const auto value = uchar(byte);
+        if (value >= 0x20 && value < 0x7F && byte != '\'' && byte != '\\')
+            word += QLatin1Char(byte);
+        else
+            word += QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0'));
+    }
+    return word + QLatin1Char('\'');
 }
 
 QString MakeProgramFolderWithFakeEncoder(const QString &name)

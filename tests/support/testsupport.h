@@ -37,6 +37,17 @@ void ClearStore();
 // A fresh, empty folder inside the isolated root.
 QString NewFolder(const QString &name);
 
+// Writes content into a new or emptied file at path, whose names may hold any
+// bytes (in the form of system/filenames.h); true when it worked.
+bool WriteFileAt(const QString &path, const QByteArray &content);
+// The names of the entries of folder, whatever bytes they hold, hidden ones
+// too, sorted by their characters.
+QStringList NamesIn(const QString &folder);
+// A word that bash reads as text's bytes (system/filenames.h), whatever they
+// are: $'...' with every byte outside printable ASCII, the quote and the
+// backslash as \xHH.
+QString BashWord(const QString &text);
+
 // A program folder whose "ffmpeg/ffmpeg" is the fake encoder built for the
 // tests. Point ProgramFolder() at it with SetProgramFolder().
 QString MakeProgramFolderWithFakeEncoder(const QString &name);

@@ -1,0 +1,95 @@
+// Which files a drop of files and folders brings: every video found under
+// its exact name.
+
+#include "common/videosearch.h"
+#include "system/filenames.h"
+#include "system/files.h"
+#include "testsupport.h"
+
+#include <unistd.h>
+
+namespace {
+QString bytes(const char *name)
+{
+    return Platform::DecodeFileName(QByteArray(name));
+}
+
+// Makes each entry under root: "name/" a folder, "name>target" a link, any
+// other a file of 10 bytes.
+bool makeTree(const QString &root, const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        const QString path = root + QLatin1Char('/') + entry.section(QLatin1Char('>'), 0, 0);
+        bool made = false;
+        if (entry.endsWith(QLatin1Char('/')))
+            made = Platform::MakeFolders(path);
+        else if (entry.contains(QLatin1Char('>')))
+            made = ::symlink(Platform::EncodeFileName(entry.section(QLatin1Char('>'), 1)).constData(),
+                             Platform::EncodeFileName(path).constData())
+                == 0;
+        else
+            made = TestSupport::WriteFileAt(path, "0123456789");
+        if (!made)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+class TestVideoSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drops_data()
+    {
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<bool>("wholeTree");
+        QTest::addColumn<QStringList>("found"); // "path|size|added folder", relative to the root
+
+        const QStringList archive{bytes("t/"),          bytes("t/Caf\xe9/"),    bytes("t/Caf\xe9/one.mp4"),
+                                  bytes("t/a\xff.mp4"), bytes("t/a\xe9.mp4"),   bytes("t/a\xe8.mp4"),
+                                  bytes("t/n\nl.mkv"),  bytes("t/x\x1b[2J.avi")};
+        QTest::newRow("names of any bytes")
+            << archive << QStringList{QStringLiteral("t")} << true
+            << QStringList{bytes("t/a\xe8.mp4|10|t"), bytes("t/a\xe9.mp4|10|t"),    bytes("t/a\xff.mp4|10|t"),
+                           bytes("t/n\nl.mkv|10|t"),  bytes("t/x\x1b[2J.avi|10|t"), bytes("t/Caf\xe9/one.mp4|10|t")};
+        QTest::newRow("a name of bytes named by itself")
+            << archive << QStringList{bytes("t/a\xff.mp4"), bytes("t/a\xe9.mp4")} << false
+            << QStringList{bytes("t/a\xff.mp4|10|"), bytes("t/a\xe9.mp4|10|")};
+        QTest::newRow("a folder of bytes named") << archive << QStringList{bytes("t/Caf\xe9")} << false
+                                                 << QStringList{bytes("t/Caf\xe9/one.mp4|10|t/Caf\xe9")};
+
+        // Links to folders are not followed.
+        const QStringList links{QStringLiteral("l/"), QStringLiteral("l/a.mp4"), QStringLiteral("l/back>..")};
+        QTest::newRow("links") << links << QStringList{QStringLiteral("l")} << true
+                               << QStringList{QStringLiteral("l/a.mp4|10|l")};
+    }
+    void drops()
+    {
+        QFETCH(QStringList, tree);
+        QFETCH(QStringList, named);
+        QFETCH(bool, wholeTree);
+        QFETCH(QStringList, found);
+        const QString root = TestSupport::NewFolder(QStringLiteral("drop"));
+        QVERIFY(makeTree(root, tree));
+        QStringList paths;
+        for (const QString &name : named)
+            paths << root + QLatin1Char('/') + name;
+        QStringList listed;
+        const auto files =
+            VideosOfDrop(paths, MissingPaths::Left, wholeTree ? FolderSearch::WholeTree : FolderSearch::TopOnly);
+        for (const DroppedFile &file : files) {
+            QVERIFY(file.path.startsWith(root + QLatin1Char('/')));
+            QVERIFY(file.addedFolder.isEmpty() || file.addedFolder.startsWith(root + QLatin1Char('/')));
+            listed << file.path.mid(root.size() + 1) + QLatin1Char('|') + QString::number(file.size) + QLatin1Char('|')
+                    + file.addedFolder.mid(root.size() + 1);
+        }
+        QCOMPARE(listed, found);
+    }
+};
+
+AUDIOLYTH_TEST_MAIN(TestVideoSearch)
+
+#include "tst_videosearch.moc"
