@@ -73,13 +73,13 @@ bool isVideo(const Platform::FolderEntry &entry)
 }
 
 // The videos of folder and, with the whole tree, those of its subfolders but
-// for hidden ones, which the file manager leaves out, and links to folders,
-// which may lead back up the tree.
+// for links to folders, which may lead back up the tree.
 void addVideosOf(const QString &folder, const QString &addedFolder, FolderSearch search, QList<DroppedFile> &files)
 {
     std::optional<QList<Platform::FolderEntry>> entries = Platform::ReadFolder(folder);
     if (!entries)
         return;
+    entries->removeIf(isHidden);
     sortByName(*entries);
     const QString prefix = WithTrailingSlash(folder);
     for (const Platform::FolderEntry &entry : std::as_const(*entries)) {
@@ -89,7 +89,7 @@ void addVideosOf(const QString &folder, const QString &addedFolder, FolderSearch
     if (search != FolderSearch::WholeTree)
         return;
     for (const Platform::FolderEntry &entry : std::as_const(*entries)) {
-        if (entry.isFolder && !entry.isLink && !isHidden(entry))
+        if (entry.isFolder && !entry.isLink)
             addVideosOf(prefix + entry.name, addedFolder, search, files);
     }
 }

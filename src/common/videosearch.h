@@ -30,7 +30,7 @@ enum class MissingPaths {
 // How far a folder of a drop is searched.
 enum class FolderSearch {
     TopOnly,   // the video files directly inside it
-    WholeTree, // and those of its subfolders at any depth, but for hidden ones and links to folders
+    WholeTree, // and those of its subfolders at any depth, but for links to folders
 };
 
 // A file that a drop brings, and the folder of the drop it was found in:
@@ -47,6 +47,8 @@ struct DroppedFile
 // files inside it (searched as far as search says; with the whole tree, its
 // own videos first, then each subfolder's, in name order) and is listed once
 // however often it is named; a file stands for itself, whatever its name.
+// A search passes over hidden files and folders (names starting with '.', as
+// the file manager hides them: "._clip.mp4" beside a Mac's "clip.mp4").
 // Relative paths count from the working folder. Each entry has been looked
 // at once (its size is known).
 QList<DroppedFile> VideosOfDrop(const QStringList &paths, MissingPaths missing, FolderSearch search);

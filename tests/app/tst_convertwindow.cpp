@@ -798,13 +798,14 @@ private slots:
 
     // Videos whose names hold any bytes, added as a drop adds them: each is
     // converted, its output under its own name's bytes, in folders kept
-    // under theirs.
+    // under theirs; the hidden companion beside one is left out.
     void namesOfBytes()
     {
         const QString archive = m_sources + QLatin1Char('/') + Platform::DecodeFileName("Caf\xe9");
         QStringList videos;
         for (const char *name : {"a\xff.avi", "n\nl.avi", "x\x1b]0;T\x07.avi"})
             videos << fakeSource(Platform::DecodeFileName("Caf\xe9/") + QString::fromLatin1(name));
+        fakeSource(Platform::DecodeFileName("Caf\xe9/._a\xff.avi"));
         const QString single = fakeSource(Platform::DecodeFileName("d\xe9j\xe0.avi"));
         const QString output = TestSupport::NewFolder(QStringLiteral("bytes"));
         Form1->edOutputDir()->setText(output);

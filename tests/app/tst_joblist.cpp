@@ -355,14 +355,14 @@ private slots:
 
     // A file manager names dropped files by their bytes: each is listed
     // under exactly those (two names one byte apart are two rows, a second
-    // drop adds none), shown escaped.
+    // drop adds none), shown escaped, hidden ones left out of the folder.
     void dropNamesOfBytes()
     {
         const QString folder =
             TestSupport::NewFolder(QStringLiteral("archive")) + QLatin1Char('/') + Platform::DecodeFileName("Caf\xe9");
         QVERIFY(Platform::MakeFolders(folder));
         QStringList names;
-        for (const char *name : {"a\xe8.avi", "a\xe9.avi", "a\xff.mp4", "x\x1b[2J.mkv"})
+        for (const char *name : {"a\xe8.avi", "a\xe9.avi", "a\xff.mp4", "x\x1b[2J.mkv", "._a.avi"})
             names << folder + QLatin1Char('/') + Platform::DecodeFileName(name);
         for (const QString &path : std::as_const(names))
             QVERIFY(TestSupport::WriteFileAt(path, "video"));

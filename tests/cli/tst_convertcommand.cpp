@@ -402,6 +402,32 @@ private slots:
         QCOMPARE(TestSupport::NamesIn(m_output), (QStringList{bytes("a\xe8.mp3"), bytes("a\xe9.mp3")}));
     }
 
+    // A search passes over hidden files and folders, as a Mac's companion
+    // "._clip.mp4" beside its "clip.mp4"; one named by itself is converted.
+    void hiddenFiles_data()
+    {
+        QTest::addColumn<QString>("named"); // under the sources
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("the folder") << "" << QStringList{QStringLiteral("clip.mp3")};
+        QTest::newRow("the hidden file") << "._clip.mp4" << QStringList{QStringLiteral("._clip.mp3")};
+    }
+    void hiddenFiles()
+    {
+        QFETCH(QString, named);
+        QFETCH(QStringList, outputs);
+        source(QStringLiteral("clip.mp4"));
+        source(QStringLiteral("._clip.mp4"));
+        source(QStringLiteral(".thumbnails/clip.mp4"));
+        const Ended result = convert({QStringLiteral("--keep-folders"), QStringLiteral("--output"), m_output,
+                                      m_sources + QLatin1Char('/') + named});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.endsWith(QStringLiteral("1 converted, 0 failed, 0 skipped\n")), qPrintable(result.err));
+        QStringList found = treeOf(m_output, QStringLiteral("mp3"));
+        for (QString &path : found)
+            path = QFileInfo(path).fileName();
+        QCOMPARE(found, outputs);
+    }
+
     // Nothing runs for a command line that cannot be followed.
     void badCommandLines_data()
     {

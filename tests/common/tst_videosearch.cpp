@@ -1,5 +1,5 @@
 // Which files a drop of files and folders brings: every video found under
-// its exact name.
+// its exact name, nothing hidden.
 
 #include "common/videosearch.h"
 #include "system/filenames.h"
@@ -47,6 +47,18 @@ private slots:
         QTest::addColumn<QStringList>("named");
         QTest::addColumn<bool>("wholeTree");
         QTest::addColumn<QStringList>("found"); // "path|size|added folder", relative to the root
+
+        const QStringList mac{
+            QStringLiteral("v/"),         QStringLiteral("v/clip.mp4"),      QStringLiteral("v/._clip.mp4"),
+            QStringLiteral("v/.thumbs/"), QStringLiteral("v/.thumbs/a.mp4"), QStringLiteral("v/sub/"),
+            QStringLiteral("v/sub/b.avi")};
+        QTest::newRow("hidden files and folders, the top")
+            << mac << QStringList{QStringLiteral("v")} << false << QStringList{QStringLiteral("v/clip.mp4|10|v")};
+        QTest::newRow("hidden files and folders, the tree")
+            << mac << QStringList{QStringLiteral("v")} << true
+            << QStringList{QStringLiteral("v/clip.mp4|10|v"), QStringLiteral("v/sub/b.avi|10|v")};
+        QTest::newRow("a hidden file named by itself") << mac << QStringList{QStringLiteral("v/._clip.mp4")} << true
+                                                       << QStringList{QStringLiteral("v/._clip.mp4|10|")};
 
         const QStringList archive{bytes("t/"),          bytes("t/Caf\xe9/"),    bytes("t/Caf\xe9/one.mp4"),
                                   bytes("t/a\xff.mp4"), bytes("t/a\xe9.mp4"),   bytes("t/a\xe8.mp4"),
