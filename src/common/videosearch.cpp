@@ -67,18 +67,23 @@ bool isHidden(const Platform::FolderEntry &entry)
     return entry.name.startsWith(QLatin1Char('.'));
 }
 
+// A video of a folder: a file, or an entry that could not be looked at, with
+// a video's name; the latter is listed for the run to report.
 bool isVideo(const Platform::FolderEntry &entry)
 {
-    return entry.isFile && IsVideoFileName(entry.name);
+    return (entry.isFile || !entry.lookedAt) && IsVideoFileName(entry.name);
 }
 
 // The videos of folder and, with the whole tree, those of its subfolders but
-// for links to folders, which may lead back up the tree.
+// for links to folders, which may lead back up the tree. A folder that cannot
+// be read stands for itself.
 void addVideosOf(const QString &folder, const QString &addedFolder, FolderSearch search, QList<DroppedFile> &files)
 {
     std::optional<QList<Platform::FolderEntry>> entries = Platform::ReadFolder(folder);
-    if (!entries)
+    if (!entries) {
+        files.append({folder, GetFileSize64(folder), addedFolder});
         return;
+    }
     entries->removeIf(isHidden);
     sortByName(*entries);
     const QString prefix = WithTrailingSlash(folder);

@@ -48,7 +48,9 @@ struct DroppedFile
 // own videos first, then each subfolder's, in name order) and is listed once
 // however often it is named; a file stands for itself, whatever its name.
 // A search passes over hidden files and folders (names starting with '.', as
-// the file manager hides them: "._clip.mp4" beside a Mac's "clip.mp4").
-// Relative paths count from the working folder. Each entry has been looked
-// at once (its size is known).
+// the file manager hides them: "._clip.mp4" beside a Mac's "clip.mp4"), but
+// never over a folder it cannot read: that folder stands for itself, for the
+// run to report, as does an entry with a video's name that cannot be looked
+// at. Relative paths count from the working folder. Each entry has been
+// looked at once (its size is known).
 QList<DroppedFile> VideosOfDrop(const QStringList &paths, MissingPaths missing, FolderSearch search);

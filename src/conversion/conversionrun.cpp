@@ -482,7 +482,15 @@ bool ConversionRun::startRow(Slot &slot, int row)
     m_estimate->setStarted(row);
     m_host.setFailedLog(row, QString());
     const QString source = resolved(m_host.jobPath(row));
-    if (!Platform::StampOfFile(source).isFile) {
+    const Platform::FileStamp sourceFile = Platform::StampOfFile(source);
+    // A folder is a row only where it could not be searched.
+    if (sourceFile.isFolder) {
+        failRow(
+            row,
+            LanguageText(QStringLiteral("sErrorFolderNotReadable"), QStringLiteral("Error: cannot read the folder")));
+        return false;
+    }
+    if (!sourceFile.isFile) {
         failRow(row, LanguageText(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
         return false;
     }

@@ -428,6 +428,38 @@ private slots:
         QCOMPARE(found, outputs);
     }
 
+    // A folder that cannot be read is a line of its own that fails, in a
+    // tree searched or named itself; the other files are converted.
+    void unreadableFolder_data()
+    {
+        QTest::addColumn<bool>("named"); // the folder is named itself, besides the tree
+        QTest::newRow("in the tree") << false;
+        QTest::newRow("named itself") << true;
+    }
+    void unreadableFolder()
+    {
+        QFETCH(bool, named);
+        const QString top = source(QStringLiteral("v/top.mp4"));
+        source(QStringLiteral("v/locked/inner.mp4"));
+        const QString locked = m_sources + QStringLiteral("/v/locked");
+        const QStringList program = TestSupport::WithoutOverridingRights({QStringLiteral(AUDIOLYTH_PROGRAM)});
+        if (program.isEmpty())
+            QSKIP("setpriv is missing: a process of root would read any folder");
+        QVERIFY(QFile::setPermissions(locked, {}));
+        QStringList arguments{QStringLiteral("--keep-folders"), QStringLiteral("--output"), m_output,
+                              m_sources + QStringLiteral("/v")};
+        if (named)
+            arguments << locked;
+        const Ended result = convertBytes(arguments, program);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err,
+                 QStringLiteral("%1: Completed!\n%2: Error: cannot read the folder\n"
+                                "1 converted, 1 failed, 0 skipped\n")
+                     .arg(top, locked));
+    }
+
     // Nothing runs for a command line that cannot be followed.
     void badCommandLines_data()
     {

@@ -1,11 +1,12 @@
 // Which files a drop of files and folders brings: every video found under
-// its exact name, nothing hidden.
+// its exact name, nothing hidden, and nothing left out in silence.
 
 #include "common/videosearch.h"
 #include "system/filenames.h"
 #include "system/files.h"
 #include "testsupport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,10 +74,12 @@ private slots:
         QTest::newRow("a folder of bytes named") << archive << QStringList{bytes("t/Caf\xe9")} << false
                                                  << QStringList{bytes("t/Caf\xe9/one.mp4|10|t/Caf\xe9")};
 
-        // Links to folders are not followed.
-        const QStringList links{QStringLiteral("l/"), QStringLiteral("l/a.mp4"), QStringLiteral("l/back>..")};
+        // A link with a video's name that leads nowhere is listed for the run
+        // to report; links to folders are not followed.
+        const QStringList links{QStringLiteral("l/"), QStringLiteral("l/gone.mp4>nowhere"),
+                                QStringLiteral("l/notes.txt>nowhere"), QStringLiteral("l/back>..")};
         QTest::newRow("links") << links << QStringList{QStringLiteral("l")} << true
-                               << QStringList{QStringLiteral("l/a.mp4|10|l")};
+                               << QStringList{QStringLiteral("l/gone.mp4|-1|l")};
     }
     void drops()
     {
@@ -99,6 +102,30 @@ private slots:
                     + file.addedFolder.mid(root.size() + 1);
         }
         QCOMPARE(listed, found);
+    }
+
+    // A folder that cannot be read stands for itself, where its videos would
+    // have been: the run reports it.
+    void unreadableFolder()
+    {
+        const QString root = TestSupport::NewFolder(QStringLiteral("locked"));
+        QVERIFY(makeTree(root,
+                         {QStringLiteral("v/"), QStringLiteral("v/a.mp4"), QStringLiteral("v/locked/"),
+                          QStringLiteral("v/locked/b.mp4"), QStringLiteral("v/z.mp4")}));
+        QVERIFY(::chmod(Platform::EncodeFileName(root + QStringLiteral("/v/locked")).constData(), 0) == 0);
+        const std::optional<bool> listed = TestSupport::WithoutOverridingRights([&root] {
+            QStringList paths;
+            for (const DroppedFile &file :
+                 VideosOfDrop({root + QStringLiteral("/v")}, MissingPaths::Left, FolderSearch::WholeTree))
+                paths << file.path.mid(root.size() + 1) + QLatin1Char('|') + QString::number(file.size);
+            return paths
+                == QStringList{QStringLiteral("v/a.mp4|10"), QStringLiteral("v/z.mp4|10"),
+                               QStringLiteral("v/locked|0")};
+        });
+        ::chmod(Platform::EncodeFileName(root + QStringLiteral("/v/locked")).constData(), 0700);
+        if (!listed)
+            QSKIP("no process without the rights to pass over file permissions could be made");
+        QVERIFY(*listed);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 namespace TestSupport {
 
@@ -78,6 +79,14 @@ void CloseNextModal(int msDelay, QString *text = nullptr);
 
 // Whether the process pid runs: it exists and has not ended (a zombie has).
 bool ProcessRuns(qint64 pid);
+
+// Runs check in a child process that file permissions hold for as they hold
+// for any user: root's rights to pass over them are given up there. Its
+// answer; nothing when no such child could be made.
+std::optional<bool> WithoutOverridingRights(const std::function<bool()> &check);
+// The same for a program: the words that start program without those rights
+// (setpriv), or program alone when this process has none to give up.
+QStringList WithoutOverridingRights(const QStringList &program);
 
 } // namespace TestSupport
 

@@ -148,6 +148,15 @@ private slots:
     {
         QVERIFY(!Platform::ReadFolder(TestSupport::IsolatedRoot() + QStringLiteral("/missing")));
         QVERIFY(!Platform::ReadFolder(TestSupport::NewFolder(QStringLiteral("file")) + QStringLiteral("/../missing")));
+        const QString locked = TestSupport::NewFolder(QStringLiteral("locked"));
+        QVERIFY(TestSupport::WriteFileAt(locked + QStringLiteral("/a.mp4"), ""));
+        QVERIFY(::chmod(Platform::EncodeFileName(locked).constData(), 0) == 0);
+        const std::optional<bool> read =
+            TestSupport::WithoutOverridingRights([&locked] { return Platform::ReadFolder(locked).has_value(); });
+        ::chmod(Platform::EncodeFileName(locked).constData(), 0700);
+        if (!read)
+            QSKIP("no process without the rights to pass over file permissions could be made");
+        QVERIFY(!*read);
     }
 
     // The working folder as the system has it, whatever its bytes.
