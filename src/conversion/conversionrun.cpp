@@ -582,6 +582,7 @@ bool ConversionRun::startConversion(Slot &slot)
     QList<LoudnessSummary> loudness;
     const QString sourceName = m_childNames.nameFor(source);
     QStringList echoedPaths{sourceName};
+    QList<int> descriptors;
     for (Job::Output &output : slot.job.outputs) {
         output.temporary = std::make_shared<TemporaryOutput>(output.path);
         if (!output.temporary->isValid()) {
@@ -591,11 +592,14 @@ bool ConversionRun::startConversion(Slot &slot)
             slot.job = Job();
             return false;
         }
-        output.before = Platform::StampOfFile(output.temporary->temporaryPath());
-        const QString written = m_childNames.nameFor(output.temporary->temporaryPath());
+        output.before = output.temporary->stamp();
+        // Written through the descriptor: no entry put under the temporary
+        // name meanwhile can lead the output elsewhere.
+        const QString written = output.temporary->encoderPath();
         encoding.append({written, output.sound, output.choice});
         loudness.append(output.loudness);
         echoedPaths << written;
+        descriptors << output.temporary->descriptor();
     }
     slot.state.EncoderError.clear();
     slot.state.DurationText.clear();
@@ -605,7 +609,7 @@ bool ConversionRun::startConversion(Slot &slot)
     QStringList args = BuildEncoderArgs(sourceName, encoding, slot.job.settings);
     if (MeasuresLoudness(slot.job.settings))
         args = WithMeasuredLoudness(args, loudness);
-    if (slot.encoder.Start(args, echoedPaths)) {
+    if (slot.encoder.Start(args, echoedPaths, descriptors)) {
         // One at a time, the looks keep time with the file: the first comes
         // a second after its encoder started.
         if (oneAtATime())
@@ -751,13 +755,13 @@ void ConversionRun::settleRow(Slot &slot)
     // conversion of the whole row, and is left as it was by everything else.
     QList<OutcomeFacts> outputFacts;
     for (const Job::Output &output : std::as_const(slot.job.outputs)) {
-        const Platform::FileStamp after = Platform::StampOfFile(output.temporary->temporaryPath());
+        const Platform::FileStamp after = output.temporary->stamp();
         OutcomeFacts facts;
         facts.stopped = stopOrClosing();
         facts.knownError = found.EncoderError;
         facts.exit = exit;
         facts.lastMessage = finalLog.lastMessage();
-        facts.size = GetFileSize64(output.temporary->temporaryPath());
+        facts.size = after.exists ? after.size : -1;
         facts.written = exit.started && after.exists && after != output.before;
         outputFacts.append(facts);
     }

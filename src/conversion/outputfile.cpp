@@ -99,15 +99,35 @@ TemporaryOutput::~TemporaryOutput()
     discard();
 }
 
+QString TemporaryOutput::encoderPath()
+{
+    if (!isValid())
+        return {};
+    if (!m_encoderLink)
+        m_encoderLink = Platform::MakeOwnLink(m_held->descriptorPath(), extensionOf(m_finalPath));
+    return m_encoderLink ? m_encoderLink->path() : m_temporaryPath;
+}
+
+int TemporaryOutput::descriptor() const
+{
+    return m_held ? m_held->descriptor() : -1;
+}
+
+Platform::FileStamp TemporaryOutput::stamp() const
+{
+    return m_held ? m_held->stamp() : Platform::FileStamp();
+}
+
 bool TemporaryOutput::commit()
 {
     if (!isValid())
         return false;
-    if (!Platform::FlushFile(m_temporaryPath) || !Platform::ReplaceFile(m_temporaryPath, m_finalPath)) {
+    if (!m_held->isAt(m_temporaryPath) || !m_held->flush() || !Platform::ReplaceFile(m_temporaryPath, m_finalPath)) {
         discard();
         return false;
     }
     m_temporaryPath.clear();
+    m_encoderLink.reset();
     m_held.reset();
     return true;
 }
@@ -116,8 +136,10 @@ void TemporaryOutput::discard()
 {
     if (!isValid())
         return;
-    Platform::RemoveEntry(m_temporaryPath);
+    if (m_held->isAt(m_temporaryPath))
+        Platform::RemoveEntry(m_temporaryPath);
     m_temporaryPath.clear();
+    m_encoderLink.reset();
     m_held.reset();
 }
 

@@ -80,6 +80,19 @@ class HeldFile
 {
 public:
     virtual ~HeldFile() = default;
+
+    // The descriptor it is held open under, for writing, close-on-exec.
+    virtual int descriptor() const = 0;
+    // The name under which a process that has that descriptor open (a child
+    // that inherited it, see PrepareEncoderProcess) reaches this very file,
+    // whatever entry stands under its own name by then: "/proc/self/fd/N".
+    virtual QString descriptorPath() const = 0;
+    // The state of this file, wherever its name went.
+    virtual FileStamp stamp() const = 0;
+    // Whether the entry under path, not followed if a link, is this file.
+    virtual bool isAt(const QString &path) const = 0;
+    // Writes what the system still keeps of the file to its disk.
+    virtual bool flush() = 0;
 };
 
 // Creates a new, empty file at path and holds it. Never opens what already
@@ -90,10 +103,6 @@ std::unique_ptr<HeldFile> CreateHeldFile(const QString &path);
 // Deletes the file at path when no process holds it. A link, a folder or a
 // file that is held is left alone. True when it was deleted.
 bool RemoveUnheldFile(const QString &path);
-
-// Writes what the system still keeps of the file at path to its disk; a link
-// there is not followed. True when it is on the disk.
-bool FlushFile(const QString &path);
 
 // Puts the file at from under the name to in the same folder in one step:
 // whatever entry stood under to, a link included, is replaced, and a link's
@@ -108,7 +117,8 @@ QString PrivateRuntimeFolder();
 // A link of the program's own, in a folder of the private runtime folder,
 // under a new name that is valid text. Other programs are handed its name
 // where a file's own name would not do: one that is no valid text
-// (filenames.h). The link goes when
+// (filenames.h), or one that another user could put a link of theirs under
+// (the link then leads to a HeldFile's descriptorPath). The link goes when
 // the object goes; those of an instance that died go when another instance
 // makes a link.
 class OwnLink

@@ -286,7 +286,7 @@ private slots:
         }
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().mid(0, expected.size() - 1), expected.mid(0, expected.size() - 1));
-        QCOMPARE(QFileInfo(runs.first().last()).absolutePath(), folder);
+        QCOMPARE(QFileInfo(FakeEncoder::ReachedOutputs(m_program).last().last()).absolutePath(), folder);
         QCOMPARE(storeContents(), before);
     }
 

@@ -10,6 +10,7 @@
 #include "fatimage.h"
 #include "plainhost.h"
 #include "system/filenames.h"
+#include "system/files.h"
 #include "system/processes.h"
 #include "testsupport.h"
 
@@ -55,11 +56,11 @@ bool writingTo(const QString &folder, const QString &finalName)
     return !FakeEncoder::TemporaryOutputOf(folder + QLatin1Char('/') + finalName).isEmpty();
 }
 
-// The output an encoder was told to write, by the name of its temporary file;
-// empty when it was told to write something else.
-QString finalPathOf(const QString &encoderOutput)
+// The output an encoder wrote, by the name of the temporary file it reached
+// (FakeEncoder::ReachedOutputs); empty when it reached something else.
+QString finalPathOf(const QString &reached)
 {
-    const QFileInfo temporary(encoderOutput);
+    const QFileInfo temporary(reached);
     const QString name = temporary.fileName();
     if (!IsTemporaryName(name))
         return {};
@@ -106,10 +107,11 @@ class TestConversionRun : public QObject
     {
         QStringList names;
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        const QList<QStringList> reached = FakeEncoder::ReachedOutputs(m_program);
         for (const QString &path : host.paths) {
-            for (const QStringList &args : runs) {
-                if (args.value(args.indexOf(QStringLiteral("-i")) + 1) == path)
-                    names << QFileInfo(finalPathOf(args.last())).fileName();
+            for (qsizetype i = 0; i < runs.size(); ++i) {
+                if (runs.at(i).value(runs.at(i).indexOf(QStringLiteral("-i")) + 1) == path)
+                    names << QFileInfo(finalPathOf(reached.at(i).last())).fileName();
             }
         }
         return names;
@@ -360,11 +362,12 @@ private slots:
             // found by its source, in row order.
             QStringList outputs;
             const auto runs = FakeEncoder::Invocations(m_program);
+            const auto reached = FakeEncoder::ReachedOutputs(m_program);
             QCOMPARE(runs.size(), 4 * round);
             for (const QString &path : std::as_const(host.paths)) {
                 for (int i = 4 * (round - 1); i < runs.size(); ++i) {
                     if (runs.at(i).at(runs.at(i).indexOf(QStringLiteral("-i")) + 1) == path)
-                        outputs << QFileInfo(finalPathOf(runs.at(i).last())).fileName();
+                        outputs << QFileInfo(finalPathOf(reached.at(i).last())).fileName();
                 }
             }
             QCOMPARE(outputs,
@@ -515,7 +518,7 @@ private slots:
         QVERIFY(RunBatch(run));
         QDir::setCurrent(previous);
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
-        QCOMPARE(finalPathOf(FakeEncoder::Invocations(m_program).first().last()),
+        QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
                  work + QStringLiteral("/out/clip.mp3"));
         QCOMPARE(GetFileSize64(work + QStringLiteral("/out/clip.mp3")), qint64(20000));
     }
@@ -597,7 +600,8 @@ private slots:
             return;
         }
         QCOMPARE(runs.size(), 1);
-        QCOMPARE(finalPathOf(runs.first().last()), m_output + QLatin1Char('/') + output);
+        QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
+                 m_output + QLatin1Char('/') + output);
         QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec ") + encoder));
     }
 
@@ -662,10 +666,9 @@ private slots:
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
         QCOMPARE(runs.size(), 1);
         QStringList told;
-        for (int i = 0; i + 1 < runs.first().size(); ++i) {
-            if (runs.first().at(i) == QLatin1String("-y"))
-                told << QFileInfo(finalPathOf(runs.first().at(i + 1))).fileName();
-        }
+        const QList<QStringList> reached = FakeEncoder::ReachedOutputs(m_program);
+        for (const QString &path : reached.first())
+            told << QFileInfo(finalPathOf(path)).fileName();
         QCOMPARE(told,
                  (QStringList{QStringLiteral("film.mp3"), QStringLiteral("film (2, deu).mp3"),
                               QStringLiteral("film (3).mp3")}));
@@ -1283,7 +1286,7 @@ private slots:
         QVERIFY(RunBatch(run));
         const QString skipped = QStringLiteral("Skipped: already converted");
         QCOMPARE(host.statuses, (QStringList{skipped, skipped, QStringLiteral("Completed!")}));
-        QCOMPARE(finalPathOf(FakeEncoder::Invocations(m_program).first().last()),
+        QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
                  m_output + QStringLiteral("/clip (3).mp3"));
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/clip.mp3")), qint64(6000));
     }
@@ -1373,6 +1376,37 @@ private slots:
             QCOMPARE(GetFileSize64(folder + QLatin1String(name)), qint64(20000));
         }
         QCOMPARE(temporariesIn(folder), QStringList());
+    }
+
+    // Another user who may write into the video's folder puts a link to a
+    // file of the user's under the temporary name while the encoder starts:
+    // the encoder still writes into the file the program made, the other
+    // file stays as it was, and nothing is placed under the output's name.
+    void linkSwappedForTheTemporary()
+    {
+        PlainHost host;
+        host.besideSource = true;
+        const QString gate = m_sources + QStringLiteral("/gate");
+        host.addRow(source(QStringLiteral("talk.avi"), QStringLiteral("until=") + gate));
+        const QString victim = TestSupport::NewFolder(QStringLiteral("home")) + QStringLiteral("/.bashrc");
+        QVERIFY(writeText(victim, "alias ll='ls -l'\n"));
+        const QString output = m_sources + QStringLiteral("/talk.mp3");
+        ConversionRun run(host);
+        QSignalSpy ended(&run, &ConversionRun::finished);
+        QVERIFY(run.start());
+        // The encoder has started, and waits before it opens its output.
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 1, 60000);
+        const QString temporary = FakeEncoder::TemporaryOutputOf(output);
+        QVERIFY(!temporary.isEmpty());
+        QCOMPARE(FakeEncoder::ReachedOutputs(m_program).first(), QStringList{temporary});
+        const QString link = m_sources + QStringLiteral("/swap");
+        QVERIFY(QFile::link(victim, link));
+        QVERIFY(Platform::ReplaceFile(link, temporary));
+        QVERIFY(writeText(gate, ""));
+        QVERIFY(ended.wait(300000));
+        QCOMPARE(readText(victim), QStringLiteral("alias ll='ls -l'\n"));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Error: Cannot convert this file")});
+        QVERIFY(!QFileInfo::exists(output));
     }
 
     // Names as the file system holds them: each output keeps its video's

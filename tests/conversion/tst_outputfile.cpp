@@ -3,6 +3,7 @@
 #include "fatimage.h"
 #include "system/filenames.h"
 #include "system/files.h"
+#include "system/processes.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -274,6 +275,52 @@ private slots:
         QVERIFY(output.commit());
         QCOMPARE(TestSupport::NamesIn(m_folder), QStringList{bytes("Caf\xe9.mp3")});
         QCOMPARE(GetFileSize64(finalPath), qint64(0));
+    }
+
+    // The encoder writes through the descriptor it inherits, by a link of the
+    // program's own with the output's extension: a link that another user
+    // puts under the temporary name cannot lead it elsewhere, and what then
+    // stands under the temporary name is never placed under the final one.
+    // Without the descriptor, the name leads nowhere.
+    void writtenThroughTheDescriptor_data()
+    {
+        QTest::addColumn<bool>("swapped");   // a link to another file is put under the temporary name first
+        QTest::addColumn<bool>("inherited"); // the writer is given the descriptor
+        QTest::newRow("as made") << false << true;
+        QTest::newRow("a link swapped in") << true << true;
+        QTest::newRow("no descriptor handed on") << false << false;
+    }
+    void writtenThroughTheDescriptor()
+    {
+        QFETCH(bool, swapped);
+        QFETCH(bool, inherited);
+        const QString victim = TestSupport::NewFolder(QStringLiteral("elsewhere")) + QStringLiteral("/.bashrc");
+        QVERIFY(writeFile(victim, "alias ls='ls -F'\n"));
+        const QString finalPath = m_folder + QStringLiteral("/talk.mp3");
+        TemporaryOutput output(finalPath);
+        const QString name = output.encoderPath();
+        QVERIFY(Platform::IsTextName(name));
+        QVERIFY(name.endsWith(QLatin1String(".mp3")));
+        QVERIFY(name.startsWith(Platform::PrivateRuntimeFolder() + QLatin1Char('/')));
+        if (swapped) {
+            const QString link = m_folder + QStringLiteral("/swap");
+            QVERIFY(QFile::link(victim, link));
+            QVERIFY(Platform::ReplaceFile(link, output.temporaryPath()));
+        }
+
+        QProcess writer;
+        Platform::PrepareEncoderProcess(writer, inherited ? QList<int>{output.descriptor()} : QList<int>());
+        writer.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("printf 'new sound' > \"$0\""), name});
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitCode() == 0, inherited);
+
+        QCOMPARE(ReadFileBytes(victim), QByteArray("alias ls='ls -F'\n"));
+        QCOMPARE(output.stamp().size, qint64(inherited ? 9 : 0));
+        QCOMPARE(output.commit(), !swapped);
+        QCOMPARE(ReadFileBytes(finalPath), swapped ? QByteArray() : inherited ? QByteArray("new sound") : QByteArray());
+        QCOMPARE(QFileInfo::exists(finalPath), !swapped);
+        QVERIFY(!Platform::EntryExists(name));
     }
 
     void letterCaseOfThisFileSystem()

@@ -3,8 +3,11 @@
 #include "conversion/conversionrun.h"
 #include "conversion/encodercommand.h"
 #include "conversion/encoderprocess.h"
+#include "conversion/outcome.h"
+#include "conversion/outputfile.h"
 #include "plainhost.h"
 #include "system/filenames.h"
+#include "system/files.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -14,6 +17,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <unistd.h>
 
 // The run with the encoder of this machine, on clips made at test time.
 class TestRealEncoder : public QObject
@@ -912,6 +918,38 @@ private slots:
         host.skip = true;
         QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Skipped: already converted")));
+    }
+
+    // The encoder writes through the descriptor the program holds the
+    // temporary open under, by a link with the output's extension: a link
+    // to another file put under the temporary name before it starts leads it
+    // nowhere, and the encoder still chooses its format by the extension.
+    void writtenThroughTheDescriptor()
+    {
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        const QString victim = TestSupport::NewFolder(QStringLiteral("home")) + QStringLiteral("/.profile");
+        QVERIFY(TestSupport::WriteFileAt(victim, "umask 077\n"));
+        TemporaryOutput output(out + QStringLiteral("/clip.mp3"));
+        QVERIFY(output.isValid());
+        const QString link = out + QStringLiteral("/swap");
+        QVERIFY(::symlink(Platform::EncodeFileName(victim).constData(), Platform::EncodeFileName(link).constData())
+                == 0);
+        QVERIFY(Platform::ReplaceFile(link, output.temporaryPath()));
+
+        RunState state;
+        EncoderProcess encoder(state, nullptr);
+        QSignalSpy ended(&encoder, &EncoderProcess::ended);
+        QVERIFY(encoder.Start(BuildEncoderArgs(m_clip, output.encoderPath(), EncoderSettings()), {},
+                              {output.descriptor()}));
+        QVERIFY(ended.wait(60000));
+        QVERIFY(encoder.Finish().succeeded());
+
+        QCOMPARE(ReadFileBytes(victim), QByteArray("umask 077\n"));
+        QVERIFY(output.stamp().size > kSmallestUsableOutput);
+        const QString held = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(output.descriptor());
+        QCOMPARE(TestSupport::ProbeAudio(held).value(QStringLiteral("codec_name")), QStringLiteral("mp3"));
+        QVERIFY(!output.commit());
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/clip.mp3")));
     }
 
     // The encoder echoes the source's name and tags and the output's name;

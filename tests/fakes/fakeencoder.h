@@ -63,17 +63,30 @@ inline QList<QJsonObject> Runs(const QString &programFolder)
     return runs;
 }
 
-// The arguments of every run so far, oldest first.
-inline QList<QStringList> Invocations(const QString &programFolder)
+// One list of texts of every run so far, oldest first ("args", "reached").
+inline QList<QStringList> RecordedLists(const QString &programFolder, const QString &key)
 {
     QList<QStringList> all;
     for (const QJsonObject &run : Runs(programFolder)) {
-        QStringList args;
-        for (const auto &arg : run.value(QStringLiteral("args")).toArray())
-            args << arg.toString();
-        all.append(args);
+        QStringList texts;
+        for (const auto &text : run.value(key).toArray())
+            texts << text.toString();
+        all.append(texts);
     }
     return all;
+}
+
+// The arguments of every run so far, oldest first.
+inline QList<QStringList> Invocations(const QString &programFolder)
+{
+    return RecordedLists(programFolder, QStringLiteral("args"));
+}
+
+// For every run so far, oldest first, the files its outputs led to
+// (fake_ffmpeg.cpp, "reached"): the temporary files the program gave it.
+inline QList<QStringList> ReachedOutputs(const QString &programFolder)
+{
+    return RecordedLists(programFolder, QStringLiteral("reached"));
 }
 
 inline void ClearInvocations(const QString &programFolder)

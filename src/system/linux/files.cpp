@@ -67,6 +67,19 @@ public:
     }
     ~LockedFile() override { ::close(m_descriptor); }
 
+    int descriptor() const override { return m_descriptor; }
+    QString descriptorPath() const override { return QStringLiteral("/proc/self/fd/%1").arg(m_descriptor); }
+    Platform::FileStamp stamp() const override
+    {
+        struct stat info;
+        return ::fstat(m_descriptor, &info) == 0 ? stampOf(info) : Platform::FileStamp();
+    }
+    bool isAt(const QString &path) const override
+    {
+        return pathIsOpenFile(Platform::EncodeFileName(path), m_descriptor);
+    }
+    bool flush() override { return flushDescriptor(m_descriptor); }
+
 private:
     const int m_descriptor;
 };
@@ -202,9 +215,20 @@ std::unique_ptr<HeldFile> CreateHeldFile(const QString &path)
 {
     const QByteArray name = EncodeFileName(path);
     // O_EXCL fails on any entry under the name, a link included, without following it.
-    const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return nullptr;
+    // A child given the descriptor gets the standard streams as 0 to 2: a
+    // program started with one of them closed would otherwise lose it there.
+    if (descriptor <= STDERR_FILENO) {
+        const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(descriptor);
+        if (moved < 0) {
+            ::unlink(name.constData());
+            return nullptr;
+        }
+        descriptor = moved;
+    }
     // Another instance clearing away temporary files may have taken the new
     // file for a dead one's between its creation and the lock: it is then
     // gone, or about to go, and the name cannot be used.
@@ -229,16 +253,6 @@ bool RemoveUnheldFile(const QString &path)
         && ::unlink(name.constData()) == 0;
     ::close(descriptor);
     return removed;
-}
-
-bool FlushFile(const QString &path)
-{
-    const int descriptor = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool flushed = flushDescriptor(descriptor);
-    ::close(descriptor);
-    return flushed;
 }
 
 bool ReplaceFile(const QString &from, const QString &to)
