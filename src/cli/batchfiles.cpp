@@ -36,6 +36,9 @@ QList<ListedFile> listedFiles(const BatchListing &listing)
 {
     QList<ListedFile> files;
     QSet<QString> seen;
+    // A list of a million files grows no table a million times.
+    files.reserve(listing.paths.size());
+    seen.reserve(listing.paths.size());
     const FolderSearch search = listing.keepFolders ? FolderSearch::WholeTree : FolderSearch::TopOnly;
     // Each name by itself: the share key is the name as it was given.
     for (const QString &named : UniquePaths(listing.paths)) {
