@@ -124,8 +124,10 @@ public:
         failOutsideBase();
         QEventLoop loop;
         QObject::connect(&m_run, &ConversionRun::finished, &loop, &QEventLoop::quit);
-        // A share may hold no files, or none but those outside the base.
-        const bool started = m_host.jobCount() == 0 ? !m_outsideBase.isEmpty() || m_shareTaken : m_run.start();
+        // A share may hold no files, or none but those outside the base:
+        // the batch has nothing to start and is over.
+        const bool nothingToStart = m_host.jobCount() == 0 && (m_shareTaken || !m_outsideBase.isEmpty());
+        const bool started = nothingToStart || m_run.start();
         if (started && m_run.isRunning())
             loop.exec();
         // The batch is over and the program about to end: later requests are let go.

@@ -1091,6 +1091,21 @@ private slots:
         QCOMPARE(sharesByNaming[1], sharesByNaming[0]);
     }
 
+    // A share that holds no file of the list has nothing to do, which is no
+    // failure: of two shares of one file, one converts it, the other ends with 0.
+    void emptyShare()
+    {
+        const QString clip = source(QStringLiteral("only.avi"));
+        for (const char *shard : {"1/2", "2/2"}) {
+            const Ended result = convert({QStringLiteral("--quiet"), QStringLiteral("--shard"), QLatin1String(shard),
+                                          QStringLiteral("--output"), m_output, clip});
+            QVERIFY2(result.finished, qPrintable(result.err));
+            QCOMPARE(result.exitCode, 0);
+            QCOMPARE(result.err, QString());
+        }
+        QCOMPARE(filesIn(m_output), QStringList{QStringLiteral("only.mp3")});
+    }
+
     // --base keeps each file's folders from the base itself; a file outside
     // it fails with its reason.
     void baseFolder()
