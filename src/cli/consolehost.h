@@ -8,8 +8,11 @@
 
 #include "conversion/runhost.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
+
+#include <optional>
 
 class ConsoleReport;
 
@@ -31,20 +34,30 @@ class ConsoleHost : public RunHost
 public:
     // subfolders: for each file, the folder that keeps its output where it
     // lay while the folders are kept (KeptSubfolder); none for files named
-    // themselves.
+    // themselves. nameSuffixes: for each file, what goes after its name
+    // (RunHost::jobNameSuffix); none for most batches.
     ConsoleHost(const QStringList &files, const ConsoleChoices &choices, ConsoleReport &report,
-                const QStringList &subfolders = {});
+                const QStringList &subfolders = {}, const QStringList &nameSuffixes = {});
 
     // The row's final status and the log its failure kept, once the run
     // has settled it.
     QString status(int row) const { return m_statuses.value(row); }
     QString keptLog(int row) const { return m_keptLogs.value(row); }
+    // What the report tells of a settled row: the files it wrote, its
+    // video's sound in seconds where the encoder told it, and the seconds
+    // from its first status to now.
+    QStringList outputs(int row) const { return m_outputs.value(row); }
+    std::optional<int> soundSeconds(int row) const;
+    double secondsTaken(int row) const;
 
     int jobCount() const override { return int(m_files.size()); }
     QString jobPath(int row) const override { return m_files.value(row); }
     void setJobStatus(int row, const QString &status) override;
     QString outputFolderText() const override { return m_choices.outputFolder; }
     QString jobSubfolder(int row) const override;
+    QString jobNameSuffix(int row) const override { return m_nameSuffixes.value(row); }
+    void setJobDuration(int row, int seconds) override;
+    void setJobOutputs(int row, const QStringList &paths) override { m_outputs.insert(row, paths); }
     EncoderSettings encoderSettings() const override { return m_choices.settings; }
     bool saveBesideSource() const override { return m_choices.besideVideo; }
     bool skipConverted() const override { return m_choices.skipConverted; }
@@ -68,4 +81,9 @@ private:
     ConsoleReport &m_report;
     QStringList m_statuses;
     QHash<int, QString> m_keptLogs;
+    QStringList m_nameSuffixes;
+    QHash<int, QStringList> m_outputs;
+    QHash<int, int> m_soundSeconds;
+    QHash<int, qint64> m_startedAt; // ms of m_clock
+    QElapsedTimer m_clock;
 };

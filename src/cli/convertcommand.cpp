@@ -1,14 +1,15 @@
 #include "cli/convertcommand.h"
 
+#include "cli/batchfiles.h"
 #include "cli/consolehost.h"
 #include "cli/consolereport.h"
 #include "cli/convertoptions.h"
+#include "cli/filelist.h"
+#include "cli/report.h"
 #include "cli/usage.h"
 #include "common/filenames.h"
 #include "common/handlererror.h"
-#include "common/videosearch.h"
 #include "conversion/conversionrun.h"
-#include "conversion/outputnaming.h"
 #include "language/language.h"
 #include "settings/preferences.h"
 #include "system/endrequests.h"
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSet>
 
 #include <cstdio>
 
@@ -85,41 +85,33 @@ int simultaneousOf(const ConvertOptions &options)
     return qBound(1, Preferences().simultaneousConversions(), MostSimultaneousConversions());
 }
 
-// The files of the batch, and for each the folder that keeps its output
-// where it lay.
-struct BatchFiles
+// The report's status of a settled file.
+QString ReportStatusOf(ConversionRun::RowOutcome outcome)
 {
-    QStringList paths;
-    QStringList subfolders;
-};
-
-// A drop of the paths named, each file once (where it was found first); a
-// path that names nothing stays, and the run reports it. A folder's
-// subfolders are searched only where they are kept, as in the window.
-BatchFiles filesOf(const QStringList &paths, bool keepFolders)
-{
-    BatchFiles files;
-    QSet<QString> seen;
-    const FolderSearch search = keepFolders ? FolderSearch::WholeTree : FolderSearch::TopOnly;
-    for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Kept, search)) {
-        const QString key = FileSystemPathKey(dropped.path);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        files.paths << dropped.path;
-        files.subfolders << KeptSubfolder(dropped.addedFolder, dropped.path);
+    switch (outcome) {
+    case ConversionRun::RowOutcome::Converted:
+        return QStringLiteral("converted");
+    case ConversionRun::RowOutcome::Skipped:
+        return QStringLiteral("skipped");
+    case ConversionRun::RowOutcome::Stopped:
+        return QStringLiteral("stopped");
+    case ConversionRun::RowOutcome::Failed:
+        break;
     }
-    return files;
+    return QStringLiteral("failed");
 }
 
 // One batch and the end requests that come during it.
 class ConsoleBatch
 {
 public:
-    ConsoleBatch(const BatchFiles &files, const ConsoleChoices &choices, int simultaneous, ConsoleReport &report)
-        : m_host(files.paths, choices, report, files.subfolders)
+    ConsoleBatch(const BatchFiles &files, const ConsoleChoices &choices, int simultaneous, ConsoleReport &report,
+                 ReportFile &lines)
+        : m_host(files.paths, choices, report, files.subfolders, files.nameSuffixes)
         , m_run(m_host)
         , m_report(report)
+        , m_lines(lines)
+        , m_outsideBase(files.outsideBase)
     {
         m_run.setSimultaneous(simultaneous);
         QObject::connect(&m_run, &ConversionRun::rowSettled, &m_run,
@@ -129,26 +121,61 @@ public:
     int run()
     {
         Platform::WatchEndRequests([this](Platform::EndRequest request) { endRequested(request); });
+        failOutsideBase();
         QEventLoop loop;
         QObject::connect(&m_run, &ConversionRun::finished, &loop, &QEventLoop::quit);
-        const bool started = m_run.start();
+        // A share may hold no files, or none but those outside the base:
+        // the batch has nothing to start and is over.
+        const bool nothingToStart = m_host.jobCount() == 0 && (m_shareTaken || !m_outsideBase.isEmpty());
+        const bool started = nothingToStart || m_run.start();
         if (started && m_run.isRunning())
             loop.exec();
         // The batch is over and the program about to end: later requests are let go.
         Platform::WatchEndRequests([](Platform::EndRequest) {});
         if (!started)
             return kFailedExitStatus;
-        m_report.summary(m_run.convertedCount(), m_run.failedCount(), m_run.skippedCount());
+        const int failed = m_run.failedCount() + int(m_outsideBase.size());
+        m_report.summary(m_run.convertedCount(), failed, m_run.skippedCount());
         if (m_endStatus != 0)
             return m_endStatus;
-        return m_run.failedCount() > 0 ? kFailedExitStatus : 0;
+        return failed > 0 ? kFailedExitStatus : 0;
     }
+
+    // The batch is a share of a longer list (--shard).
+    void setShareTaken(bool taken) { m_shareTaken = taken; }
 
 private:
     void fileEnded(int row, ConversionRun::RowOutcome outcome)
     {
         const bool failed = outcome == ConversionRun::RowOutcome::Failed;
-        m_report.fileEnded(m_host.jobPath(row), m_host.status(row), failed, failed ? m_host.keptLog(row) : QString());
+        const QString log = failed ? m_host.keptLog(row) : QString();
+        m_report.fileEnded(m_host.jobPath(row), m_host.status(row), failed, log);
+        ReportEntry entry;
+        entry.source = m_host.jobPath(row);
+        entry.outputs = m_host.outputs(row);
+        entry.status = ReportStatusOf(outcome);
+        entry.reason = outcome == ConversionRun::RowOutcome::Converted ? QString() : ReasonOfStatus(m_host.status(row));
+        entry.message = m_host.status(row);
+        entry.secondsOfSound = m_host.soundSeconds(row);
+        entry.secondsTaken = m_host.secondsTaken(row);
+        entry.log = log;
+        m_lines.write(entry);
+    }
+
+    // Files outside the base folder fail before the batch starts.
+    void failOutsideBase()
+    {
+        const QString status = LanguageText(QStringLiteral("sErrorOutsideBase"),
+                                            QStringLiteral("Error: the file lies outside the base folder"));
+        for (const QString &path : std::as_const(m_outsideBase)) {
+            m_report.fileEnded(path, status, true, QString());
+            ReportEntry entry;
+            entry.source = path;
+            entry.status = QStringLiteral("failed");
+            entry.reason = ReasonOfStatus(status);
+            entry.message = status;
+            m_lines.write(entry);
+        }
     }
 
     // Ctrl+C stops as Stop does; a second one, SIGTERM and SIGHUP end the
@@ -173,6 +200,9 @@ private:
     ConsoleHost m_host;
     ConversionRun m_run;
     ConsoleReport &m_report;
+    ReportFile &m_lines;
+    QStringList m_outsideBase;
+    bool m_shareTaken = false;
     int m_endStatus = 0;
 };
 
@@ -188,7 +218,34 @@ int convert(const ConvertOptions &options)
         report.message(QStringLiteral("audiolyth: ") + error.message());
         return kFailedExitStatus;
     }
-    ConsoleBatch batch(filesOf(options.paths, choices.keepFolders), choices, simultaneous, report);
+    BatchListing listing;
+    listing.paths = options.paths;
+    if (options.fileList) {
+        const std::optional<QStringList> listed = ReadFileList(*options.fileList, options.nulSeparated);
+        if (!listed) {
+            PrintUsageError(LanguageText(QStringLiteral("sCliListUnreadable"),
+                                         QStringLiteral("--files-from: cannot read the list '%1'."))
+                                .arg(*options.fileList));
+            return kUsageErrorExitStatus;
+        }
+        listing.paths += *listed;
+    }
+    ReportFile lines;
+    if (options.reportFile && !lines.open(*options.reportFile)) {
+        PrintUsageError(
+            LanguageText(QStringLiteral("sCliReportUnwritable"), QStringLiteral("--report: cannot write to '%1'."))
+                .arg(*options.reportFile));
+        return kUsageErrorExitStatus;
+    }
+    listing.keepFolders = choices.keepFolders;
+    listing.baseFolder = options.baseFolder;
+    listing.sharded = options.sharded;
+    listing.shardIndex = options.shardIndex;
+    listing.shardCount = options.shardCount;
+    listing.besideVideo = choices.besideVideo;
+    listing.outputFolder = choices.outputFolder;
+    ConsoleBatch batch(FilesOfBatch(listing), choices, simultaneous, report, lines);
+    batch.setShareTaken(options.sharded);
     return batch.run();
 }
 

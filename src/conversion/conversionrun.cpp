@@ -65,6 +65,7 @@ struct ConversionRun::Slot : ProgressSink
     {
         job.maximum = seconds;
         run.m_estimate->setDuration(job.row, seconds);
+        run.m_host.setJobDuration(job.row, seconds);
         // One at a time, the bar follows the file.
         if (run.oneAtATime())
             run.m_host.setProgressMaximum(seconds);
@@ -430,8 +431,8 @@ QString ConversionRun::decideOutput(int row, const QString &sourcePath, const En
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
     const bool caseApart = m_folders.tellsCaseApart(resolved(folder));
-    return m_names.choose(sourcePath, folder, extension, caseApart, nameSuffix, Platform::NameLimitOf(resolved(folder)),
-                          shortened);
+    return m_names.choose(sourcePath, folder, extension, caseApart, m_host.jobNameSuffix(row) + nameSuffix,
+                          Platform::NameLimitOf(resolved(folder)), shortened);
 }
 
 bool ConversionRun::mayBeConverted(const Job &job) const
@@ -842,6 +843,10 @@ void ConversionRun::settleRow(Slot &slot)
 
     const bool completed = outcome.kind == Outcome::Completed;
     if (completed) {
+        QStringList written;
+        for (const Job::Output &output : std::as_const(slot.job.outputs))
+            written << output.path;
+        m_host.setJobOutputs(row, written);
         m_estimate->setCompleted(row);
         // With several files at once a lower row may complete later.
         if (m_firstConvertedRow < 0 || row < m_firstConvertedRow) {

@@ -4,6 +4,7 @@
 // implements it; tests implement it with plain data.
 
 #include <QString>
+#include <QStringList>
 
 // Which sound track of a video is converted; the stored values.
 constexpr int kDefaultTrack = 0;  // the one the encoder takes by itself
@@ -64,6 +65,14 @@ public:
         Q_UNUSED(row)
         return {};
     }
+    // What goes after the row's video's name in its output's name, before
+    // the same-name rule numbers it: a host that numbers names over a longer
+    // list than this batch's (" (2)") gives it; empty for most.
+    virtual QString jobNameSuffix(int row) const
+    {
+        Q_UNUSED(row)
+        return {};
+    }
     virtual EncoderSettings encoderSettings() const = 0;
     // Each output goes into its source's folder instead of the output folder;
     // read once when a batch starts.
@@ -77,6 +86,20 @@ public:
     // row goes or the program ends. An empty path, given when the row's
     // conversion starts, says that the row has none: an earlier one is deleted.
     virtual void setFailedLog(int row, const QString &logPath) = 0;
+
+    // The duration of the row's video's sound in whole seconds, once the
+    // encoder has told it; and the files a completed row wrote, just before
+    // it settles. For a host that reports them (the command line).
+    virtual void setJobDuration(int row, int seconds)
+    {
+        Q_UNUSED(row)
+        Q_UNUSED(seconds)
+    }
+    virtual void setJobOutputs(int row, const QStringList &paths)
+    {
+        Q_UNUSED(row)
+        Q_UNUSED(paths)
+    }
 
     // Whether the desktop is asked not to suspend the machine on idle while
     // the batch runs; read once when a batch starts.
