@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s FILE_FOLDER COUNT...\n", argv[0]);
         return 2;
     }
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     const QDir folder(QFile::decodeName(argv[1]));
     QStringList files;
     for (const QString &name : folder.entryList(QDir::Files, QDir::Name))

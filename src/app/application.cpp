@@ -17,12 +17,12 @@
 
 #include <cstdio>
 
-TApplication::TApplication(int &argc, char **argv)
+Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
 }
 
-bool TApplication::notify(QObject *receiver, QEvent *event)
+bool Application::notify(QObject *receiver, QEvent *event)
 {
     QString failure;
     try {
@@ -140,11 +140,11 @@ int RunApplication(int &argc, char **argv)
         return 0;
     }
 
-    TApplication app(argc, argv);
-    TApplication::setApplicationName(ApplicationTitle());
-    TApplication::setDesktopFileName(QStringLiteral(AUDIOLYTH_APP_ID));
+    Application app(argc, argv);
+    Application::setApplicationName(ApplicationTitle());
+    Application::setDesktopFileName(QStringLiteral(AUDIOLYTH_APP_ID));
     // Qt's own options (-platform, -style, ...) are gone from arguments() now.
-    const CommandLine line = ParseCommandLine(TApplication::arguments());
+    const CommandLine line = ParseCommandLine(Application::arguments());
     if (printedInformation(line))
         return 0;
     if (line.action == CommandLine::Action::Fail) {
@@ -159,9 +159,9 @@ int RunApplication(int &argc, char **argv)
                      [window = mainWindow.get()](const QStringList &paths) { ReceiveForwardedPaths(*window, paths); });
     SetHandlerErrorReporter(ShowHandlerError);
 
-    StartApplication(*mainWindow, QStringList{TApplication::arguments().constFirst()} + line.paths);
+    StartApplication(*mainWindow, QStringList{Application::arguments().constFirst()} + line.paths);
     EndProgramOnRequest(*mainWindow);
-    const int result = TApplication::exec();
+    const int result = Application::exec();
     mainWindow.reset(); // and the windows it owns
     SetHandlerErrorReporter({});
     return result;

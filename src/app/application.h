@@ -13,11 +13,11 @@ class MainWindow;
 // The application object. A handler error that escapes an event handler ends
 // only that handler: notify() catches it and shows its message, and the
 // program goes on.
-class TApplication : public QApplication
+class Application : public QApplication
 {
     Q_OBJECT
 public:
-    TApplication(int &argc, char **argv);
+    Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
 

@@ -56,7 +56,7 @@ int encode(const QStringList &args)
     if (!run.Start({QStringLiteral("-i"), args.value(3), QStringLiteral("-y"), args.value(4)}))
         return 0;
     QObject::connect(&run, &EncoderProcess::ended, qApp, &QCoreApplication::quit);
-    return TApplication::exec();
+    return Application::exec();
 }
 
 // Starts the batch and says when the first output is being written; with
@@ -90,8 +90,8 @@ void convert(const QString &outputFolder, const QString &firstSource, bool under
 int main(int argc, char *argv[])
 {
     TestSupport::PrepareIsolatedEnvironment();
-    TApplication app(argc, argv);
-    const QStringList args = TApplication::arguments();
+    Application app(argc, argv);
+    const QStringList args = Application::arguments();
     const QString mode = args.value(1);
     if (mode == QLatin1String("encode"))
         return encode(args);
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
     else
         QTimer::singleShot(0, qApp, [] { report(QStringLiteral("ready")); });
 
-    const int result = TApplication::exec();
+    const int result = Application::exec();
     report(QStringLiteral("statuses: ") + statuses().join(QLatin1Char('|')));
     report(QStringLiteral("sleep: ") + TestSupport::IdleSleepRequests().join(QLatin1Char(',')));
     DestroyTestWindows();

@@ -190,7 +190,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TestSupport::PrepareIsolatedEnvironment();
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestStartup test;
     QTEST_SET_MAIN_SOURCE_PATH
