@@ -45,11 +45,11 @@ void CreateWindows(MainWindow &mainWindow)
 {
     GuardedCall([&mainWindow] { mainWindow.FormCreate(); });
     auto update = new UpdateWindow(&mainWindow);
-    GuardedCall([update] { update->FormCreate(); });
+    GuardedCall([update] { update->scheduleAutomaticCheck(); });
     auto encoderOptions = new EncoderOptionsWindow(&mainWindow);
-    GuardedCall([encoderOptions] { encoderOptions->FormCreate(); });
+    GuardedCall([encoderOptions] { encoderOptions->loadStoredChoices(); });
     auto settings = new SettingsWindow(&mainWindow);
-    GuardedCall([settings] { settings->FormCreate(); });
+    GuardedCall([settings] { settings->loadStoredChoices(); });
     update->setNotifyChoice([settings] { return settings->notifyOnNewVersion(); });
     mainWindow.setWindows(update, encoderOptions, settings);
 }

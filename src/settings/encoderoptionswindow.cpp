@@ -101,7 +101,7 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
 
 EncoderOptionsWindow::~EncoderOptionsWindow() = default;
 
-void EncoderOptionsWindow::FormCreate()
+void EncoderOptionsWindow::loadStoredChoices()
 {
     const Preferences preferences;
     selectStoredIndex(d->ui.cbBitrate, preferences.bitrateIndex());

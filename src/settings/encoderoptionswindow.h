@@ -23,7 +23,7 @@ public:
     // Loads the stored values into the controls; run once after creation.
     // A stored value of the wrong type throws HandlerError and leaves the
     // controls not yet loaded at their built-in values.
-    void FormCreate();
+    void loadStoredChoices();
 
     // Shows the window modally, centred over the main window; returns when it
     // is closed (OK or the close box).

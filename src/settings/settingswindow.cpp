@@ -59,7 +59,7 @@ SettingsWindow::SettingsWindow(QWidget *parent)
 
 SettingsWindow::~SettingsWindow() = default;
 
-void SettingsWindow::FormCreate()
+void SettingsWindow::loadStoredChoices()
 {
     // Adding the first item to a list makes it the current one; the text
     // shown stays what it was.

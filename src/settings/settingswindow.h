@@ -25,7 +25,7 @@ public:
     // windows; run once after creation, when the other three windows exist.
     // A stored value of the wrong type throws HandlerError; the steps after
     // it are skipped, so no language is applied.
-    void FormCreate();
+    void loadStoredChoices();
 
     // Shows the window modally on its General page, centred over the main
     // window; returns when it is closed (OK or the close box).

@@ -42,7 +42,7 @@ UpdateWindow::UpdateWindow(QWidget *parent)
 
 UpdateWindow::~UpdateWindow() = default;
 
-void UpdateWindow::FormCreate()
+void UpdateWindow::scheduleAutomaticCheck()
 {
     d->timer->start();
 }

@@ -20,8 +20,9 @@ public:
     explicit UpdateWindow(QWidget *parent = nullptr);
     ~UpdateWindow() override;
 
-    // Starts Timer1; run once after creation.
-    void FormCreate();
+    // Starts the wait of six seconds before the automatic check; run once
+    // after creation.
+    void scheduleAutomaticCheck();
 
     // Whether the user wants to hear of a new version, asked by the automatic
     // check when it runs. Without one the automatic check does nothing.

@@ -96,7 +96,7 @@ private slots:
             QVERIFY(WriteStoreFile("[General]\n" + storeFile));
 
         EncoderOptionsWindow window;
-        QCOMPARE(ErrorOf([&] { window.FormCreate(); }), error);
+        QCOMPARE(ErrorOf([&] { window.loadStoredChoices(); }), error);
         QCOMPARE((QList<int>{window.bitrateIndex(), window.samplingRateIndex(), window.channelIndex(),
                              window.volumeBoost()}),
                  shown);
@@ -110,7 +110,7 @@ private slots:
     void choosingFromTheListsStores()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -144,7 +144,7 @@ private slots:
     void typingIntoAListDropsItsSelection()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QLineEdit *edit = window.cbBitrate()->lineEdit();
@@ -188,7 +188,7 @@ private slots:
         QFETCH(int, storedWhileTyping);
         QFETCH(int, afterFocusLeaves);
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         SpinEdit *field = window.spDecibels();
         QLineEdit *edit = field->findChild<QLineEdit *>();
         edit->selectAll();
@@ -205,7 +205,7 @@ private slots:
     void numberFieldArrows()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         SpinEdit *field = window.spDecibels();
         field->setValue(49);
         QTest::keyClick(field, Qt::Key_Up);
@@ -230,7 +230,7 @@ private slots:
     void loudnessIsStoredAtOnce()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         QVERIFY(!window.evenLoudness());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(RegReadBool(QStringLiteral("cbxLoudness")));
 
         EncoderOptionsWindow reloaded;
-        reloaded.FormCreate();
+        reloaded.loadStoredChoices();
         QVERIFY(reloaded.evenLoudness());
         QVERIFY(!reloaded.spDecibels()->isEnabled());
 
@@ -254,7 +254,7 @@ private slots:
     void keepTagsIsStoredAtOnce()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         QVERIFY(!window.keepTags());
         window.setOriginalSoundChosen(true);
         window.show();
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(window.keepTags());
         QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbxKeepTags")});
         EncoderOptionsWindow reloaded;
-        reloaded.FormCreate();
+        reloaded.loadStoredChoices();
         QVERIFY(reloaded.keepTags());
     }
 
@@ -276,7 +276,7 @@ private slots:
     {
         QVERIFY(WriteStoreFile("[General]\nedTrackLanguage=fra\n"));
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         QCOMPARE(window.audioTrack(), 0);
         QCOMPARE(window.cbAudioTrack()->currentText(), QStringLiteral("Default"));
         QCOMPARE(window.trackLanguage(), QStringLiteral("fra"));
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(RegReadString(QStringLiteral("edTrackLanguage")), QStringLiteral("deu"));
 
         EncoderOptionsWindow reloaded;
-        reloaded.FormCreate();
+        reloaded.loadStoredChoices();
         QCOMPARE(reloaded.audioTrack(), 2);
         QCOMPARE(reloaded.trackLanguage(), QStringLiteral("deu"));
         QVERIFY(reloaded.edTrackLanguage()->isEnabled());
@@ -302,7 +302,7 @@ private slots:
         // A stored value the list does not offer leaves nothing chosen.
         RegWriteInteger(QStringLiteral("cbAudioTrack"), 7);
         EncoderOptionsWindow unknown;
-        unknown.FormCreate();
+        unknown.loadStoredChoices();
         QCOMPARE(unknown.audioTrack(), -1);
     }
 
@@ -311,7 +311,7 @@ private slots:
     void allTracksChoice()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.cbAudioTrack()->setFocus();
@@ -322,7 +322,7 @@ private slots:
         QVERIFY(!window.edTrackLanguage()->isEnabled());
 
         EncoderOptionsWindow reloaded;
-        reloaded.FormCreate();
+        reloaded.loadStoredChoices();
         QCOMPARE(reloaded.audioTrack(), 1);
         QCOMPARE(reloaded.cbAudioTrack()->currentText(), QStringLiteral("All tracks"));
     }
@@ -348,7 +348,7 @@ private slots:
         if (loudness)
             QVERIFY(WriteStoreFile("[General]\ncbxLoudness=1\n"));
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         // Chosen, then chosen otherwise, then back: the last word counts.
         window.setOriginalSoundChosen(!original);
         window.setOriginalSoundChosen(original);
@@ -385,7 +385,7 @@ private slots:
         QFETCH(bool, original);
         QFETCH(bool, opusList);
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         window.setOpusChosen(!opus);
         window.setOpusChosen(opus);
         window.setOriginalSoundChosen(original);
@@ -411,7 +411,7 @@ private slots:
     {
         QVERIFY(WriteStoreFile("[General]\ncbOpusFrequency=1\n"));
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         window.setOpusChosen(true);
         QCOMPARE(window.opusSamplingRateIndex(), 1);
         QCOMPARE(window.samplingRateIndex(), 2);
@@ -430,7 +430,7 @@ private slots:
         owner.setGeometry(100, 100, 800, 600);
         owner.show();
         auto *window = new EncoderOptionsWindow(&owner);
-        window->FormCreate();
+        window->loadStoredChoices();
         const QPointer<EncoderOptionsWindow> alive(window);
 
         TestSupport::WhenIdle(50, [window] {

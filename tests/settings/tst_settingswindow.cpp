@@ -123,7 +123,7 @@ private slots:
         if (!storeFile.isEmpty())
             QVERIFY(WriteStoreFile("[General]\n" + storeFile));
 
-        QCOMPARE(ErrorOf([&] { settings->FormCreate(); }), error);
+        QCOMPARE(ErrorOf([&] { settings->loadStoredChoices(); }), error);
         QCOMPARE((QList<bool>{settings->shutdownWhenDone(), settings->notifyOnNewVersion(),
                               settings->playSoundWhenDone(), settings->skipConverted()}),
                  boxes);
@@ -165,7 +165,7 @@ private slots:
             shown = cores;
         if (!stored.isEmpty())
             QVERIFY(WriteStoreFile("[General]\nseSimultaneous=" + stored + '\n'));
-        settings->FormCreate();
+        settings->loadStoredChoices();
         QCOMPARE(settings->simultaneousConversions(), shown);
         QCOMPARE(settings->seSimultaneous()->maximum(), cores);
         if (cores > 1 && shown < cores) {
@@ -180,7 +180,7 @@ private slots:
     void missingLanguageFolderLeavesTheListEmpty()
     {
         SetProgramFolder(TestSupport::NewFolder(QStringLiteral("bare")));
-        settings->FormCreate();
+        settings->loadStoredChoices();
         SetProgramFolder(programFolder);
         QCOMPARE(settings->cbLang()->count(), 0);
         QCOMPARE(settings->cbLang()->currentText(), QStringLiteral("English"));
@@ -188,7 +188,7 @@ private slots:
 
     void boxesStoreEveryClick()
     {
-        settings->FormCreate();
+        settings->loadStoredChoices();
         settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         // On the box itself: the check box's wide frame is not all clickable.
@@ -210,7 +210,7 @@ private slots:
     // Off at first; a click stores it at once, and the next start loads it.
     void keepFoldersStored()
     {
-        settings->FormCreate();
+        settings->loadStoredChoices();
         QVERIFY(!settings->keepFolders());
         settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(settings));
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(settings->cbxKeepFolders()->text(), QStringLiteral("Keep the folders of added folders"));
 
         newWindows();
-        settings->FormCreate();
+        settings->loadStoredChoices();
         QVERIFY(settings->keepFolders());
         QTest::keyClick(settings->cbxKeepFolders(), Qt::Key_Space);
         QVERIFY(!RegReadBool(QStringLiteral("cbxKeepFolders")));
@@ -228,7 +228,7 @@ private slots:
 
     void choosingALanguageRelabelsAtOnce()
     {
-        settings->FormCreate();
+        settings->loadStoredChoices();
         settings->show();
         settings->PageControl1()->setCurrentIndex(1);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
@@ -244,7 +244,7 @@ private slots:
 
     void typingALanguageAppliesEveryKeystroke()
     {
-        settings->FormCreate();
+        settings->loadStoredChoices();
         settings->show();
         settings->PageControl1()->setCurrentIndex(1);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
@@ -267,7 +267,7 @@ private slots:
     {
         form1->setGeometry(50, 60, 900, 700);
         form1->show();
-        settings->FormCreate();
+        settings->loadStoredChoices();
         settings->PageControl1()->setCurrentIndex(1);
         TestSupport::WhenIdle(50, [this] {
             QCOMPARE(settings->PageControl1()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));

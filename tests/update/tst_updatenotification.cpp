@@ -186,13 +186,13 @@ private slots:
         QCOMPARE(FrmUpdate2->btnYes()->nextInFocusChain(), FrmUpdate2->btnNo());
     }
 
-    // Timer1 ticks once, 6 s after FormCreate, and its tick runs the
+    // Timer1 ticks once, 6 s after scheduleAutomaticCheck, and its tick runs the
     // automatic check; here it is made to tick at once.
     void timerRunsTheAutomaticCheckOnce()
     {
         QTimer *timer = FrmUpdate2->Timer1();
         QVERIFY(!timer->isActive());
-        FrmUpdate2->FormCreate();
+        FrmUpdate2->scheduleAutomaticCheck();
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 6000);
         QVERIFY(timer->isSingleShot());
@@ -297,7 +297,7 @@ private slots:
     void notifyCheckedLaterStartsNoCheck()
     {
         NotifyChoice = false;
-        FrmUpdate2->FormCreate();
+        FrmUpdate2->scheduleAutomaticCheck();
         FrmUpdate2->Timer1()->start(1);
         QTRY_VERIFY(!FrmUpdate2->Timer1()->isActive());
         const int requestsBefore = m_server.requests().size();
