@@ -43,7 +43,7 @@ void ShowHandlerError(const QString &message)
 
 void CreateWindows(MainWindow &mainWindow)
 {
-    GuardedCall([&mainWindow] { mainWindow.FormCreate(); });
+    GuardedCall([&mainWindow] { mainWindow.loadOutputFolder(); });
     auto update = new UpdateWindow(&mainWindow);
     GuardedCall([update] { update->scheduleAutomaticCheck(); });
     auto encoderOptions = new EncoderOptionsWindow(&mainWindow);

@@ -271,7 +271,7 @@ QLabel *MainWindow::lblBatch() const
 
 // ---------------------------------------------------------------- output folder
 
-void MainWindow::FormCreate()
+void MainWindow::loadOutputFolder()
 {
     const Preferences preferences;
     ui->cbxBesideVideo->setChecked(preferences.saveBesideVideo());

@@ -45,7 +45,7 @@ public:
     // edOutputDir: the stored one when it still exists, otherwise
     // Documents/Audiolyth/, which is created when missing. A stored value
     // that cannot be read throws HandlerError; the field then stays empty.
-    void FormCreate();
+    void loadOutputFolder();
 
     // The windows this one opens and whose choices the run follows; its
     // children, handed over by CreateWindows().

@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(QFileInfo(stored).isDir(), storedExists);
 
         Form1->edOutputDir()->clear();
-        Form1->FormCreate();
+        Form1->loadOutputFolder();
 
         QCOMPARE(Form1->edOutputDir()->text(), shownStored ? stored : defaultFolder());
         // The default folder is made when it is shown, and only then.
@@ -107,7 +107,7 @@ private slots:
         RegWriteInteger(QStringLiteral("edOutputDir"), 12);
         Form1->edOutputDir()->clear();
         try {
-            Form1->FormCreate();
+            Form1->loadOutputFolder();
             QFAIL("the unreadable value must end the initialisation");
         } catch (const HandlerError &error) {
             QCOMPARE(error.message(), QStringLiteral("Invalid data type for 'edOutputDir'"));
