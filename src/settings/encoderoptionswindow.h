@@ -61,16 +61,15 @@ public:
 
     // Change handlers: each stores its control's value (the list's selection
     // index, the field's whole-number value).
-    void cbBitrateChange();
-    void cbFrequencyChange();
-    void cbOpusFrequencyChange();
-    void cbChannelsChange();
-    void spDecibelsChange();
-    void cbxLoudnessClick();
-    void cbxKeepTagsClick();
-    void cbAudioTrackChange();
-    void edTrackLanguageChange();
-    void btnOKClick();
+    void storeBitrate();
+    void storeSamplingRate();
+    void storeOpusSamplingRate();
+    void storeChannels();
+    void storeVolumeBoost();
+    void storeEvenLoudness();
+    void storeKeepTags();
+    void storeAudioTrack();
+    void storeTrackLanguage();
 
 private:
     void updateEnabled();

@@ -51,10 +51,10 @@ SettingsWindow::SettingsWindow(QWidget *parent)
     connect(d->ui.cbxSkipConverted, &QCheckBox::toggled, this,
             GuardedHandler(this, &SettingsWindow::storeSkipConverted));
     connect(d->ui.cbxKeepFolders, &QCheckBox::toggled, this, GuardedHandler(this, &SettingsWindow::storeKeepFolders));
-    connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &SettingsWindow::cbLangChange));
+    connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &SettingsWindow::switchLanguage));
     connect(d->ui.cbLang->lineEdit(), &QLineEdit::textEdited, this,
-            GuardedHandler(this, &SettingsWindow::cbLangChange));
-    connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &SettingsWindow::btnOKClick));
+            GuardedHandler(this, &SettingsWindow::switchLanguage));
+    connect(d->ui.btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 SettingsWindow::~SettingsWindow() = default;
@@ -77,7 +77,7 @@ void SettingsWindow::loadStoredChoices()
     d->setLanguageText(preferences.language());
     if (d->ui.cbLang->currentText().isEmpty())
         d->setLanguageText(QStringLiteral("English"));
-    cbLangChange();
+    switchLanguage();
 }
 
 void SettingsWindow::showOnGeneralPage()
@@ -187,7 +187,7 @@ void SettingsWindow::storeSimultaneous()
     Preferences().setSimultaneousConversions(d->ui.seSimultaneous->value());
 }
 
-void SettingsWindow::cbLangChange()
+void SettingsWindow::switchLanguage()
 {
     const QString name = d->ui.cbLang->currentText();
     Preferences().setLanguage(name);
@@ -196,9 +196,4 @@ void SettingsWindow::cbLangChange()
     d->ui.lblSimultaneous->setText(
         LanguageText(QStringLiteral("sSettings1"), QStringLiteral("Simultaneous conversions:")));
     SetLanguage();
-}
-
-void SettingsWindow::btnOKClick()
-{
-    accept();
 }

@@ -50,7 +50,7 @@ public:
     QSpinBox *seSimultaneous() const;
     QTabWidget *PageControl1() const;
 
-    // Handlers. The five boxes and the number store their new state. cbLangChange stores
+    // Handlers. The five boxes and the number store their new state. switchLanguage stores
     // the language name, makes its file the active language file and
     // relabels all four windows.
     void storePlaySound();
@@ -59,8 +59,7 @@ public:
     void storeSkipConverted();
     void storeKeepFolders();
     void storeSimultaneous();
-    void cbLangChange();
-    void btnOKClick();
+    void switchLanguage();
 
 private:
     struct Private;

@@ -29,8 +29,8 @@ UpdateWindow::UpdateWindow(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    connect(d->ui.btnYes, &QAbstractButton::clicked, this, &UpdateWindow::btnYesClick);
-    connect(d->ui.btnNo, &QAbstractButton::clicked, this, &UpdateWindow::btnNoClick);
+    connect(d->ui.btnYes, &QAbstractButton::clicked, this, &UpdateWindow::openProductPage);
+    connect(d->ui.btnNo, &QAbstractButton::clicked, this, &QWidget::close);
 
     d->timer = new QTimer(this);
     d->timer->setObjectName(QStringLiteral("Timer1"));
@@ -107,14 +107,9 @@ void UpdateWindow::ManualCheck()
     }
 }
 
-void UpdateWindow::btnYesClick()
+void UpdateWindow::openProductPage()
 {
     OpenDocument(ProductPageUrl());
-    close();
-}
-
-void UpdateWindow::btnNoClick()
-{
     close();
 }
 

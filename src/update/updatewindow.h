@@ -40,9 +40,8 @@ public:
     // The manual check behind Help > "Check for updates".
     void ManualCheck();
 
-    // Yes opens the product page and closes the window; No closes it.
-    void btnYesClick();
-    void btnNoClick();
+    // Yes: opens the product page and closes the window (No just closes it).
+    void openProductPage();
 
     QTimer *Timer1() const;
     QLabel *Label2() const;

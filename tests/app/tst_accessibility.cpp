@@ -102,7 +102,7 @@ class TestAccessibility : public QObject
     void useLanguage(const QString &name)
     {
         FrmSettings->cbLang()->setEditText(name.isEmpty() ? QStringLiteral("English") : name);
-        FrmSettings->cbLangChange();
+        FrmSettings->switchLanguage();
     }
 
 private slots:
