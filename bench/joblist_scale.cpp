@@ -9,7 +9,7 @@
 //           (path, size text, status, one icon), one insertion, no duplicate
 //           rule: the floor for this widget;
 //   add     adds them to the real main window as the command line does
-//           (AddPaths);
+//           (addPaths);
 //   remove  selects every other row and presses Remove;
 //   clear   presses Clear.
 // Each step is timed until the window has drawn its result; each is taken
@@ -131,7 +131,7 @@ int main(int argc, char *argv[])
     // folder entry costs what no later one does.
     for (const QString &file : std::as_const(files))
         QFileInfo(file).size();
-    Form1->AddPaths(files.mid(0, 10));
+    Form1->addPaths(files.mid(0, 10));
     button("btnClearAll")->click();
     settle();
 
@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
             // Whichever goes first may find the heap in another state: they take turns.
             if (round % 2 == 0)
                 measureBare();
-            best[1] = std::min(best[1], seconds([&] { Form1->AddPaths(paths); }));
+            best[1] = std::min(best[1], seconds([&] { Form1->addPaths(paths); }));
             if (list->topLevelItemCount() != count) {
                 std::fprintf(stderr, "the Job list holds %d rows, not %d\n", list->topLevelItemCount(), count);
                 return 1;

@@ -67,7 +67,7 @@ void StartApplication(MainWindow &mainWindow, const QStringList &arguments)
     CreateWindows(mainWindow);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
     const QStringList files = arguments.mid(1);
-    GuardedCall([&mainWindow, &files] { mainWindow.AddPaths(files); });
+    GuardedCall([&mainWindow, &files] { mainWindow.addPaths(files); });
     mainWindow.show();
 }
 
@@ -87,7 +87,7 @@ void ReceiveForwardedPaths(MainWindow &mainWindow, const QStringList &paths)
 {
     // Added as a drop adds them, but also while a batch runs: they wait as
     // "Ready..." rows for the next Convert.
-    GuardedCall([&mainWindow, &paths] { mainWindow.AddPaths(paths); });
+    GuardedCall([&mainWindow, &paths] { mainWindow.addPaths(paths); });
     bringToFront(&mainWindow);
 }
 

@@ -204,7 +204,7 @@ private slots:
         file.write(QByteArray(2048, 'x'));
         file.close();
         Form1->Lv()->clear();
-        Form1->AddFiles({clip});
+        Form1->addFiles({clip});
         // The list lays its rows out, and shows them to a screen reader, once on screen.
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));

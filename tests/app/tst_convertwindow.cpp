@@ -267,7 +267,7 @@ private slots:
         QFETCH(bool, folderExists);
         QFETCH(QString, text);
         if (withRows)
-            Form1->AddFiles({fakeSource(QStringLiteral("a.avi")), fakeSource(QStringLiteral("b.avi"))});
+            Form1->addFiles({fakeSource(QStringLiteral("a.avi")), fakeSource(QStringLiteral("b.avi"))});
         if (!folderExists)
             Form1->edOutputDir()->setText(m_output + QStringLiteral("missing/"));
         const QList<bool> buttonsBefore = toolButtons();
@@ -292,7 +292,7 @@ private slots:
                     // The box leaves the window usable: the user mends the
                     // cause and presses Convert again before closing it.
                     if (!withRows)
-                        Form1->AddFiles({fakeSource(QStringLiteral("a.avi"))});
+                        Form1->addFiles({fakeSource(QStringLiteral("a.avi"))});
                     Form1->edOutputDir()->setText(m_output);
                     convert();
                     statusesAfterMend = statuses();
@@ -336,7 +336,7 @@ private slots:
             Form1->show();
             return;
         }
-        Form1->AddFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
+        Form1->addFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
         QList<bool> seen;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
             if (moment == QLatin1String("starts"))
@@ -374,7 +374,7 @@ private slots:
             notes << notification.summary + QLatin1Char('|') + notification.body;
         });
         FrmSettings->CheckBox2()->setChecked(shutdown);
-        Form1->AddFiles({fakeSource(QStringLiteral("fine.avi")),
+        Form1->addFiles({fakeSource(QStringLiteral("fine.avi")),
                          fakeSource(QStringLiteral("broken.avi"), QStringLiteral("exit=1\nlast=Conversion failed!"))});
         QWidget elsewhere;
         QWidget *activeWindow = active ? static_cast<QWidget *>(Form1) : &elsewhere;
@@ -429,7 +429,7 @@ private slots:
                           fakeSource(QStringLiteral("second/fine.avi"), anyConverted ? QString() : failing)};
         if (anyConverted)
             files << fakeSource(QStringLiteral("third/fine.avi"));
-        Form1->AddFiles(files);
+        Form1->addFiles(files);
         QWidget elsewhere;
         elsewhere.show();
         elsewhere.activateWindow();
@@ -458,7 +458,7 @@ private slots:
 
     void stopThroughTheWindow()
     {
-        Form1->AddFiles({fakeSource(QStringLiteral("first.avi"), QStringLiteral("hang=1")),
+        Form1->addFiles({fakeSource(QStringLiteral("first.avi"), QStringLiteral("hang=1")),
                          fakeSource(QStringLiteral("second.avi")), fakeSource(QStringLiteral("third.avi"))});
         bool addUsableAfterStop = false;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
@@ -485,7 +485,7 @@ private slots:
     {
         QFETCH(bool, byExit);
         FrmSettings->CheckBox2()->setChecked(true); // the end of batch still runs
-        Form1->AddFiles(
+        Form1->addFiles(
             {fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")), fakeSource(QStringLiteral("next.avi"))});
         bool visibleAfterClose = false;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
@@ -508,7 +508,7 @@ private slots:
     void programEndsWhenTheClosedRunHasReturned()
     {
         // The program's own message loop: closing the main window ends it.
-        Form1->AddFiles(
+        Form1->addFiles(
             {fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")), fakeSource(QStringLiteral("next.avi"))});
         whenStatus(0, QStringLiteral("Converting..."), [] { Form1->windowHandle()->close(); });
         bool runReturned = false;
@@ -550,7 +550,7 @@ private slots:
         QStringList files{fakeSource(QStringLiteral("first.avi"), QStringLiteral("until=") + go)};
         for (int row = 1; row <= atOnce; ++row)
             files << fakeSource(QStringLiteral("held%1.avi").arg(row), QStringLiteral("until=") + hold);
-        Form1->AddFiles(files);
+        Form1->addFiles(files);
         const int next = atOnce;
 
         bool settledUnderWindow = false;
@@ -587,7 +587,7 @@ private slots:
         QFETCH(int, simultaneous);
         FrmSettings->seSimultaneous()->setValue(simultaneous);
         const int atOnce = FrmSettings->simultaneousConversions();
-        Form1->AddFiles(
+        Form1->addFiles(
             {fakeSource(QStringLiteral("seven.avi"), QStringLiteral("duration=00:00:07.00\nsteps=5\npace=400")),
              fakeSource(QStringLiteral("eleven.avi"), QStringLiteral("duration=00:00:11.00\nsteps=5\npace=400"))});
         QList<int> maximums;
@@ -629,7 +629,7 @@ private slots:
         auto manager = qApp->findChild<QSessionManager *>();
         if (!manager)
             QSKIP("no session manager here");
-        Form1->AddFiles({fakeSource(QStringLiteral("saved.avi"), QStringLiteral("steps=4\npace=300")),
+        Form1->addFiles({fakeSource(QStringLiteral("saved.avi"), QStringLiteral("steps=4\npace=300")),
                          fakeSource(QStringLiteral("after.avi"))});
         bool goesOn = false;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
@@ -648,7 +648,7 @@ private slots:
     // open, the batch ends at once, the window closes and the program ends.
     void quitWithSettingsOpen()
     {
-        Form1->AddFiles(
+        Form1->addFiles(
             {fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")), fakeSource(QStringLiteral("next.avi"))});
         bool settingsWasOpen = false;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
@@ -685,7 +685,7 @@ private slots:
         QFETCH(bool, stop);
         QFETCH(int, requests);
         FrmSettings->CheckBox2()->setChecked(checked);
-        Form1->AddFiles({fakeSource(QStringLiteral("one.avi"), stop ? QStringLiteral("hang=1") : QString()),
+        Form1->addFiles({fakeSource(QStringLiteral("one.avi"), stop ? QStringLiteral("hang=1") : QString()),
                          fakeSource(QStringLiteral("two.avi")), m_sources + QStringLiteral("/missing.avi")});
         if (stop)
             whenStatus(0, QStringLiteral("Converting..."),
@@ -720,7 +720,7 @@ private slots:
         QCOMPARE(folderControls, (QList<bool>{false, false, false}));
 
         Form1->edOutputDir()->setText(QString());
-        Form1->AddFiles({a, b});
+        Form1->addFiles({a, b});
         convert();
         QCOMPARE(statuses(), QStringList(2, QStringLiteral("Completed!")));
         QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/beside/a/clip.mp3")), qint64(20000));
@@ -747,7 +747,7 @@ private slots:
             m_programFolder, {{clip, QStringLiteral("2.0")}, {existing.fileName(), QStringLiteral("2.0")}}));
         FrmSettings->cbxSkipConverted()->setChecked(true);
         QVERIFY(RegReadBool(QStringLiteral("cbxSkipConverted")));
-        Form1->AddFiles({clip});
+        Form1->addFiles({clip});
         convert();
         FrmSettings->cbxSkipConverted()->setChecked(false);
         QCOMPARE(statuses(), QStringList{QStringLiteral("Skipped: already converted")});
@@ -772,8 +772,8 @@ private slots:
         FrmSettings->cbxKeepFolders()->setChecked(true);
         QVERIFY(RegReadBool(QStringLiteral("cbxKeepFolders")));
 
-        Form1->AddFiles({loose});
-        Form1->AddPaths({videos});
+        Form1->addFiles({loose});
+        Form1->addPaths({videos});
         QStringList rows;
         for (int row = 0; row < Form1->Lv()->topLevelItemCount(); ++row)
             rows << Form1->Lv()->topLevelItem(row)->text(0);
@@ -810,7 +810,7 @@ private slots:
         const QString output = TestSupport::NewFolder(QStringLiteral("bytes"));
         Form1->edOutputDir()->setText(output);
         FrmSettings->cbxKeepFolders()->setChecked(true);
-        Form1->AddPaths({single, archive});
+        Form1->addPaths({single, archive});
         QCOMPARE(Form1->jobCount(), 4);
         convert();
         FrmSettings->cbxKeepFolders()->setChecked(false);
@@ -830,7 +830,7 @@ private slots:
     void failedRowLog()
     {
         const QString failing = QStringLiteral("noise=1\noutput=0\nexit=1\nlast=the encoder gave up");
-        Form1->AddFiles({fakeSource(QStringLiteral("fails.avi"), failing), fakeSource(QStringLiteral("works.avi")),
+        Form1->addFiles({fakeSource(QStringLiteral("fails.avi"), failing), fakeSource(QStringLiteral("works.avi")),
                          fakeSource(QStringLiteral("fails too.avi"), failing)});
         convert();
         QCOMPARE(statuses(),
@@ -870,7 +870,7 @@ private slots:
         QTest::mouseClick(button("btnClearAll"), Qt::LeftButton);
         QVERIFY(!QFileInfo::exists(second));
 
-        Form1->AddFiles({fakeSource(QStringLiteral("fails.avi"), failing)});
+        Form1->addFiles({fakeSource(QStringLiteral("fails.avi"), failing)});
         convert();
         const QString last = Form1->FailedLogOf(0);
         QVERIFY(QFileInfo::exists(last));
@@ -885,7 +885,7 @@ private slots:
         SetProgramFolder(TestSupport::NewFolder(QStringLiteral("no-bundled-encoder")));
         const QString clip = TestSupport::NewFolder(QStringLiteral("clips")) + QStringLiteral("/holiday clip.mp4");
         QVERIFY(TestSupport::MakeClip(clip, 2));
-        Form1->AddFiles({clip});
+        Form1->addFiles({clip});
 
         Form1->cbAudioCodec()->setCurrentIndex(5);            // FLAC
         FrmEncoderOptions->cbFrequency()->setCurrentIndex(1); // 44100 Hz

@@ -84,7 +84,7 @@ private slots:
         // The first file lasts long enough for the choice to be made during it.
         QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/first.avi"), QStringLiteral("steps=4\npace=300")));
         QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/second.avi")));
-        Form1->AddFiles({sources + QStringLiteral("/first.avi"), sources + QStringLiteral("/second.avi")});
+        Form1->addFiles({sources + QStringLiteral("/first.avi"), sources + QStringLiteral("/second.avi")});
         FakeEncoder::ClearInvocations(m_programFolder);
 
         // From the first row's "Converting..." to the start of its encoder the
@@ -165,7 +165,7 @@ private slots:
 
         const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
         QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/clip.avi")));
-        Form1->AddFiles({sources + QStringLiteral("/clip.avi")});
+        Form1->addFiles({sources + QStringLiteral("/clip.avi")});
         FakeEncoder::ClearInvocations(m_programFolder);
         convert();
         const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
@@ -196,7 +196,7 @@ private slots:
 
         const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
         QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/talk.avi")));
-        Form1->AddFiles({sources + QStringLiteral("/talk.avi")});
+        Form1->addFiles({sources + QStringLiteral("/talk.avi")});
         FakeEncoder::ClearInvocations(m_programFolder);
         convert();
         Form1->cbAudioCodec()->setCurrentIndex(0);

@@ -397,7 +397,7 @@ private slots:
         // folder, with a folder and a name that does not exist among them.
         const QString previous = QDir::currentPath();
         QDir::setCurrent(m_folder);
-        Form1->AddPaths({QStringLiteral("b.avi"), QStringLiteral("missing.avi"), m_folder});
+        Form1->addPaths({QStringLiteral("b.avi"), QStringLiteral("missing.avi"), m_folder});
         QDir::setCurrent(previous);
         QCOMPARE(rowPaths(),
                  (QStringList{file(QStringLiteral("b.avi")), file(QStringLiteral("a.mp4")),

@@ -139,7 +139,7 @@ private slots:
     {
         QFETCH(bool, inList);
         QFETCH(QStringList, left);
-        Form1->AddFiles({fakeSource(QStringLiteral("a.avi")), fakeSource(QStringLiteral("b.avi")),
+        Form1->addFiles({fakeSource(QStringLiteral("a.avi")), fakeSource(QStringLiteral("b.avi")),
                          fakeSource(QStringLiteral("c.avi"))});
         press(Qt::Key_Down);
         press(Qt::Key_Down);
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(fileNames(), (QStringList{QStringLiteral("one.avi"), QStringLiteral("two.avi")}));
 
         m_dialogFiles = {fakeSource(QStringLiteral("three.avi"))};
-        Form1->AddFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
+        Form1->addFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
         int dialogsDuringBatch = -1;
         whenStatus(2, QStringLiteral("Converting..."), [&] {
             press(Qt::Key_O, Qt::ControlModifier);
@@ -190,7 +190,7 @@ private slots:
     {
         QFETCH(bool, stop);
         QFETCH(QStringList, expected);
-        Form1->AddFiles({fakeSource(stop ? QStringLiteral("slow.avi") : QStringLiteral("first.avi"),
+        Form1->addFiles({fakeSource(stop ? QStringLiteral("slow.avi") : QStringLiteral("first.avi"),
                                     stop ? QStringLiteral("hang=1") : QString()),
                          fakeSource(QStringLiteral("second.avi"))});
         if (stop)
@@ -205,7 +205,7 @@ private slots:
     // Esc outside a batch changes nothing.
     void escWithoutABatch()
     {
-        Form1->AddFiles({fakeSource(QStringLiteral("idle.avi"))});
+        Form1->addFiles({fakeSource(QStringLiteral("idle.avi"))});
         press(Qt::Key_Escape);
         QVERIFY(!Form1->isConverting());
         QCOMPARE(statuses(), QStringList{QStringLiteral("Ready...")});
