@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
 
     Form1 = CreateWindows();
     Form1->show();
-    QTreeWidget *list = Form1->Lv();
+    QTreeWidget *list = Form1->jobList();
     QTreeWidget bare;
     bare.setColumnCount(list->columnCount());
     bare.setRootIsDecorated(false);

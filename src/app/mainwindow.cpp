@@ -240,7 +240,7 @@ SettingsWindow *MainWindow::settingsWindow() const
     return m_settings;
 }
 
-QTreeWidget *MainWindow::Lv() const
+QTreeWidget *MainWindow::jobList() const
 {
     return ui->Lv;
 }
@@ -260,7 +260,7 @@ QCheckBox *MainWindow::cbxBesideVideo() const
     return ui->cbxBesideVideo;
 }
 
-QProgressBar *MainWindow::ProgressBar1() const
+QProgressBar *MainWindow::progressBar() const
 {
     return ui->ProgressBar1;
 }

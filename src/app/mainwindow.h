@@ -110,11 +110,11 @@ public:
     // The state of the window's conversion run.
     const RunState &runState() const;
 
-    QTreeWidget *Lv() const;
+    QTreeWidget *jobList() const;
     QLineEdit *edOutputDir() const;
     QComboBox *cbAudioCodec() const;
     QCheckBox *cbxBesideVideo() const;
-    QProgressBar *ProgressBar1() const;
+    QProgressBar *progressBar() const;
     // The batch as a whole, under the progress bar.
     QLabel *lblBatch() const;
 

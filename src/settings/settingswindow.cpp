@@ -122,12 +122,12 @@ QCheckBox *SettingsWindow::cbxKeepFolders() const
     return d->ui.cbxKeepFolders;
 }
 
-QCheckBox *SettingsWindow::CheckBox1() const
+QCheckBox *SettingsWindow::playSoundBox() const
 {
     return d->ui.CheckBox1;
 }
 
-QCheckBox *SettingsWindow::CheckBox2() const
+QCheckBox *SettingsWindow::shutdownBox() const
 {
     return d->ui.CheckBox2;
 }
@@ -152,7 +152,7 @@ QComboBox *SettingsWindow::cbLang() const
     return d->ui.cbLang;
 }
 
-QTabWidget *SettingsWindow::PageControl1() const
+QTabWidget *SettingsWindow::pages() const
 {
     return d->ui.PageControl1;
 }

@@ -41,14 +41,14 @@ public:
     // Files converted at once, 1 up to the number of cores (seSimultaneous).
     int simultaneousConversions() const;
 
-    QCheckBox *CheckBox1() const;
-    QCheckBox *CheckBox2() const;
+    QCheckBox *playSoundBox() const;
+    QCheckBox *shutdownBox() const;
     QCheckBox *cbxNotifyOnNewVersion() const;
     QCheckBox *cbxSkipConverted() const;
     QCheckBox *cbxKeepFolders() const;
     QComboBox *cbLang() const;
     QSpinBox *seSimultaneous() const;
-    QTabWidget *PageControl1() const;
+    QTabWidget *pages() const;
 
     // Handlers. The five boxes and the number store their new state. switchLanguage stores
     // the language name, makes its file the active language file and

@@ -113,12 +113,12 @@ void UpdateWindow::openProductPage()
     close();
 }
 
-QTimer *UpdateWindow::Timer1() const
+QTimer *UpdateWindow::automaticCheckTimer() const
 {
     return d->timer;
 }
 
-QLabel *UpdateWindow::Label2() const
+QLabel *UpdateWindow::newVersionLabel() const
 {
     return d->ui.Label2;
 }

@@ -43,8 +43,8 @@ public:
     // Yes: opens the product page and closes the window (No just closes it).
     void openProductPage();
 
-    QTimer *Timer1() const;
-    QLabel *Label2() const;
+    QTimer *automaticCheckTimer() const;
+    QLabel *newVersionLabel() const;
     QAbstractButton *btnYes() const;
     QAbstractButton *btnNo() const;
 

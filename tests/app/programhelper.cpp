@@ -43,8 +43,8 @@ void report(const QString &line)
 QStringList statuses()
 {
     QStringList texts;
-    for (int row = 0; row < Form1->Lv()->topLevelItemCount(); ++row)
-        texts << Form1->Lv()->topLevelItem(row)->text(2);
+    for (int row = 0; row < Form1->jobList()->topLevelItemCount(); ++row)
+        texts << Form1->jobList()->topLevelItem(row)->text(2);
     return texts;
 }
 
@@ -64,8 +64,8 @@ int encode(const QStringList &args)
 void convert(const QString &outputFolder, const QString &firstSource, bool underSettings)
 {
     Form1->edOutputDir()->setText(outputFolder);
-    FrmSettings->CheckBox1()->setChecked(false); // no end sound
-    FrmSettings->CheckBox2()->setChecked(false); // no power-off
+    FrmSettings->playSoundBox()->setChecked(false); // no end sound
+    FrmSettings->shutdownBox()->setChecked(false);  // no power-off
     const QString firstOutput =
         WithTrailingSlash(outputFolder) + QFileInfo(firstSource).completeBaseName() + QStringLiteral(".mp3");
     auto *watch = new QTimer(qApp);

@@ -45,13 +45,13 @@ QToolButton *button(const char *name)
 
 QString status(int row)
 {
-    return Form1->Lv()->topLevelItem(row)->text(2);
+    return Form1->jobList()->topLevelItem(row)->text(2);
 }
 
 QStringList statuses()
 {
     QStringList texts;
-    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
+    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
         texts << status(i);
     return texts;
 }
@@ -71,7 +71,7 @@ void whenStatus(int row, const QString &text, std::function<void()> action)
     auto timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, row, text, action] {
-        if (!Form1 || Form1->Lv()->topLevelItemCount() <= row || status(row) != text)
+        if (!Form1 || Form1->jobList()->topLevelItemCount() <= row || status(row) != text)
             return;
         timer->stop();
         timer->deleteLater();
@@ -94,7 +94,7 @@ QDialog *logWindow()
 // triggers it when trigger is set, closes the menu otherwise.
 bool rowMenuEntryEnabled(int row, bool trigger)
 {
-    QTreeWidget *list = Form1->Lv();
+    QTreeWidget *list = Form1->jobList();
     const QPoint position = list->visualItemRect(list->topLevelItem(row)).center();
     bool enabled = false;
     TestSupport::WhenIdle(20, [&] {
@@ -115,7 +115,7 @@ bool rowMenuEntryEnabled(int row, bool trigger)
 // row, then the second click.
 void doubleClickRow(int row)
 {
-    QTreeWidget *list = Form1->Lv();
+    QTreeWidget *list = Form1->jobList();
     const QPoint position = list->visualItemRect(list->topLevelItem(row)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, position);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, position);
@@ -176,7 +176,7 @@ void underWindow(const QString &kind, std::function<void(QWidget *)> action)
     } else if (kind == QLatin1String("encoder options window")) {
         QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
     } else if (kind == QLatin1String("row menu")) {
-        QTreeWidget *list = Form1->Lv();
+        QTreeWidget *list = Form1->jobList();
         emit list->customContextMenuRequested(list->visualItemRect(list->topLevelItem(0)).center());
     } else {
         ShowMessage(QMessageBox::Warning, QStringLiteral("Audiolyth"), QStringLiteral("A warning"));
@@ -237,10 +237,10 @@ private slots:
             Form1->show();
             QVERIFY(QTest::qWaitForWindowExposed(Form1));
         }
-        Form1->Lv()->clear();
+        Form1->jobList()->clear();
         Form1->edOutputDir()->setText(m_output);
-        FrmSettings->CheckBox1()->setChecked(false); // no end sound: it would only slow the tests
-        FrmSettings->CheckBox2()->setChecked(false);
+        FrmSettings->playSoundBox()->setChecked(false); // no end sound: it would only slow the tests
+        FrmSettings->shutdownBox()->setChecked(false);
         TestSupport::ResetShutdownRequests();
     }
 
@@ -373,7 +373,7 @@ private slots:
         Desktop::SetNotificationHandler([&](const Desktop::Notification &notification) {
             notes << notification.summary + QLatin1Char('|') + notification.body;
         });
-        FrmSettings->CheckBox2()->setChecked(shutdown);
+        FrmSettings->shutdownBox()->setChecked(shutdown);
         Form1->addFiles({fakeSource(QStringLiteral("fine.avi")),
                          fakeSource(QStringLiteral("broken.avi"), QStringLiteral("exit=1\nlast=Conversion failed!"))});
         QWidget elsewhere;
@@ -471,7 +471,7 @@ private slots:
                  (QStringList{QStringLiteral("Stopped"), QStringLiteral("Ready..."), QStringLiteral("Ready...")}));
         QVERIFY(!QFileInfo::exists(m_output + QStringLiteral("first.mp3")));
         QVERIFY(!encoderStillRunning(m_programFolder));
-        QCOMPARE(Form1->ProgressBar1()->value(), 0);
+        QCOMPARE(Form1->progressBar()->value(), 0);
     }
 
     void closingDuringARun_data()
@@ -484,7 +484,7 @@ private slots:
     void closingDuringARun()
     {
         QFETCH(bool, byExit);
-        FrmSettings->CheckBox2()->setChecked(true); // the end of batch still runs
+        FrmSettings->shutdownBox()->setChecked(true); // the end of batch still runs
         Form1->addFiles(
             {fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")), fakeSource(QStringLiteral("next.avi"))});
         bool visibleAfterClose = false;
@@ -594,16 +594,17 @@ private slots:
         QTimer rangeWatch;
         connect(&rangeWatch, &QTimer::timeout, this, [&] {
             // An empty bar has the range 0 to 1.
-            const int maximum = Form1->ProgressBar1()->maximum();
+            const int maximum = Form1->progressBar()->maximum();
             if (maximum > 1 && (maximums.isEmpty() || maximums.last() != maximum))
                 maximums << maximum;
         });
         rangeWatch.start(10);
         QStringList converting;
-        const auto textWatch = connect(Form1->Lv(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
-            if (item->text(2).startsWith(QLatin1String("Converting...")))
-                converting << item->text(2);
-        });
+        const auto textWatch =
+            connect(Form1->jobList(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
+                if (item->text(2).startsWith(QLatin1String("Converting...")))
+                    converting << item->text(2);
+            });
         convert();
         rangeWatch.stop();
         disconnect(textWatch);
@@ -614,11 +615,11 @@ private slots:
             converting.removeDuplicates();
             QCOMPARE(converting, QStringList{QStringLiteral("Converting...")});
         } else {
-            QCOMPARE(Form1->ProgressBar1()->maximum(), 18);
+            QCOMPARE(Form1->progressBar()->maximum(), 18);
             QVERIFY(!maximums.contains(7));
             QVERIFY(!converting.filter(QStringLiteral("%")).isEmpty());
         }
-        QCOMPARE(Form1->ProgressBar1()->value(), 0);
+        QCOMPARE(Form1->progressBar()->value(), 0);
     }
 
     // A session save (the desktop's "save session", or a logout that is
@@ -684,7 +685,7 @@ private slots:
         QFETCH(bool, checked);
         QFETCH(bool, stop);
         QFETCH(int, requests);
-        FrmSettings->CheckBox2()->setChecked(checked);
+        FrmSettings->shutdownBox()->setChecked(checked);
         Form1->addFiles({fakeSource(QStringLiteral("one.avi"), stop ? QStringLiteral("hang=1") : QString()),
                          fakeSource(QStringLiteral("two.avi")), m_sources + QStringLiteral("/missing.avi")});
         if (stop)
@@ -697,8 +698,8 @@ private slots:
                      (QStringList{QStringLiteral("Completed!"), QStringLiteral("Completed!"),
                                   QStringLiteral("Error: cannot find the file")}));
             // The missing file left a maximum of 0: an empty bar, not Qt's busy indicator.
-            QVERIFY(Form1->ProgressBar1()->maximum() > Form1->ProgressBar1()->minimum());
-            QCOMPARE(Form1->ProgressBar1()->value(), 0);
+            QVERIFY(Form1->progressBar()->maximum() > Form1->progressBar()->minimum());
+            QCOMPARE(Form1->progressBar()->value(), 0);
         }
     }
 
@@ -775,13 +776,13 @@ private slots:
         Form1->addFiles({loose});
         Form1->addPaths({videos});
         QStringList rows;
-        for (int row = 0; row < Form1->Lv()->topLevelItemCount(); ++row)
-            rows << Form1->Lv()->topLevelItem(row)->text(0);
+        for (int row = 0; row < Form1->jobList()->topLevelItemCount(); ++row)
+            rows << Form1->jobList()->topLevelItem(row)->text(0);
         QCOMPARE(
             rows,
             (QStringList{loose, videos + QStringLiteral("/a.avi"), videos + QStringLiteral("/Trip/day1.avi"),
                          videos + QStringLiteral("/Trip/day1.mkv"), videos + QStringLiteral("/Trip/Night/day1.avi")}));
-        QCOMPARE(Form1->Lv()->columnCount(), 3);
+        QCOMPARE(Form1->jobList()->columnCount(), 3);
         convert();
         FrmSettings->cbxKeepFolders()->setChecked(false);
         QCOMPARE(statuses(), QStringList(5, QStringLiteral("Completed!")));
@@ -862,7 +863,7 @@ private slots:
         QTRY_VERIFY(logWindow());
         logWindow()->close();
 
-        Form1->Lv()->setCurrentItem(Form1->Lv()->topLevelItem(0));
+        Form1->jobList()->setCurrentItem(Form1->jobList()->topLevelItem(0));
         QTest::mouseClick(button("btnRemove"), Qt::LeftButton);
         QVERIFY(!QFileInfo::exists(first));
         QVERIFY(QFileInfo::exists(second));
@@ -902,8 +903,8 @@ private slots:
         QCOMPARE(audio.value(QStringLiteral("codec_name")), QStringLiteral("flac"));
         QCOMPARE(audio.value(QStringLiteral("sample_rate")), QStringLiteral("44100"));
         QCOMPARE(audio.value(QStringLiteral("channels")), QStringLiteral("1"));
-        QCOMPARE(Form1->ProgressBar1()->maximum(), 2);
-        QCOMPARE(Form1->ProgressBar1()->value(), 0);
+        QCOMPARE(Form1->progressBar()->maximum(), 2);
+        QCOMPARE(Form1->progressBar()->value(), 0);
         QCOMPARE(toolButtons(), (QList<bool>{true, true, true, true, false}));
     }
 };

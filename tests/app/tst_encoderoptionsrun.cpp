@@ -68,8 +68,8 @@ private slots:
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         Form1->edOutputDir()->setText(TestSupport::NewFolder(QStringLiteral("output")) + QLatin1Char('/'));
-        FrmSettings->CheckBox1()->setChecked(false);
-        FrmSettings->CheckBox2()->setChecked(false);
+        FrmSettings->playSoundBox()->setChecked(false);
+        FrmSettings->shutdownBox()->setChecked(false);
     }
 
     void cleanupTestCase()
@@ -95,7 +95,7 @@ private slots:
         bool choseDuringFirstFile = false;
         auto choose = [&] {
             choseDuringFirstFile =
-                Form1->isConverting() && Form1->Lv()->topLevelItem(0)->text(2) == QLatin1String("Converting...");
+                Form1->isConverting() && Form1->jobList()->topLevelItem(0)->text(2) == QLatin1String("Converting...");
             QTest::keyClick(FrmEncoderOptions->cbBitrate(), Qt::Key_Down); // 128 -> 160 Kbit/s
             QTest::keyClick(FrmEncoderOptions->cbFrequency(), Qt::Key_Up); // 48 -> 44.1 kHz
             QTest::keyClick(FrmEncoderOptions->cbChannels(), Qt::Key_Up);  // Stereo -> Mono
@@ -109,8 +109,9 @@ private slots:
             QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
         };
         const QMetaObject::Connection watch =
-            connect(Form1->Lv(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
-                if (Form1->Lv()->indexOfTopLevelItem(item) == 0 && item->text(2) == QLatin1String("Converting...")) {
+            connect(Form1->jobList(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
+                if (Form1->jobList()->indexOfTopLevelItem(item) == 0
+                    && item->text(2) == QLatin1String("Converting...")) {
                     disconnect(watch);
                     QMetaObject::invokeMethod(this, openOptions, Qt::QueuedConnection);
                 }
@@ -120,8 +121,8 @@ private slots:
         disconnect(watch);
 
         QVERIFY(choseDuringFirstFile);
-        QCOMPARE(Form1->Lv()->topLevelItem(0)->text(2), QStringLiteral("Completed!"));
-        QCOMPARE(Form1->Lv()->topLevelItem(1)->text(2), QStringLiteral("Completed!"));
+        QCOMPARE(Form1->jobList()->topLevelItem(0)->text(2), QStringLiteral("Completed!"));
+        QCOMPARE(Form1->jobList()->topLevelItem(1)->text(2), QStringLiteral("Completed!"));
         const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
         QCOMPARE(runs.size(), 2);
         QCOMPARE(valueOf(runs.at(0), QStringLiteral("-i")), sources + QStringLiteral("/first.avi"));

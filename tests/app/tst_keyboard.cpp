@@ -22,16 +22,16 @@ namespace {
 QStringList statuses()
 {
     QStringList texts;
-    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
-        texts << Form1->Lv()->topLevelItem(i)->text(2);
+    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
+        texts << Form1->jobList()->topLevelItem(i)->text(2);
     return texts;
 }
 
 QStringList fileNames()
 {
     QStringList names;
-    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
-        names << QFileInfo(Form1->Lv()->topLevelItem(i)->text(0)).fileName();
+    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
+        names << QFileInfo(Form1->jobList()->topLevelItem(i)->text(0)).fileName();
     return names;
 }
 
@@ -41,7 +41,8 @@ void whenStatus(int row, const QString &text, std::function<void()> action)
     auto timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, row, text, action] {
-        if (!Form1 || Form1->Lv()->topLevelItemCount() <= row || Form1->Lv()->topLevelItem(row)->text(2) != text)
+        if (!Form1 || Form1->jobList()->topLevelItemCount() <= row
+            || Form1->jobList()->topLevelItem(row)->text(2) != text)
             return;
         timer->stop();
         timer->deleteLater();
@@ -92,7 +93,7 @@ private slots:
         DestroyTestWindows();
         CreateTestWindows();
         Form1->edOutputDir()->setText(m_output);
-        FrmSettings->CheckBox1()->setChecked(false); // no end sound: it would only slow the tests
+        FrmSettings->playSoundBox()->setChecked(false); // no end sound: it would only slow the tests
         Form1->show();
         Form1->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form1));
@@ -111,7 +112,7 @@ private slots:
     // order, and round through the tool buttons at the top.
     void focusStartsInTheJobListAndFollowsTheWindow()
     {
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->Lv()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->jobList()));
         QStringList order;
         for (int i = 0; i < 12; ++i) {
             order << QApplication::focusWidget()->objectName();
@@ -143,7 +144,7 @@ private slots:
                          fakeSource(QStringLiteral("c.avi"))});
         press(Qt::Key_Down);
         press(Qt::Key_Down);
-        QCOMPARE(Form1->Lv()->selectedItems().size(), 1);
+        QCOMPARE(Form1->jobList()->selectedItems().size(), 1);
         if (!inList) {
             Form1->edOutputDir()->setFocus();
             Form1->edOutputDir()->setCursorPosition(0);

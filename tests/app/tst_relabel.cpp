@@ -96,7 +96,7 @@ class TestRelabel : public QObject
         };
         auto tab = [settings](const char *name) {
             return shown<QWidget>(settings, name, [](QWidget *page) {
-                auto tabs = FrmSettings->PageControl1();
+                auto tabs = FrmSettings->pages();
                 return tabs->tabText(tabs->indexOf(page));
             });
         };

@@ -102,7 +102,7 @@ private slots:
             {QStringLiteral("audiolyth"), single, folder, single.toUpper(), folder + QStringLiteral("/none.avi")});
         QVERIFY(Form1->isVisible());
         QVERIFY(Form1->windowIcon().availableSizes().contains(QSize(128, 128)));
-        QTreeWidget *list = Form1->Lv();
+        QTreeWidget *list = Form1->jobList();
         QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(list->topLevelItem(0)->text(0), single);
         QCOMPARE(list->topLevelItem(1)->text(0), folder + QStringLiteral("/a.MOV"));
@@ -123,7 +123,7 @@ private slots:
 
         StartTestApplication({QStringLiteral("audiolyth"), folder});
         QVERIFY(FrmSettings->keepFolders());
-        QTreeWidget *list = Form1->Lv();
+        QTreeWidget *list = Form1->jobList();
         QStringList rows;
         for (int row = 0; row < list->topLevelItemCount(); ++row)
             rows << list->topLevelItem(row)->text(0);
@@ -135,7 +135,7 @@ private slots:
     void noFilesNoRows()
     {
         StartTestApplication({QStringLiteral("audiolyth")});
-        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
         QCOMPARE(Form1->cbAudioCodec()->currentText(), QStringLiteral("MP3"));
     }
 

@@ -39,7 +39,7 @@ class TestSettingsWindow : public QObject
     }
 
     QString optionsLabel1() const { return options->findChild<QLabel *>(QStringLiteral("Label1"))->text(); }
-    QString generalTab() const { return settings->PageControl1()->tabText(0); }
+    QString generalTab() const { return settings->pages()->tabText(0); }
 
 private slots:
     void initTestCase()
@@ -68,8 +68,8 @@ private slots:
         QCOMPARE(settings->size(), QSize(591, 339));
         QCOMPARE(settings->minimumSize(), settings->maximumSize());
         QCOMPARE(generalTab(), QStringLiteral(" General "));
-        QCOMPARE(settings->PageControl1()->tabText(1), QStringLiteral(" Language "));
-        QCOMPARE(settings->PageControl1()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+        QCOMPARE(settings->pages()->tabText(1), QStringLiteral(" Language "));
+        QCOMPARE(settings->pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
         QVERIFY(!settings->shutdownWhenDone());
         QVERIFY(settings->notifyOnNewVersion());
         QVERIFY(settings->playSoundWhenDone());
@@ -192,11 +192,11 @@ private slots:
         settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         // On the box itself: the check box's wide frame is not all clickable.
-        QTest::mouseClick(settings->CheckBox2(), Qt::LeftButton, {}, QPoint(6, 8));
+        QTest::mouseClick(settings->shutdownBox(), Qt::LeftButton, {}, QPoint(6, 8));
         QCOMPARE(RegReadBool(QStringLiteral("CheckBox2")), true);
-        QTest::keyClick(settings->CheckBox2(), Qt::Key_Space);
+        QTest::keyClick(settings->shutdownBox(), Qt::Key_Space);
         QCOMPARE(RegReadBool(QStringLiteral("CheckBox2")), false);
-        QTest::keyClick(settings->CheckBox1(), Qt::Key_Space);
+        QTest::keyClick(settings->playSoundBox(), Qt::Key_Space);
         QCOMPARE(RegReadBool(QStringLiteral("CheckBox1")), false);
         QTest::keyClick(settings->cbxNotifyOnNewVersion(), Qt::Key_Space);
         QCOMPARE(RegReadBool(QStringLiteral("cbxNotifyOnNewVersion")), false);
@@ -230,7 +230,7 @@ private slots:
     {
         settings->loadStoredChoices();
         settings->show();
-        settings->PageControl1()->setCurrentIndex(1);
+        settings->pages()->setCurrentIndex(1);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QComboBox *box = settings->cbLang();
         box->setFocus();
@@ -246,7 +246,7 @@ private slots:
     {
         settings->loadStoredChoices();
         settings->show();
-        settings->PageControl1()->setCurrentIndex(1);
+        settings->pages()->setCurrentIndex(1);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QLineEdit *edit = settings->cbLang()->lineEdit();
         edit->clear();
@@ -268,10 +268,10 @@ private slots:
         form1->setGeometry(50, 60, 900, 700);
         form1->show();
         settings->loadStoredChoices();
-        settings->PageControl1()->setCurrentIndex(1);
+        settings->pages()->setCurrentIndex(1);
         TestSupport::WhenIdle(50, [this] {
-            QCOMPARE(settings->PageControl1()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
-            settings->PageControl1()->setCurrentIndex(1);
+            QCOMPARE(settings->pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+            settings->pages()->setCurrentIndex(1);
             QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
         });
         settings->showOnGeneralPage();
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(qAbs(settings->frameGeometry().center().y() - form1->frameGeometry().center().y()) <= 2);
 
         TestSupport::WhenIdle(50, [this] {
-            QCOMPARE(settings->PageControl1()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+            QCOMPARE(settings->pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
             settings->close();
         });
         settings->showOnGeneralPage();

@@ -98,7 +98,7 @@ private:
             box->button(QMessageBox::Ok)->click();
         }
         if (FrmUpdate2->isVisible()) {
-            events << QStringLiteral("window: ") + FrmUpdate2->Label2()->text();
+            events << QStringLiteral("window: ") + FrmUpdate2->newVersionLabel()->text();
             storedWhenShown << lastUpdateCheck();
             const QPoint offset = FrmUpdate2->geometry().center() - FrmUpdate2->parentWidget()->geometry().center();
             alwaysModalAndCentred = alwaysModalAndCentred && QApplication::activeModalWidget() == FrmUpdate2
@@ -190,7 +190,7 @@ private slots:
     // automatic check; here it is made to tick at once.
     void timerRunsTheAutomaticCheckOnce()
     {
-        QTimer *timer = FrmUpdate2->Timer1();
+        QTimer *timer = FrmUpdate2->automaticCheckTimer();
         QVERIFY(!timer->isActive());
         FrmUpdate2->scheduleAutomaticCheck();
         QVERIFY(timer->isActive());
@@ -265,14 +265,14 @@ private slots:
         else
             m_server.setBody(body);
         const int requestsBefore = m_server.requests().size();
-        FrmUpdate2->Timer1()->start();
+        FrmUpdate2->automaticCheckTimer()->start();
 
         const QDateTime before = wallClockNow();
         ScreenWatcher watcher;
         FrmUpdate2->automaticCheck();
         const QDateTime after = wallClockNow();
 
-        QVERIFY(!FrmUpdate2->Timer1()->isActive());
+        QVERIFY(!FrmUpdate2->automaticCheckTimer()->isActive());
         QCOMPARE(m_server.requests().size() - requestsBefore, queried ? 1 : 0);
         QCOMPARE(watcher.events, shown);
         QVERIFY(watcher.alwaysModalAndCentred);
@@ -298,11 +298,11 @@ private slots:
     {
         NotifyChoice = false;
         FrmUpdate2->scheduleAutomaticCheck();
-        FrmUpdate2->Timer1()->start(1);
-        QTRY_VERIFY(!FrmUpdate2->Timer1()->isActive());
+        FrmUpdate2->automaticCheckTimer()->start(1);
+        QTRY_VERIFY(!FrmUpdate2->automaticCheckTimer()->isActive());
         const int requestsBefore = m_server.requests().size();
         NotifyChoice = true;
-        QVERIFY(!FrmUpdate2->Timer1()->isActive());
+        QVERIFY(!FrmUpdate2->automaticCheckTimer()->isActive());
         QTest::qWait(50);
         QCOMPARE(m_server.requests().size(), requestsBefore);
         QCOMPARE(lastUpdateCheck(), QStringLiteral("<absent>"));
@@ -370,10 +370,10 @@ private slots:
         watcher.whileShown = [&] {
             m_server.setBody("Version=1.4.0.0");
             FrmUpdate2->automaticCheck();
-            afterAutomatic = FrmUpdate2->Label2()->text();
+            afterAutomatic = FrmUpdate2->newVersionLabel()->text();
             m_server.setBody("Version=1.5.0.0");
             FrmUpdate2->ManualCheck();
-            afterManual = FrmUpdate2->Label2()->text();
+            afterManual = FrmUpdate2->newVersionLabel()->text();
         };
         FrmUpdate2->ManualCheck();
         QCOMPARE(watcher.events, QStringList{QStringLiteral("window: ") + NewVersionSentence});
