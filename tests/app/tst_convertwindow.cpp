@@ -714,7 +714,7 @@ private slots:
         QVERIFY(!box->isChecked());
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         QVERIFY(box->isChecked());
-        QVERIFY(RegReadBool(QStringLiteral("cbxBesideVideo")));
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxBesideVideo")));
         const QList<bool> folderControls{Form1->edOutputDir()->isEnabled(),
                                          Form1->findChild<QPushButton *>(QStringLiteral("btnBrowse"))->isEnabled(),
                                          Form1->findChild<QPushButton *>(QStringLiteral("btnOpenFolder"))->isEnabled()};
@@ -733,7 +733,7 @@ private slots:
         QVERIFY(!Form1->edOutputDir()->isEnabled());
         Form1->cbxBesideVideo()->setChecked(false);
         QVERIFY(Form1->edOutputDir()->isEnabled());
-        QVERIFY(!RegReadBool(QStringLiteral("cbxBesideVideo")));
+        QVERIFY(!SettingsStore::readBool(QStringLiteral("cbxBesideVideo")));
     }
 
     // With the setting on, a video whose audio file is there, as long as its
@@ -747,7 +747,7 @@ private slots:
         QVERIFY(FakeEncoder::SetProbeDurations(
             m_programFolder, {{clip, QStringLiteral("2.0")}, {existing.fileName(), QStringLiteral("2.0")}}));
         FrmSettings->cbxSkipConverted()->setChecked(true);
-        QVERIFY(RegReadBool(QStringLiteral("cbxSkipConverted")));
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxSkipConverted")));
         Form1->addFiles({clip});
         convert();
         FrmSettings->cbxSkipConverted()->setChecked(false);
@@ -771,7 +771,7 @@ private slots:
         const QString output = TestSupport::NewFolder(QStringLiteral("kept"));
         Form1->edOutputDir()->setText(output);
         FrmSettings->cbxKeepFolders()->setChecked(true);
-        QVERIFY(RegReadBool(QStringLiteral("cbxKeepFolders")));
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxKeepFolders")));
 
         Form1->addFiles({loose});
         Form1->addPaths({videos});

@@ -87,7 +87,7 @@ private slots:
         QDir(defaultFolder()).removeRecursively();
         forgetStoredFolder();
         if (!stored.isEmpty())
-            RegWriteString(QStringLiteral("edOutputDir"), stored);
+            SettingsStore::writeString(QStringLiteral("edOutputDir"), stored);
         QCOMPARE(QFileInfo(stored).isDir(), storedExists);
 
         Form1->edOutputDir()->clear();
@@ -96,15 +96,15 @@ private slots:
         QCOMPARE(Form1->edOutputDir()->text(), shownStored ? stored : defaultFolder());
         // The default folder is made when it is shown, and only then.
         QCOMPARE(QFileInfo(defaultFolder()).isDir(), !shownStored);
-        QCOMPARE(RegValueExists(QStringLiteral("edOutputDir")), !stored.isEmpty());
+        QCOMPARE(SettingsStore::contains(QStringLiteral("edOutputDir")), !stored.isEmpty());
         if (!stored.isEmpty())
-            QCOMPARE(RegReadString(QStringLiteral("edOutputDir")), stored);
+            QCOMPARE(SettingsStore::readString(QStringLiteral("edOutputDir")), stored);
     }
 
     void storedValueIsNotText()
     {
         QDir(defaultFolder()).removeRecursively();
-        RegWriteInteger(QStringLiteral("edOutputDir"), 12);
+        SettingsStore::writeInteger(QStringLiteral("edOutputDir"), 12);
         Form1->edOutputDir()->clear();
         try {
             Form1->loadOutputFolder();
@@ -145,9 +145,9 @@ private slots:
 
         QCOMPARE(m_pickerTitles, QStringList{QStringLiteral("Select a folder")});
         QCOMPARE(Form1->edOutputDir()->text(), chosen ? shown : before);
-        QCOMPARE(RegValueExists(QStringLiteral("edOutputDir")), chosen);
+        QCOMPARE(SettingsStore::contains(QStringLiteral("edOutputDir")), chosen);
         if (chosen)
-            QCOMPARE(RegReadString(QStringLiteral("edOutputDir")), shown);
+            QCOMPARE(SettingsStore::readString(QStringLiteral("edOutputDir")), shown);
     }
 
     void open_data()

@@ -80,8 +80,8 @@ private slots:
 
     void failedCreationIsReportedAndTheStartGoesOn()
     {
-        RegWriteInteger(QStringLiteral("edOutputDir"), 7);
-        RegWriteString(QStringLiteral("cbBitrate"), QStringLiteral("high"));
+        SettingsStore::writeInteger(QStringLiteral("edOutputDir"), 7);
+        SettingsStore::writeString(QStringLiteral("cbBitrate"), QStringLiteral("high"));
         CreateTestWindows();
         QCOMPARE(m_reported,
                  (QStringList{QStringLiteral("Invalid data type for 'edOutputDir'"),

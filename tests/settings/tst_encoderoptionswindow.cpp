@@ -117,28 +117,28 @@ private slots:
         window.cbChannels()->setFocus();
         QTest::keyClick(window.cbChannels(), Qt::Key_Up);
         QCOMPARE(window.channelIndex(), 0);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbChannels")), 0);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbChannels")), 0);
 
         window.cbBitrate()->setFocus();
         QTest::keyClick(window.cbBitrate(), Qt::Key_Down);
         QCOMPARE(window.bitrateIndex(), 5);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 5);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbBitrate")), 5);
 
         QTest::keyClick(window.cbFrequency(), Qt::Key_Up);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbFrequency")), 1);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbFrequency")), 1);
         QCOMPARE(
             StoredNames(),
             (QStringList{QStringLiteral("cbBitrate"), QStringLiteral("cbChannels"), QStringLiteral("cbFrequency")}));
 
         // Setting a selection from code stores nothing.
         window.cbBitrate()->setCurrentIndex(0);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 5);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbBitrate")), 5);
 
         // The choice stays after the close box, in the window and the store.
         window.close();
         QVERIFY(window.isHidden());
         QCOMPARE(window.channelIndex(), 0);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbChannels")), 0);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbChannels")), 0);
     }
 
     void typingIntoAListDropsItsSelection()
@@ -153,7 +153,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QStringLiteral("128 Kbit/s (Standard Quality"));
         QCOMPARE(window.bitrateIndex(), -1);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), -1);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbBitrate")), -1);
         QTest::keyClicks(edit, QStringLiteral(")"));
         QCOMPARE(edit->text(), QStringLiteral("128 Kbit/s (Standard Quality)"));
         QCOMPARE(window.bitrateIndex(), -1);
@@ -161,12 +161,12 @@ private slots:
         // Enter on the text of an item chooses that item.
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(window.bitrateIndex(), 4);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 4);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbBitrate")), 4);
 
         window.cbFrequency()->lineEdit()->clear();
         QTest::keyClicks(window.cbFrequency()->lineEdit(), QStringLiteral("22"));
         QCOMPARE(window.samplingRateIndex(), -1);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbFrequency")), -1);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbFrequency")), -1);
     }
 
     void numberField_data()
@@ -195,11 +195,11 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, typed);
         QCOMPARE(window.volumeBoost(), storedWhileTyping);
-        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), storedWhileTyping);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("spDecibels")), storedWhileTyping);
 
         focusOut(field);
         QCOMPARE(window.volumeBoost(), afterFocusLeaves);
-        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), afterFocusLeaves);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("spDecibels")), afterFocusLeaves);
     }
 
     void numberFieldArrows()
@@ -210,13 +210,13 @@ private slots:
         field->setValue(49);
         QTest::keyClick(field, Qt::Key_Up);
         QCOMPARE(window.volumeBoost(), 50);
-        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), 50);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("spDecibels")), 50);
         QTest::keyClick(field, Qt::Key_Up);
         QCOMPARE(window.volumeBoost(), 50);
         field->setValue(0);
         QTest::keyClick(field, Qt::Key_Down);
         QCOMPARE(window.volumeBoost(), 0);
-        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), 0);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("spDecibels")), 0);
 
         // From a typed value outside the range the arrows come back into it.
         QLineEdit *edit = field->findChild<QLineEdit *>();
@@ -224,7 +224,7 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("80"));
         QTest::keyClick(field, Qt::Key_Down);
         QCOMPARE(window.volumeBoost(), 50);
-        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), 50);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("spDecibels")), 50);
     }
 
     void loudnessIsStoredAtOnce()
@@ -238,7 +238,7 @@ private slots:
         QTest::mouseClick(window.cbxLoudness(), Qt::LeftButton);
         QVERIFY(window.evenLoudness());
         QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbxLoudness")});
-        QVERIFY(RegReadBool(QStringLiteral("cbxLoudness")));
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxLoudness")));
 
         EncoderOptionsWindow reloaded;
         reloaded.loadStoredChoices();
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(!reloaded.spDecibels()->isEnabled());
 
         QTest::mouseClick(window.cbxLoudness(), Qt::LeftButton);
-        QVERIFY(!RegReadBool(QStringLiteral("cbxLoudness")));
+        QVERIFY(!SettingsStore::readBool(QStringLiteral("cbxLoudness")));
     }
 
     // Off at first; clicked, stored at once and loaded again; offered for
@@ -287,11 +287,11 @@ private slots:
         window.cbAudioTrack()->setFocus();
         QTest::keyClick(window.cbAudioTrack(), Qt::Key_Down);
         QCOMPARE(window.audioTrack(), 2);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbAudioTrack")), 2);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbAudioTrack")), 2);
         QVERIFY(window.edTrackLanguage()->isEnabled());
         window.edTrackLanguage()->clear();
         QTest::keyClicks(window.edTrackLanguage(), QStringLiteral("deu"));
-        QCOMPARE(RegReadString(QStringLiteral("edTrackLanguage")), QStringLiteral("deu"));
+        QCOMPARE(SettingsStore::readString(QStringLiteral("edTrackLanguage")), QStringLiteral("deu"));
 
         EncoderOptionsWindow reloaded;
         reloaded.loadStoredChoices();
@@ -300,7 +300,7 @@ private slots:
         QVERIFY(reloaded.edTrackLanguage()->isEnabled());
 
         // A stored value the list does not offer leaves nothing chosen.
-        RegWriteInteger(QStringLiteral("cbAudioTrack"), 7);
+        SettingsStore::writeInteger(QStringLiteral("cbAudioTrack"), 7);
         EncoderOptionsWindow unknown;
         unknown.loadStoredChoices();
         QCOMPARE(unknown.audioTrack(), -1);
@@ -318,7 +318,7 @@ private slots:
         QTest::keyClick(window.cbAudioTrack(), Qt::Key_End);
         QCOMPARE(window.audioTrack(), 1);
         QCOMPARE(window.cbAudioTrack()->currentText(), QStringLiteral("All tracks"));
-        QCOMPARE(RegReadInteger(QStringLiteral("cbAudioTrack")), 1);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbAudioTrack")), 1);
         QVERIFY(!window.edTrackLanguage()->isEnabled());
 
         EncoderOptionsWindow reloaded;
@@ -420,7 +420,7 @@ private slots:
         window.cbOpusFrequency()->setFocus();
         QTest::keyClick(window.cbOpusFrequency(), Qt::Key_Down);
         QCOMPARE(window.opusSamplingRateIndex(), 2);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbOpusFrequency")), 2);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbOpusFrequency")), 2);
         QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbOpusFrequency")});
     }
 

@@ -172,7 +172,7 @@ private slots:
             settings->show();
             QVERIFY(QTest::qWaitForWindowExposed(settings));
             QTest::keyClick(settings->seSimultaneous(), Qt::Key_Up);
-            QCOMPARE(RegReadInteger(QStringLiteral("seSimultaneous")), shown + 1);
+            QCOMPARE(SettingsStore::readInteger(QStringLiteral("seSimultaneous")), shown + 1);
             QCOMPARE(settings->simultaneousConversions(), shown + 1);
         }
     }
@@ -193,15 +193,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         // On the box itself: the check box's wide frame is not all clickable.
         QTest::mouseClick(settings->shutdownBox(), Qt::LeftButton, {}, QPoint(6, 8));
-        QCOMPARE(RegReadBool(QStringLiteral("CheckBox2")), true);
+        QCOMPARE(SettingsStore::readBool(QStringLiteral("CheckBox2")), true);
         QTest::keyClick(settings->shutdownBox(), Qt::Key_Space);
-        QCOMPARE(RegReadBool(QStringLiteral("CheckBox2")), false);
+        QCOMPARE(SettingsStore::readBool(QStringLiteral("CheckBox2")), false);
         QTest::keyClick(settings->playSoundBox(), Qt::Key_Space);
-        QCOMPARE(RegReadBool(QStringLiteral("CheckBox1")), false);
+        QCOMPARE(SettingsStore::readBool(QStringLiteral("CheckBox1")), false);
         QTest::keyClick(settings->cbxNotifyOnNewVersion(), Qt::Key_Space);
-        QCOMPARE(RegReadBool(QStringLiteral("cbxNotifyOnNewVersion")), false);
+        QCOMPARE(SettingsStore::readBool(QStringLiteral("cbxNotifyOnNewVersion")), false);
         QTest::keyClick(settings->cbxSkipConverted(), Qt::Key_Space);
-        QCOMPARE(RegReadBool(QStringLiteral("cbxSkipConverted")), true);
+        QCOMPARE(SettingsStore::readBool(QStringLiteral("cbxSkipConverted")), true);
         QVERIFY(settings->skipConverted());
         QVERIFY(!settings->playSoundWhenDone());
         QVERIFY(!settings->notifyOnNewVersion());
@@ -215,7 +215,7 @@ private slots:
         settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QTest::keyClick(settings->cbxKeepFolders(), Qt::Key_Space);
-        QVERIFY(RegReadBool(QStringLiteral("cbxKeepFolders")));
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxKeepFolders")));
         QVERIFY(settings->keepFolders());
         QCOMPARE(settings->cbxKeepFolders()->text(), QStringLiteral("Keep the folders of added folders"));
 
@@ -223,7 +223,7 @@ private slots:
         settings->loadStoredChoices();
         QVERIFY(settings->keepFolders());
         QTest::keyClick(settings->cbxKeepFolders(), Qt::Key_Space);
-        QVERIFY(!RegReadBool(QStringLiteral("cbxKeepFolders")));
+        QVERIFY(!SettingsStore::readBool(QStringLiteral("cbxKeepFolders")));
     }
 
     void choosingALanguageRelabelsAtOnce()
@@ -237,7 +237,7 @@ private slots:
         QTest::keyClick(box, Qt::Key_Down); // English is no item: the first, "alpha"
         QTest::keyClick(box, Qt::Key_Down); // "Deutsch"
         QCOMPARE(box->currentText(), QStringLiteral("Deutsch"));
-        QCOMPARE(RegReadString(QStringLiteral("cbLang")), QStringLiteral("Deutsch"));
+        QCOMPARE(SettingsStore::readString(QStringLiteral("cbLang")), QStringLiteral("Deutsch"));
         QCOMPARE(optionsLabel1(), QStringLiteral("Bitrate wählen:"));
         QCOMPARE(generalTab(), QStringLiteral("  Allgemein  "));
     }
@@ -253,12 +253,12 @@ private slots:
         const QString name = QStringLiteral("Deutsch");
         for (int i = 0; i < name.size(); ++i) {
             QTest::keyClick(edit, name[i].toLatin1());
-            QCOMPARE(RegReadString(QStringLiteral("cbLang")), name.left(i + 1));
+            QCOMPARE(SettingsStore::readString(QStringLiteral("cbLang")), name.left(i + 1));
             QCOMPARE(optionsLabel1(),
                      i + 1 < name.size() ? QStringLiteral("Select bitrate:") : QStringLiteral("Bitrate wählen:"));
         }
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QCOMPARE(RegReadString(QStringLiteral("cbLang")), QStringLiteral("Deutsc"));
+        QCOMPARE(SettingsStore::readString(QStringLiteral("cbLang")), QStringLiteral("Deutsc"));
         QCOMPARE(optionsLabel1(), QStringLiteral("Select bitrate:"));
         QCOMPARE(ActiveLanguageFile(), programFolder + QStringLiteral("/Langs/Deutsc.ini"));
     }

@@ -59,8 +59,9 @@ void removeLastUpdateCheck()
 
 QString lastUpdateCheck()
 {
-    return RegValueExists(QStringLiteral("LastUpdateCheck")) ? RegReadString(QStringLiteral("LastUpdateCheck"))
-                                                             : QStringLiteral("<absent>");
+    return SettingsStore::contains(QStringLiteral("LastUpdateCheck"))
+        ? SettingsStore::readString(QStringLiteral("LastUpdateCheck"))
+        : QStringLiteral("<absent>");
 }
 
 // Records what the checks put on the screen and answers it like a user: an
@@ -259,7 +260,7 @@ private slots:
 
         NotifyChoice = notify;
         if (stored != QLatin1String("<absent>"))
-            RegWriteString(QStringLiteral("LastUpdateCheck"), stored);
+            SettingsStore::writeString(QStringLiteral("LastUpdateCheck"), stored);
         if (body == "404")
             m_server.setResponse(LocalHttpServer::Response("404 Not Found", "Version=1.3.0.0"));
         else
@@ -330,7 +331,7 @@ private slots:
         // The notify switch does not matter, and the stored time is untouched.
         NotifyChoice = false;
         const QString stored = storedForm(wallClockNow().addDays(-3));
-        RegWriteString(QStringLiteral("LastUpdateCheck"), stored);
+        SettingsStore::writeString(QStringLiteral("LastUpdateCheck"), stored);
         if (response.isEmpty()) {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
