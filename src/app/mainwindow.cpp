@@ -313,7 +313,7 @@ void MainWindow::addFiles(const QStringList &paths)
     QList<JobFile> files;
     files.reserve(paths.size());
     for (const QString &path : paths)
-        files.append({path, GetFileSize64(path), QString()});
+        files.append({path, FileSize(path), QString()});
     m_jobs->add(files);
 }
 

@@ -65,7 +65,7 @@ void SetProgramFolder(const QString &folder)
     programFolderOverride() = folder.isEmpty() ? QString() : WithTrailingSlash(folder);
 }
 
-qint64 GetFileSize64(const QString &path)
+qint64 FileSize(const QString &path)
 {
     if (path.isEmpty())
         return -1;
@@ -246,7 +246,7 @@ QString FormatFileSize(qint64 bytes)
     return number + QLatin1Char(' ') + unit;
 }
 
-QString GetSpecialFolder()
+QString DocumentsFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.trimmed().isEmpty())

@@ -20,7 +20,7 @@ void SetProgramFolder(const QString &folder);
 
 // Size in bytes of the file or folder entry at path (0 for a folder), -1 when
 // there is none. A link is measured by what it points to (-1 when that is gone).
-qint64 GetFileSize64(const QString &path);
+qint64 FileSize(const QString &path);
 
 // The file-name part of path without its extension (from the last dot).
 QString FileNameWithoutExt(const QString &path);
@@ -69,7 +69,7 @@ QString RuntimeFolder();
 QString FormatFileSize(qint64 bytes);
 
 // The user's Documents folder ending in '/', or empty when there is none.
-QString GetSpecialFolder();
+QString DocumentsFolder();
 
 // Asks the desktop to open a web address, a file or a folder. Failures are silent.
 void OpenDocument(const QString &target);

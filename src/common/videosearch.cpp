@@ -81,7 +81,7 @@ void addVideosOf(const QString &folder, const QString &addedFolder, FolderSearch
 {
     std::optional<QList<Platform::FolderEntry>> entries = Platform::ReadFolder(folder);
     if (!entries) {
-        files.append({folder, GetFileSize64(folder), addedFolder});
+        files.append({folder, FileSize(folder), addedFolder});
         return;
     }
     entries->removeIf(isHidden);

@@ -44,7 +44,7 @@ QString Preferences::startingOutputFolder() const
     const QString stored = outputFolder();
     if (!stored.isEmpty() && QFileInfo(stored).isDir())
         return stored;
-    return GetSpecialFolder() + QStringLiteral("Audiolyth/");
+    return DocumentsFolder() + QStringLiteral("Audiolyth/");
 }
 
 bool Preferences::saveBesideVideo() const

@@ -70,7 +70,7 @@ void convert(const QString &outputFolder, const QString &firstSource, bool under
         WithTrailingSlash(outputFolder) + QFileInfo(firstSource).completeBaseName() + QStringLiteral(".mp3");
     auto *watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, qApp, [watch, firstOutput, underSettings] {
-        if (GetFileSize64(FakeEncoder::TemporaryOutputOf(firstOutput)) <= 0)
+        if (FileSize(FakeEncoder::TemporaryOutputOf(firstOutput)) <= 0)
             return;
         if (!underSettings) {
             watch->stop();

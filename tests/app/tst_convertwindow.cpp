@@ -724,8 +724,8 @@ private slots:
         Form1->addFiles({a, b});
         convert();
         QCOMPARE(statuses(), QStringList(2, QStringLiteral("Completed!")));
-        QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/beside/a/clip.mp3")), qint64(20000));
-        QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/beside/b/clip.mp3")), qint64(20000));
+        QCOMPARE(FileSize(m_sources + QStringLiteral("/beside/a/clip.mp3")), qint64(20000));
+        QCOMPARE(FileSize(m_sources + QStringLiteral("/beside/b/clip.mp3")), qint64(20000));
 
         DestroyTestWindows();
         CreateTestWindows();

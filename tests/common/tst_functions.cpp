@@ -165,15 +165,15 @@ private slots:
     {
         const QString folder = TestSupport::NewFolder(QStringLiteral("files"));
         const QString file = folder + QStringLiteral("/data.bin");
-        QCOMPARE(GetFileSize64(file), qint64(-1));
+        QCOMPARE(FileSize(file), qint64(-1));
         QVERIFY(ReadFileBytes(file).isEmpty());
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(5001, 'x'));
         f.close();
-        QCOMPARE(GetFileSize64(file), qint64(5001));
+        QCOMPARE(FileSize(file), qint64(5001));
         QCOMPARE(ReadFileBytes(file).size(), 5001);
-        QCOMPARE(GetFileSize64(folder), qint64(0));
+        QCOMPARE(FileSize(folder), qint64(0));
 
         // A read-only file goes as well.
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));

@@ -136,7 +136,7 @@ private slots:
         QVERIFY(dangling.isLink && !dangling.lookedAt && !dangling.isFile);
 
         QVERIFY(Platform::StampOfFile(sub + QStringLiteral("/deeper")).isFolder);
-        QCOMPARE(GetFileSize64(folder + QLatin1Char('/') + latin), qint64(5));
+        QCOMPARE(FileSize(folder + QLatin1Char('/') + latin), qint64(5));
         QVERIFY(Platform::EntryExists(folder + QStringLiteral("/dangling.mp4")));
         QVERIFY(Platform::RemoveEntry(folder + QLatin1Char('/') + latin));
         QVERIFY(!Platform::EntryExists(folder + QLatin1Char('/') + latin));
