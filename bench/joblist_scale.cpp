@@ -20,7 +20,7 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
-#include "common/functions.h"
+#include "common/texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

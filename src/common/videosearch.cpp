@@ -1,7 +1,7 @@
 #include "common/videosearch.h"
 
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "common/videoextensions.h"
 #include "system/conventions.h"
 #include "system/files.h"

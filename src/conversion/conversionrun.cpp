@@ -1,7 +1,7 @@
 #include "conversion/conversionrun.h"
 
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "common/sound.h"
 #include "conversion/encodercommand.h"
 #include "conversion/loudness.h"

@@ -1,6 +1,6 @@
 #include "conversion/runlogs.h"
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "conversion/encoderprocess.h"
 #include "system/processes.h"
 

@@ -2,7 +2,7 @@
 
 #include "settings/settingsstore.h"
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,5 @@
 #include "settings/settingswindow.h"
 
-#include "common/functions.h"
 #include "language/language.h"
 #include "settings/preferences.h"
 #include "settings/relabel.h"

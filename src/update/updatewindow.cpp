@@ -1,6 +1,6 @@
 #include "update/updatewindow.h"
 
-#include "common/functions.h"
+#include "common/opendocument.h"
 #include "language/language.h"
 #include "settings/preferences.h"
 #include "update/lastupdatecheck.h"

@@ -16,7 +16,8 @@
 //   programhelper encode PROGRAM_FOLDER SOURCE OUTPUT
 //       the encoder of PROGRAM_FOLDER run for one file, without windows.
 
-#include "common/functions.h"
+#include "common/filenames.h"
+#include "common/localfiles.h"
 #include "conversion/encoderprocess.h"
 #include "fakeencoder.h"
 #include "programwindows.h"

@@ -11,7 +11,7 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "system/poweroff.h"
 
 #include <QApplication>

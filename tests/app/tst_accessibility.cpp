@@ -3,7 +3,7 @@
 // that read as "file, size, status".
 
 #include "app/encoderlogwindow.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "programwindows.h"
 #include "settings/relabel.h"
 #include "testsupport.h"

@@ -4,7 +4,7 @@
 // outputs beside the videos, skipping converted videos, and the log window of
 // a failed row.
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
 #include "settings/settingsstore.h"

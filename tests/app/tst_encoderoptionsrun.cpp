@@ -1,7 +1,7 @@
 // Choices made in the encoder options window during a batch: the file under
 // way keeps the arguments it was started with, the next file gets the new ones.
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
 #include "settings/spinedit.h"

@@ -6,7 +6,6 @@
 #include "app/joblist.h"
 #include "app/videofiles.h"
 #include "common/filenames.h"
-#include "common/functions.h"
 #include "programwindows.h"
 #include "system/filenames.h"
 #include "system/files.h"

@@ -2,7 +2,7 @@
 // and the keys that fill, convert and stop a batch, with the fake encoder.
 
 #include "app/videofiles.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
 #include "testsupport.h"

@@ -1,7 +1,6 @@
 // The output folder of the real main window: how it starts, "..." and "Open".
 
 #include "app/outputfolder.h"
-#include "common/functions.h"
 #include "common/handlererror.h"
 #include "programwindows.h"
 #include "settings/settingsstore.h"

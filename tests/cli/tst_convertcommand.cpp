@@ -4,7 +4,7 @@
 
 #include "app/singleinstance.h"
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "conversion/encodercommand.h"
 #include "conversion/encoderprocess.h"
 #include "conversion/loudness.h"

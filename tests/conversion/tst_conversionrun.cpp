@@ -1,5 +1,5 @@
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "common/sound.h"
 #include "conversion/conversionrun.h"
 #include "conversion/encodercommand.h"

@@ -1,4 +1,5 @@
-#include "common/functions.h"
+#include "common/filenames.h"
+#include "common/localfiles.h"
 #include "conversion/outputfile.h"
 #include "fatimage.h"
 #include "system/filenames.h"

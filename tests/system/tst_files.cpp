@@ -2,7 +2,7 @@
 // loss, a folder's entries read whatever their names, folders made, and the
 // program's own links that other programs are given.
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "system/filenames.h"
 #include "system/files.h"
 #include "testsupport.h"
