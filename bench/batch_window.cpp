@@ -18,8 +18,8 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
-#include "settings/preferences.h"
-#include "settings/settingswindow.h"
+#include "settings/store/preferences.h"
+#include "settings/windows/settingswindow.h"
 #include "system/poweroff.h"
 
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "conversion/conversionrun.h"
 #include "conversion/outputnaming.h"
 #include "language/language.h"
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 #include "system/endrequests.h"
 #include "system/filenames.h"
 #include "system/files.h"

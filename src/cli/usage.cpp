@@ -5,7 +5,7 @@
 #include "common/filenames.h"
 #include "common/localfiles.h"
 #include "language/language.h"
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 
 #include "common/opendocument.h"
 #include "language/language.h"
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 #include "update/lastupdatecheck.h"
 #include "update/versionquery.h"
 #include "widgets/windowhelpers.h"

@@ -5,7 +5,7 @@
 #include "app/encoderlogwindow.h"
 #include "common/localfiles.h"
 #include "programwindows.h"
-#include "settings/relabel.h"
+#include "settings/windows/relabel.h"
 #include "testsupport.h"
 
 #include <QAbstractItemView>

@@ -7,7 +7,7 @@
 #include "common/localfiles.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 #include "system/desktop.h"
 #include "system/filenames.h"
 #include "testsupport.h"

@@ -4,7 +4,7 @@
 #include "common/localfiles.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
-#include "settings/spinedit.h"
+#include "settings/windows/spinedit.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "app/outputfolder.h"
 #include "common/handlererror.h"
 #include "programwindows.h"
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 #include "testsupport.h"
 
 #include <QDesktopServices>

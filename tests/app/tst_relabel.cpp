@@ -1,6 +1,6 @@
 #include "language/language.h"
 #include "programwindows.h"
-#include "settings/relabel.h"
+#include "settings/windows/relabel.h"
 #include "testsupport.h"
 
 #include <QAction>

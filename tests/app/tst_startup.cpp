@@ -3,8 +3,8 @@
 
 #include "common/handlererror.h"
 #include "programwindows.h"
-#include "settings/preferences.h"
-#include "settings/settingsstore.h"
+#include "settings/store/preferences.h"
+#include "settings/store/settingsstore.h"
 #include "testsupport.h"
 
 #include <QComboBox>

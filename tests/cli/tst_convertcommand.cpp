@@ -9,7 +9,7 @@
 #include "conversion/encoderprocess.h"
 #include "conversion/loudness.h"
 #include "fakeencoder.h"
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 #include "system/filenames.h"
 #include "testsupport.h"
 

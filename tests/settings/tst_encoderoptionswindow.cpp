@@ -1,6 +1,6 @@
-#include "settings/encoderoptionswindow.h"
-#include "settings/settingsstore.h"
-#include "settings/spinedit.h"
+#include "settings/store/settingsstore.h"
+#include "settings/windows/encoderoptionswindow.h"
+#include "settings/windows/spinedit.h"
 #include "settingstest.h"
 #include "testsupport.h"
 

@@ -1,5 +1,5 @@
-#include "settings/preferences.h"
-#include "settings/settingsstore.h"
+#include "settings/store/preferences.h"
+#include "settings/store/settingsstore.h"
 #include "settingstest.h"
 #include "testsupport.h"
 

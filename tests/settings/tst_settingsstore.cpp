@@ -1,4 +1,4 @@
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 #include "settingstest.h"
 #include "testsupport.h"
 

@@ -1,8 +1,8 @@
 #include "common/localfiles.h"
 #include "language/language.h"
-#include "settings/encoderoptionswindow.h"
-#include "settings/settingsstore.h"
-#include "settings/settingswindow.h"
+#include "settings/store/settingsstore.h"
+#include "settings/windows/encoderoptionswindow.h"
+#include "settings/windows/settingswindow.h"
 #include "settingstest.h"
 #include "testsupport.h"
 

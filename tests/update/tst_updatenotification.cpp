@@ -1,6 +1,6 @@
 #include "language/language.h"
 #include "localhttpserver.h"
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 #include "testsupport.h"
 #include "update/updatewindow.h"
 #include "update/versionquery.h"

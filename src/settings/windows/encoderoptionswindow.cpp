@@ -1,8 +1,8 @@
-#include "settings/encoderoptionswindow.h"
+#include "settings/windows/encoderoptionswindow.h"
 
 #include "common/handlererror.h"
-#include "settings/preferences.h"
-#include "settings/spinedit.h"
+#include "settings/store/preferences.h"
+#include "settings/windows/spinedit.h"
 #include "ui_encoderoptionswindow.h"
 #include "widgets/windowhelpers.h"
 

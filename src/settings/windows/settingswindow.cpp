@@ -1,8 +1,8 @@
-#include "settings/settingswindow.h"
+#include "settings/windows/settingswindow.h"
 
 #include "language/language.h"
-#include "settings/preferences.h"
-#include "settings/relabel.h"
+#include "settings/store/preferences.h"
+#include "settings/windows/relabel.h"
 #include "ui_settingswindow.h"
 #include "widgets/windowhelpers.h"
 

@@ -1,6 +1,6 @@
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 
 #include "common/localfiles.h"
 

@@ -1,4 +1,4 @@
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 
 #include "common/handlererror.h"
 #include "system/conventions.h"
