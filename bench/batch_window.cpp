@@ -18,8 +18,8 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
-#include "settings/preferences.h"
-#include "settings/settingswindow.h"
+#include "settings/store/preferences.h"
+#include "settings/windows/settingswindow.h"
 #include "system/poweroff.h"
 
 #include <QAbstractButton>
@@ -145,8 +145,8 @@ void pressConvert()
     const SettingsWindow *settings = Form1->settingsWindow();
     // Anything that would open a message box (and so wait for a user who is
     // not there), play the end sound or power off is refused before the batch.
-    if (!convert || !settings || settings->CheckBox1()->isChecked() || settings->CheckBox2()->isChecked()
-        || Form1->edOutputDir()->text() != b.outputFolder || Form1->Lv()->topLevelItemCount() != b.files) {
+    if (!convert || !settings || settings->playSoundBox()->isChecked() || settings->shutdownBox()->isChecked()
+        || Form1->edOutputDir()->text() != b.outputFolder || Form1->jobList()->topLevelItemCount() != b.files) {
         b.failures << QStringLiteral("the main window is not as the batch needs it");
         Form1->close();
         return;
@@ -168,7 +168,7 @@ void batchOver(const QElapsedTimer &clock, double cpuBefore)
     b.measured = true;
 
     MainWindow *Form1 = mainWindow();
-    QTreeWidget *list = Form1->Lv();
+    QTreeWidget *list = Form1->jobList();
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *row = list->topLevelItem(i);
         if (row->text(2) != QLatin1String("Completed!"))

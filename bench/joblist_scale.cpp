@@ -9,7 +9,7 @@
 //           (path, size text, status, one icon), one insertion, no duplicate
 //           rule: the floor for this widget;
 //   add     adds them to the real main window as the command line does
-//           (AddPaths);
+//           (addPaths);
 //   remove  selects every other row and presses Remove;
 //   clear   presses Clear.
 // Each step is timed until the window has drawn its result; each is taken
@@ -20,7 +20,7 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
-#include "common/functions.h"
+#include "common/texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s FILE_FOLDER COUNT...\n", argv[0]);
         return 2;
     }
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     const QDir folder(QFile::decodeName(argv[1]));
     QStringList files;
     for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
 
     Form1 = CreateWindows();
     Form1->show();
-    QTreeWidget *list = Form1->Lv();
+    QTreeWidget *list = Form1->jobList();
     QTreeWidget bare;
     bare.setColumnCount(list->columnCount());
     bare.setRootIsDecorated(false);
@@ -131,7 +131,7 @@ int main(int argc, char *argv[])
     // folder entry costs what no later one does.
     for (const QString &file : std::as_const(files))
         QFileInfo(file).size();
-    Form1->AddPaths(files.mid(0, 10));
+    Form1->addPaths(files.mid(0, 10));
     button("btnClearAll")->click();
     settle();
 
@@ -156,7 +156,7 @@ int main(int argc, char *argv[])
             // Whichever goes first may find the heap in another state: they take turns.
             if (round % 2 == 0)
                 measureBare();
-            best[1] = std::min(best[1], seconds([&] { Form1->AddPaths(paths); }));
+            best[1] = std::min(best[1], seconds([&] { Form1->addPaths(paths); }));
             if (list->topLevelItemCount() != count) {
                 std::fprintf(stderr, "the Job list holds %d rows, not %d\n", list->topLevelItemCount(), count);
                 return 1;

@@ -6,8 +6,8 @@
 #include "buildconfig.h"
 #include "cli/usage.h"
 #include "common/handlererror.h"
-#include "settings/encoderoptionswindow.h"
-#include "settings/settingswindow.h"
+#include "settings/windows/encoderoptionswindow.h"
+#include "settings/windows/settingswindow.h"
 #include "system/endrequests.h"
 #include "system/filenames.h"
 #include "update/updatewindow.h"
@@ -18,12 +18,12 @@
 
 #include <cstdio>
 
-TApplication::TApplication(int &argc, char **argv)
+Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
 }
 
-bool TApplication::notify(QObject *receiver, QEvent *event)
+bool Application::notify(QObject *receiver, QEvent *event)
 {
     QString failure;
     try {
@@ -44,13 +44,13 @@ void ShowHandlerError(const QString &message)
 
 void CreateWindows(MainWindow &mainWindow)
 {
-    GuardedCall([&mainWindow] { mainWindow.FormCreate(); });
+    GuardedCall([&mainWindow] { mainWindow.loadOutputFolder(); });
     auto update = new UpdateWindow(&mainWindow);
-    GuardedCall([update] { update->FormCreate(); });
+    GuardedCall([update] { update->scheduleAutomaticCheck(); });
     auto encoderOptions = new EncoderOptionsWindow(&mainWindow);
-    GuardedCall([encoderOptions] { encoderOptions->FormCreate(); });
+    GuardedCall([encoderOptions] { encoderOptions->loadStoredChoices(); });
     auto settings = new SettingsWindow(&mainWindow);
-    GuardedCall([settings] { settings->FormCreate(); });
+    GuardedCall([settings] { settings->loadStoredChoices(); });
     update->setNotifyChoice([settings] { return settings->notifyOnNewVersion(); });
     mainWindow.setWindows(update, encoderOptions, settings);
 }
@@ -67,7 +67,7 @@ void StartApplication(MainWindow &mainWindow, const QStringList &arguments)
     CreateWindows(mainWindow);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/icon.png")));
     const QStringList files = arguments.mid(1);
-    GuardedCall([&mainWindow, &files] { mainWindow.AddPaths(files); });
+    GuardedCall([&mainWindow, &files] { mainWindow.addPaths(files); });
     mainWindow.show();
 }
 
@@ -87,7 +87,7 @@ void ReceiveForwardedPaths(MainWindow &mainWindow, const QStringList &paths)
 {
     // Added as a drop adds them, but also while a batch runs: they wait as
     // "Ready..." rows for the next Convert.
-    GuardedCall([&mainWindow, &paths] { mainWindow.AddPaths(paths); });
+    GuardedCall([&mainWindow, &paths] { mainWindow.addPaths(paths); });
     bringToFront(&mainWindow);
 }
 
@@ -138,9 +138,9 @@ int RunApplication(int &argc, char **argv)
         return 0;
     }
 
-    TApplication app(argc, argv);
-    TApplication::setApplicationName(ApplicationTitle());
-    TApplication::setDesktopFileName(QStringLiteral(AUDIOLYTH_APP_ID));
+    Application app(argc, argv);
+    Application::setApplicationName(ApplicationTitle());
+    Application::setDesktopFileName(QStringLiteral(AUDIOLYTH_APP_ID));
     // Qt's own options (-platform, -style, ...) are gone from argv now. The
     // names are read as the system gave them: Qt's arguments() loses bytes
     // of no character.
@@ -159,9 +159,9 @@ int RunApplication(int &argc, char **argv)
                      [window = mainWindow.get()](const QStringList &paths) { ReceiveForwardedPaths(*window, paths); });
     SetHandlerErrorReporter(ShowHandlerError);
 
-    StartApplication(*mainWindow, QStringList{TApplication::arguments().constFirst()} + line.paths);
+    StartApplication(*mainWindow, QStringList{Application::arguments().constFirst()} + line.paths);
     EndProgramOnRequest(*mainWindow);
-    const int result = TApplication::exec();
+    const int result = Application::exec();
     mainWindow.reset(); // and the windows it owns
     SetHandlerErrorReporter({});
     return result;

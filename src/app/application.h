@@ -13,22 +13,23 @@ class MainWindow;
 // The application object. A handler error that escapes an event handler ends
 // only that handler: notify() catches it and shows its message, and the
 // program goes on.
-class TApplication : public QApplication
+class Application : public QApplication
 {
     Q_OBJECT
 public:
-    TApplication(int &argc, char **argv);
+    Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
 // The program's general error handler: a message box with the error's text.
 void ShowHandlerError(const QString &message);
 
-// Completes the main window with the windows it opens: runs its FormCreate,
-// then creates FrmUpdate2, FrmEncoderOptions and FrmSettings in this order as
-// its children, each followed by its FormCreate; a FormCreate that fails is
-// reported and the start goes on. The update check asks the settings window
-// whether to notify.
+// Completes the main window with the windows it opens: loads its output
+// folder, then creates the update window (which schedules its automatic
+// check), the encoder options window and the settings window in this order as
+// its children, the last two loading their stored choices; a step that fails
+// is reported and the start goes on. The update check asks the settings
+// window whether to notify.
 void CreateWindows(MainWindow &mainWindow);
 // A new main window, completed as above. Destroying it destroys all four.
 std::unique_ptr<MainWindow> CreateWindows();

@@ -2,7 +2,8 @@
 
 #include "app/filetypeicon.h"
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
+#include "common/texts.h"
 #include "language/language.h"
 
 #include <QItemSelectionModel>

@@ -13,7 +13,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // A file on its way into the Job list: its full path, its size, -1 when
-// there is none (GetFileSize64), and for a video that came in with an added
+// there is none (FileSize), and for a video that came in with an added
 // folder the folder that keeps its output where it lay (KeptSubfolder).
 struct JobFile
 {

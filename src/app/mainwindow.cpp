@@ -7,16 +7,17 @@
 #include "app/videofiles.h"
 #include "buildconfig.h"
 #include "common/filenames.h"
-#include "common/functions.h"
 #include "common/handlererror.h"
+#include "common/localfiles.h"
+#include "common/opendocument.h"
 #include "common/videosearch.h"
 #include "conversion/conversionrun.h"
 #include "conversion/encodercommand.h"
 #include "conversion/outputnaming.h"
 #include "language/language.h"
-#include "settings/encoderoptionswindow.h"
-#include "settings/preferences.h"
-#include "settings/settingswindow.h"
+#include "settings/store/preferences.h"
+#include "settings/windows/encoderoptionswindow.h"
+#include "settings/windows/settingswindow.h"
 #include "system/desktop.h"
 #include "update/updatewindow.h"
 #include "widgets/windowhelpers.h"
@@ -196,16 +197,16 @@ void MainWindow::bindKeys()
 
 void MainWindow::bindHandlers()
 {
-    connect(ui->btnAddFiles, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnAddFilesClick));
-    connect(ui->btnRemove, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnRemoveClick));
-    connect(ui->btnClearAll, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnClearAllClick));
-    connect(ui->btnConvert, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnConvertClick));
-    connect(ui->btnStop, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnStopClick));
-    connect(ui->btnBrowse, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnBrowseClick));
-    connect(ui->btnOpenFolder, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::btnOpenFolderClick));
+    connect(ui->btnAddFiles, &QAbstractButton::clicked, this, GuardedHandler(this, qOverload<>(&MainWindow::addFiles)));
+    connect(ui->btnRemove, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::removeSelectedJobs));
+    connect(ui->btnClearAll, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::clearJobs));
+    connect(ui->btnConvert, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::convert));
+    connect(ui->btnStop, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::stop));
+    connect(ui->btnBrowse, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::chooseOutputFolder));
+    connect(ui->btnOpenFolder, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::openOutputFolder));
     connect(ui->btnEncoderOptions, &QAbstractButton::clicked, this,
-            GuardedHandler(this, &MainWindow::btnEncoderOptionsClick));
-    connect(ui->cbxBesideVideo, &QCheckBox::toggled, this, GuardedHandler(this, &MainWindow::cbxBesideVideoClick));
+            GuardedHandler(this, &MainWindow::showEncoderOptions));
+    connect(ui->cbxBesideVideo, &QCheckBox::toggled, this, GuardedHandler(this, &MainWindow::applyBesideVideo));
     connect(ui->Lv, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         const int row = ui->Lv->indexOfTopLevelItem(item);
         GuardedCall([this, row] { ShowEncoderLog(row); });
@@ -240,7 +241,7 @@ SettingsWindow *MainWindow::settingsWindow() const
     return m_settings;
 }
 
-QTreeWidget *MainWindow::Lv() const
+QTreeWidget *MainWindow::jobList() const
 {
     return ui->Lv;
 }
@@ -260,7 +261,7 @@ QCheckBox *MainWindow::cbxBesideVideo() const
     return ui->cbxBesideVideo;
 }
 
-QProgressBar *MainWindow::ProgressBar1() const
+QProgressBar *MainWindow::progressBar() const
 {
     return ui->ProgressBar1;
 }
@@ -272,7 +273,7 @@ QLabel *MainWindow::lblBatch() const
 
 // ---------------------------------------------------------------- output folder
 
-void MainWindow::FormCreate()
+void MainWindow::loadOutputFolder()
 {
     const Preferences preferences;
     ui->cbxBesideVideo->setChecked(preferences.saveBesideVideo());
@@ -282,7 +283,7 @@ void MainWindow::FormCreate()
         QDir().mkpath(folder);
 }
 
-void MainWindow::btnBrowseClick()
+void MainWindow::chooseOutputFolder()
 {
     const QString title = LanguageText(QStringLiteral("sMex4"), QStringLiteral("Select a folder"));
     QString folder;
@@ -292,12 +293,12 @@ void MainWindow::btnBrowseClick()
     Preferences().setOutputFolder(ui->edOutputDir->text());
 }
 
-void MainWindow::btnOpenFolderClick()
+void MainWindow::openOutputFolder()
 {
     OpenFolder(ui->edOutputDir->text());
 }
 
-void MainWindow::cbxBesideVideoClick()
+void MainWindow::applyBesideVideo()
 {
     const bool beside = ui->cbxBesideVideo->isChecked();
     ui->edOutputDir->setEnabled(!beside);
@@ -308,16 +309,16 @@ void MainWindow::cbxBesideVideoClick()
 
 // ---------------------------------------------------------------- Job list
 
-void MainWindow::AddFiles(const QStringList &paths)
+void MainWindow::addFiles(const QStringList &paths)
 {
     QList<JobFile> files;
     files.reserve(paths.size());
     for (const QString &path : paths)
-        files.append({path, GetFileSize64(path), QString()});
+        files.append({path, FileSize(path), QString()});
     m_jobs->add(files);
 }
 
-void MainWindow::AddPaths(const QStringList &paths)
+void MainWindow::addPaths(const QStringList &paths)
 {
     // A folder's subfolders count only where they are kept: otherwise their
     // videos would all come into one heap.
@@ -331,18 +332,18 @@ void MainWindow::AddPaths(const QStringList &paths)
     m_jobs->add(files);
 }
 
-void MainWindow::btnAddFilesClick()
+void MainWindow::addFiles()
 {
     const QStringList files = AskForFiles(this, VideoFileFilter());
-    AddFiles(files);
+    addFiles(files);
 }
 
-void MainWindow::btnRemoveClick()
+void MainWindow::removeSelectedJobs()
 {
     m_jobs->removeSelected();
 }
 
-void MainWindow::btnClearAllClick()
+void MainWindow::clearJobs()
 {
     m_jobs->clear();
 }
@@ -402,12 +403,12 @@ void MainWindow::dropEvent(QDropEvent *event)
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();
-    GuardedCall([this, paths] { AddPaths(paths); });
+    GuardedCall([this, paths] { addPaths(paths); });
 }
 
 // ---------------------------------------------------------------- conversion run
 
-void MainWindow::btnConvertClick()
+void MainWindow::convert()
 {
     // The batch goes on by itself; batchEnded() tells when it is over.
     m_run->setSimultaneous(m_settings ? m_settings->simultaneousConversions() : 1);
@@ -436,7 +437,7 @@ const RunState &MainWindow::runState() const
     return m_run->state();
 }
 
-void MainWindow::btnStopClick()
+void MainWindow::stop()
 {
     m_run->requestStop();
 }
@@ -625,7 +626,7 @@ void MainWindow::setBatchLine(const QString &text)
 
 // ---------------------------------------------------------------- other windows and links
 
-void MainWindow::btnEncoderOptionsClick()
+void MainWindow::showEncoderOptions()
 {
     // The window is modal: the codec cannot change while it is shown; a
     // batch goes on behind it.

@@ -45,7 +45,7 @@ public:
     // edOutputDir: the stored one when it still exists, otherwise
     // Documents/Audiolyth/, which is created when missing. A stored value
     // that cannot be read throws HandlerError; the field then stays empty.
-    void FormCreate();
+    void loadOutputFolder();
 
     // The windows this one opens and whose choices the run follows; its
     // children, handed over by CreateWindows().
@@ -54,19 +54,21 @@ public:
     EncoderOptionsWindow *encoderOptionsWindow() const;
     SettingsWindow *settingsWindow() const;
 
-    // Handlers, bound to the controls of the same name. A HandlerError leaves
+    // Handlers of the buttons Add (asks for files and adds them), Remove
+    // (the selected rows), Clear all, Convert, Stop, Browse (asks for the
+    // output folder), Open folder and Encoder options. A HandlerError leaves
     // them; the binding reports it.
-    void btnAddFilesClick();
-    void btnRemoveClick();
-    void btnClearAllClick();
-    void btnConvertClick();
-    void btnStopClick();
-    void btnBrowseClick();
-    void btnOpenFolderClick();
-    void btnEncoderOptionsClick();
+    void addFiles();
+    void removeSelectedJobs();
+    void clearJobs();
+    void convert();
+    void stop();
+    void chooseOutputFolder();
+    void openOutputFolder();
+    void showEncoderOptions();
     // Stores the box's state; while it is on, the output folder's field and
     // buttons are off, since each output goes beside its video.
-    void cbxBesideVideoClick();
+    void applyBesideVideo();
     // Menu > Settings: the settings window on its General page.
     void showSettings();
     // Menu > Exit: closes the window as its close box does.
@@ -83,14 +85,14 @@ public:
     // paths compared as the file system compares them (letter case counts on
     // Linux, not on Windows or macOS); the others get their type's icon, their
     // size and "Ready...".
-    void AddFiles(const QStringList &paths);
+    void addFiles(const QStringList &paths);
     // Files and folders handed over by the desktop (dropped, or named on the
     // command line of the first start or of a later one). Relative paths
     // count from the working folder; a folder stands for the video files
     // directly inside it, in name order, and while the folders of added
     // folders are kept for those of its whole tree (VideosOfDrop), each row
     // remembering where its video lay; paths that name nothing are left out.
-    void AddPaths(const QStringList &paths);
+    void addPaths(const QStringList &paths);
 
     // Opens the window with the encoder's log kept for the row (its
     // conversion ended in an error); nothing when the row has none. Bound to
@@ -108,11 +110,11 @@ public:
     // The state of the window's conversion run.
     const RunState &runState() const;
 
-    QTreeWidget *Lv() const;
+    QTreeWidget *jobList() const;
     QLineEdit *edOutputDir() const;
     QComboBox *cbAudioCodec() const;
     QCheckBox *cbxBesideVideo() const;
-    QProgressBar *ProgressBar1() const;
+    QProgressBar *progressBar() const;
     // The batch as a whole, under the progress bar.
     QLabel *lblBatch() const;
 

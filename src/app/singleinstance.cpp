@@ -2,7 +2,7 @@
 
 #include "app/joblist.h"
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 
 #include <QDataStream>
 #include <QLocalServer>

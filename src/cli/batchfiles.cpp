@@ -2,7 +2,6 @@
 
 #include "cli/shard.h"
 #include "common/filenames.h"
-#include "common/functions.h"
 #include "common/videosearch.h"
 #include "conversion/outputnaming.h"
 #include "system/filenames.h"

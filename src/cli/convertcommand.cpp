@@ -11,7 +11,7 @@
 #include "common/handlererror.h"
 #include "conversion/conversionrun.h"
 #include "language/language.h"
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 #include "system/endrequests.h"
 #include "system/filenames.h"
 #include "system/files.h"

@@ -3,9 +3,9 @@
 #include "buildconfig.h"
 #include "cli/convertoptions.h"
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "language/language.h"
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 
 #include <cstdio>
 

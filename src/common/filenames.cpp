@@ -1,5 +1,6 @@
 #include "common/filenames.h"
 
+#include "system/conventions.h"
 #include "system/filenames.h"
 #include "system/files.h"
 
@@ -90,4 +91,35 @@ QString ChildNames::nameFor(const QString &path)
 void ChildNames::clear()
 {
     m_links.clear();
+}
+
+QString WithTrailingSlash(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString FileNameWithoutExt(const QString &path)
+{
+    int nameStart = path.size();
+    while (nameStart > 0 && !Platform::IsPathDelimiter(path.at(nameStart - 1)))
+        --nameStart;
+    const QString name = path.mid(nameStart);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+int FileNameBytes(const QString &name)
+{
+    return int(Platform::EncodeFileName(name).size());
+}
+
+QString NameCutToBytes(const QString &name, int bytes)
+{
+    QString cut = name;
+    while (!cut.isEmpty() && FileNameBytes(cut) > bytes) {
+        // A character beyond the basic plane is two UTF-16 units: both go.
+        const bool pair = cut.size() >= 2 && cut.back().isLowSurrogate() && cut.at(cut.size() - 2).isHighSurrogate();
+        cut.chop(pair ? 2 : 1);
+    }
+    return cut;
 }

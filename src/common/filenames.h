@@ -1,8 +1,9 @@
 #pragma once
 
 // Paths as the program shows them, makes them absolute, takes them from the
-// desktop and hands them to other programs. A path holds its names' bytes
-// without loss, in the form of system/filenames.h.
+// desktop and hands them to other programs, and the parts of a path and a
+// name it builds outputs from. A path holds its names' bytes without loss, in
+// the form of system/filenames.h.
 
 #include <QHash>
 #include <QString>
@@ -52,3 +53,16 @@ public:
 private:
     QHash<QString, std::shared_ptr<Platform::OwnLink>> m_links;
 };
+
+// path with a '/' at its end, added when missing.
+QString WithTrailingSlash(const QString &path);
+
+// The file-name part of path without its extension (from the last dot).
+QString FileNameWithoutExt(const QString &path);
+
+// The bytes of a file name as the file system stores it.
+int FileNameBytes(const QString &name);
+
+// The longest start of name that takes at most bytes bytes as a file name
+// (FileNameBytes), cut between two characters, never inside one.
+QString NameCutToBytes(const QString &name, int bytes);

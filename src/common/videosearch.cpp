@@ -1,7 +1,7 @@
 #include "common/videosearch.h"
 
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "common/videoextensions.h"
 #include "system/conventions.h"
 #include "system/files.h"
@@ -81,7 +81,7 @@ void addVideosOf(const QString &folder, const QString &addedFolder, FolderSearch
 {
     std::optional<QList<Platform::FolderEntry>> entries = Platform::ReadFolder(folder);
     if (!entries) {
-        files.append({folder, GetFileSize64(folder), addedFolder});
+        files.append({folder, FileSize(folder), addedFolder});
         return;
     }
     entries->removeIf(isHidden);

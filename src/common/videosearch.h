@@ -38,7 +38,7 @@ enum class FolderSearch {
 struct DroppedFile
 {
     QString path;        // absolute
-    qint64 size = -1;    // GetFileSize64's: -1 when there is none, 0 for a folder
+    qint64 size = -1;    // FileSize's: -1 when there is none, 0 for a folder
     QString addedFolder; // absolute, as named (not followed through links)
 };
 

@@ -1,7 +1,7 @@
 #include "conversion/conversionrun.h"
 
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "common/sound.h"
 #include "conversion/encodercommand.h"
 #include "conversion/loudness.h"
@@ -203,7 +203,7 @@ bool ConversionRun::start()
     for (int row = 0; row < m_rows; ++row) {
         const QString source = resolved(m_host.jobPath(row));
         m_names.addSource(source);
-        m_estimate->setSize(row, qMax<qint64>(GetFileSize64(source), 0));
+        m_estimate->setSize(row, qMax<qint64>(FileSize(source), 0));
         m_estimate->setPasses(row, passes);
     }
     m_slots.clear();
@@ -438,7 +438,7 @@ QString ConversionRun::decideOutput(int row, const QString &sourcePath, const En
 bool ConversionRun::mayBeConverted(const Job &job) const
 {
     return m_skipConverted && std::all_of(job.outputs.cbegin(), job.outputs.cend(), [](const Job::Output &output) {
-               return GetFileSize64(output.path) >= kSmallestUsableOutput;
+               return FileSize(output.path) >= kSmallestUsableOutput;
            });
 }
 

@@ -1,6 +1,6 @@
 #include "conversion/encodercommand.h"
 
-#include "common/functions.h"
+#include "common/texts.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,6 +1,7 @@
 #include "conversion/encoderprocess.h"
 
-#include "common/functions.h"
+#include "common/localfiles.h"
+#include "common/texts.h"
 #include "conversion/encodercommand.h"
 #include "system/conventions.h"
 #include "system/processes.h"

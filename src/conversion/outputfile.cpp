@@ -1,6 +1,6 @@
 #include "conversion/outputfile.h"
 
-#include "common/functions.h"
+#include "common/filenames.h"
 #include "system/files.h"
 
 #include <QDir>

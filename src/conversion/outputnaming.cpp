@@ -1,6 +1,6 @@
 #include "conversion/outputnaming.h"
 
-#include "common/functions.h"
+#include "common/filenames.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "conversion/runlogs.h"
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "conversion/encoderprocess.h"
 #include "system/processes.h"
 
@@ -32,13 +32,13 @@ qint64 keeperOf(const QString &fileName)
 QString KeepEncoderLog(const QString &logPath)
 {
     const QString folder = RuntimeFolder();
-    if (folder.isEmpty() || GetFileSize64(logPath) <= 0)
+    if (folder.isEmpty() || FileSize(logPath) <= 0)
         return QString();
     // The process id keeps instances apart in the shared runtime folder.
     static int kept = 0;
     const QString target = folder + keptLogName(QCoreApplication::applicationPid(), ++kept);
     ForceDeleteFile(target);
-    const qint64 size = GetFileSize64(logPath);
+    const qint64 size = FileSize(logPath);
     if (size <= KeptLogBytes)
         return QFile::rename(logPath, target) ? target : QString();
     QFile log(logPath);

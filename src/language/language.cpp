@@ -1,6 +1,6 @@
 #include "language/language.h"
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "language/inifile.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "update/updatewindow.h"
 
-#include "common/functions.h"
+#include "common/opendocument.h"
 #include "language/language.h"
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 #include "update/lastupdatecheck.h"
 #include "update/versionquery.h"
 #include "widgets/windowhelpers.h"
@@ -29,8 +29,8 @@ UpdateWindow::UpdateWindow(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    connect(d->ui.btnYes, &QAbstractButton::clicked, this, &UpdateWindow::btnYesClick);
-    connect(d->ui.btnNo, &QAbstractButton::clicked, this, &UpdateWindow::btnNoClick);
+    connect(d->ui.btnYes, &QAbstractButton::clicked, this, &UpdateWindow::openProductPage);
+    connect(d->ui.btnNo, &QAbstractButton::clicked, this, &QWidget::close);
 
     d->timer = new QTimer(this);
     d->timer->setObjectName(QStringLiteral("Timer1"));
@@ -42,7 +42,7 @@ UpdateWindow::UpdateWindow(QWidget *parent)
 
 UpdateWindow::~UpdateWindow() = default;
 
-void UpdateWindow::FormCreate()
+void UpdateWindow::scheduleAutomaticCheck()
 {
     d->timer->start();
 }
@@ -107,23 +107,18 @@ void UpdateWindow::ManualCheck()
     }
 }
 
-void UpdateWindow::btnYesClick()
+void UpdateWindow::openProductPage()
 {
     OpenDocument(ProductPageUrl());
     close();
 }
 
-void UpdateWindow::btnNoClick()
-{
-    close();
-}
-
-QTimer *UpdateWindow::Timer1() const
+QTimer *UpdateWindow::automaticCheckTimer() const
 {
     return d->timer;
 }
 
-QLabel *UpdateWindow::Label2() const
+QLabel *UpdateWindow::newVersionLabel() const
 {
     return d->ui.Label2;
 }

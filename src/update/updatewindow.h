@@ -20,8 +20,9 @@ public:
     explicit UpdateWindow(QWidget *parent = nullptr);
     ~UpdateWindow() override;
 
-    // Starts Timer1; run once after creation.
-    void FormCreate();
+    // Starts the wait of six seconds before the automatic check; run once
+    // after creation.
+    void scheduleAutomaticCheck();
 
     // Whether the user wants to hear of a new version, asked by the automatic
     // check when it runs. Without one the automatic check does nothing.
@@ -39,12 +40,11 @@ public:
     // The manual check behind Help > "Check for updates".
     void ManualCheck();
 
-    // Yes opens the product page and closes the window; No closes it.
-    void btnYesClick();
-    void btnNoClick();
+    // Yes: opens the product page and closes the window (No just closes it).
+    void openProductPage();
 
-    QTimer *Timer1() const;
-    QLabel *Label2() const;
+    QTimer *automaticCheckTimer() const;
+    QLabel *newVersionLabel() const;
     QAbstractButton *btnYes() const;
     QAbstractButton *btnNo() const;
 

@@ -1,7 +1,7 @@
 #include "update/versionquery.h"
 
 #include "buildconfig.h"
-#include "common/functions.h"
+#include "common/appversion.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

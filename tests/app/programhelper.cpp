@@ -16,7 +16,8 @@
 //   programhelper encode PROGRAM_FOLDER SOURCE OUTPUT
 //       the encoder of PROGRAM_FOLDER run for one file, without windows.
 
-#include "common/functions.h"
+#include "common/filenames.h"
+#include "common/localfiles.h"
 #include "conversion/encoderprocess.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
@@ -43,8 +44,8 @@ void report(const QString &line)
 QStringList statuses()
 {
     QStringList texts;
-    for (int row = 0; row < Form1->Lv()->topLevelItemCount(); ++row)
-        texts << Form1->Lv()->topLevelItem(row)->text(2);
+    for (int row = 0; row < Form1->jobList()->topLevelItemCount(); ++row)
+        texts << Form1->jobList()->topLevelItem(row)->text(2);
     return texts;
 }
 
@@ -56,7 +57,7 @@ int encode(const QStringList &args)
     if (!run.Start({QStringLiteral("-i"), args.value(3), QStringLiteral("-y"), args.value(4)}))
         return 0;
     QObject::connect(&run, &EncoderProcess::ended, qApp, &QCoreApplication::quit);
-    return TApplication::exec();
+    return Application::exec();
 }
 
 // Starts the batch and says when the first output is being written; with
@@ -64,13 +65,13 @@ int encode(const QStringList &args)
 void convert(const QString &outputFolder, const QString &firstSource, bool underSettings)
 {
     Form1->edOutputDir()->setText(outputFolder);
-    FrmSettings->CheckBox1()->setChecked(false); // no end sound
-    FrmSettings->CheckBox2()->setChecked(false); // no power-off
+    FrmSettings->playSoundBox()->setChecked(false); // no end sound
+    FrmSettings->shutdownBox()->setChecked(false);  // no power-off
     const QString firstOutput =
         WithTrailingSlash(outputFolder) + QFileInfo(firstSource).completeBaseName() + QStringLiteral(".mp3");
     auto *watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, qApp, [watch, firstOutput, underSettings] {
-        if (GetFileSize64(FakeEncoder::TemporaryOutputOf(firstOutput)) <= 0)
+        if (FileSize(FakeEncoder::TemporaryOutputOf(firstOutput)) <= 0)
             return;
         if (!underSettings) {
             watch->stop();
@@ -90,8 +91,8 @@ void convert(const QString &outputFolder, const QString &firstSource, bool under
 int main(int argc, char *argv[])
 {
     TestSupport::PrepareIsolatedEnvironment();
-    TApplication app(argc, argv);
-    const QStringList args = TApplication::arguments();
+    Application app(argc, argv);
+    const QStringList args = Application::arguments();
     const QString mode = args.value(1);
     if (mode == QLatin1String("encode"))
         return encode(args);
@@ -107,7 +108,7 @@ int main(int argc, char *argv[])
     else
         QTimer::singleShot(0, qApp, [] { report(QStringLiteral("ready")); });
 
-    const int result = TApplication::exec();
+    const int result = Application::exec();
     report(QStringLiteral("statuses: ") + statuses().join(QLatin1Char('|')));
     report(QStringLiteral("sleep: ") + TestSupport::IdleSleepRequests().join(QLatin1Char(',')));
     DestroyTestWindows();

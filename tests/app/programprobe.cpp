@@ -11,7 +11,7 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "system/poweroff.h"
 
 #include <QApplication>
@@ -50,7 +50,7 @@ void answer(const QString &text)
 QString rows()
 {
     QStringList lines;
-    QTreeWidget *list = mainWindow()->Lv();
+    QTreeWidget *list = mainWindow()->jobList();
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         lines << list->topLevelItem(i)->text(0) + QLatin1Char('\t') + list->topLevelItem(i)->text(2);
     return lines.join(QLatin1Char('\n'));

@@ -6,8 +6,8 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
-#include "settings/encoderoptionswindow.h"
-#include "settings/settingswindow.h"
+#include "settings/windows/encoderoptionswindow.h"
+#include "settings/windows/settingswindow.h"
 #include "update/updatewindow.h"
 
 #include <QPointer>

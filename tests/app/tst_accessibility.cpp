@@ -3,9 +3,9 @@
 // that read as "file, size, status".
 
 #include "app/encoderlogwindow.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "programwindows.h"
-#include "settings/relabel.h"
+#include "settings/windows/relabel.h"
 #include "testsupport.h"
 
 #include <QAbstractItemView>
@@ -102,7 +102,7 @@ class TestAccessibility : public QObject
     void useLanguage(const QString &name)
     {
         FrmSettings->cbLang()->setEditText(name.isEmpty() ? QStringLiteral("English") : name);
-        FrmSettings->cbLangChange();
+        FrmSettings->switchLanguage();
     }
 
 private slots:
@@ -186,8 +186,8 @@ private slots:
             return spokenName(owner->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly));
         };
         const QStringList spoken{
-            spokenName(Form1->Lv()),
-            spokenName(Form1->ProgressBar1()),
+            spokenName(Form1->jobList()),
+            spokenName(Form1->progressBar()),
             spokenName(Form1->findChild<QWidget *>(QStringLiteral("btnBrowse"))),
             editorOf(FrmEncoderOptions->findChild<QComboBox *>(QStringLiteral("cbBitrate"))),
             editorOf(FrmSettings->seSimultaneous()),
@@ -203,12 +203,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(2048, 'x'));
         file.close();
-        Form1->Lv()->clear();
-        Form1->AddFiles({clip});
+        Form1->jobList()->clear();
+        Form1->addFiles({clip});
         // The list lays its rows out, and shows them to a screen reader, once on screen.
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(Form1->Lv());
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(Form1->jobList());
         QVERIFY(list);
         // The list's first child cell that is not a column heading.
         auto firstCell = [list] {
@@ -219,11 +219,11 @@ private slots:
             }
             return QString();
         };
-        const QString size = Form1->Lv()->topLevelItem(0)->text(1);
+        const QString size = Form1->jobList()->topLevelItem(0)->text(1);
         QCOMPARE(firstCell(), clip + QStringLiteral(", ") + size + QStringLiteral(", Ready..."));
         Form1->setJobStatus(0, QStringLiteral("Completed!"));
         QCOMPARE(firstCell(), clip + QStringLiteral(", ") + size + QStringLiteral(", Completed!"));
-        Form1->Lv()->clear();
+        Form1->jobList()->clear();
     }
 };
 

@@ -4,10 +4,10 @@
 // outputs beside the videos, skipping converted videos, and the log window of
 // a failed row.
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 #include "system/desktop.h"
 #include "system/filenames.h"
 #include "testsupport.h"
@@ -45,13 +45,13 @@ QToolButton *button(const char *name)
 
 QString status(int row)
 {
-    return Form1->Lv()->topLevelItem(row)->text(2);
+    return Form1->jobList()->topLevelItem(row)->text(2);
 }
 
 QStringList statuses()
 {
     QStringList texts;
-    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
+    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
         texts << status(i);
     return texts;
 }
@@ -71,7 +71,7 @@ void whenStatus(int row, const QString &text, std::function<void()> action)
     auto timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, row, text, action] {
-        if (!Form1 || Form1->Lv()->topLevelItemCount() <= row || status(row) != text)
+        if (!Form1 || Form1->jobList()->topLevelItemCount() <= row || status(row) != text)
             return;
         timer->stop();
         timer->deleteLater();
@@ -94,7 +94,7 @@ QDialog *logWindow()
 // triggers it when trigger is set, closes the menu otherwise.
 bool rowMenuEntryEnabled(int row, bool trigger)
 {
-    QTreeWidget *list = Form1->Lv();
+    QTreeWidget *list = Form1->jobList();
     const QPoint position = list->visualItemRect(list->topLevelItem(row)).center();
     bool enabled = false;
     TestSupport::WhenIdle(20, [&] {
@@ -115,7 +115,7 @@ bool rowMenuEntryEnabled(int row, bool trigger)
 // row, then the second click.
 void doubleClickRow(int row)
 {
-    QTreeWidget *list = Form1->Lv();
+    QTreeWidget *list = Form1->jobList();
     const QPoint position = list->visualItemRect(list->topLevelItem(row)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, position);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, position);
@@ -176,7 +176,7 @@ void underWindow(const QString &kind, std::function<void(QWidget *)> action)
     } else if (kind == QLatin1String("encoder options window")) {
         QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
     } else if (kind == QLatin1String("row menu")) {
-        QTreeWidget *list = Form1->Lv();
+        QTreeWidget *list = Form1->jobList();
         emit list->customContextMenuRequested(list->visualItemRect(list->topLevelItem(0)).center());
     } else {
         ShowMessage(QMessageBox::Warning, QStringLiteral("Audiolyth"), QStringLiteral("A warning"));
@@ -237,10 +237,10 @@ private slots:
             Form1->show();
             QVERIFY(QTest::qWaitForWindowExposed(Form1));
         }
-        Form1->Lv()->clear();
+        Form1->jobList()->clear();
         Form1->edOutputDir()->setText(m_output);
-        FrmSettings->CheckBox1()->setChecked(false); // no end sound: it would only slow the tests
-        FrmSettings->CheckBox2()->setChecked(false);
+        FrmSettings->playSoundBox()->setChecked(false); // no end sound: it would only slow the tests
+        FrmSettings->shutdownBox()->setChecked(false);
         TestSupport::ResetShutdownRequests();
     }
 
@@ -267,7 +267,7 @@ private slots:
         QFETCH(bool, folderExists);
         QFETCH(QString, text);
         if (withRows)
-            Form1->AddFiles({fakeSource(QStringLiteral("a.avi")), fakeSource(QStringLiteral("b.avi"))});
+            Form1->addFiles({fakeSource(QStringLiteral("a.avi")), fakeSource(QStringLiteral("b.avi"))});
         if (!folderExists)
             Form1->edOutputDir()->setText(m_output + QStringLiteral("missing/"));
         const QList<bool> buttonsBefore = toolButtons();
@@ -292,7 +292,7 @@ private slots:
                     // The box leaves the window usable: the user mends the
                     // cause and presses Convert again before closing it.
                     if (!withRows)
-                        Form1->AddFiles({fakeSource(QStringLiteral("a.avi"))});
+                        Form1->addFiles({fakeSource(QStringLiteral("a.avi"))});
                     Form1->edOutputDir()->setText(m_output);
                     convert();
                     statusesAfterMend = statuses();
@@ -336,7 +336,7 @@ private slots:
             Form1->show();
             return;
         }
-        Form1->AddFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
+        Form1->addFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
         QList<bool> seen;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
             if (moment == QLatin1String("starts"))
@@ -373,8 +373,8 @@ private slots:
         Desktop::SetNotificationHandler([&](const Desktop::Notification &notification) {
             notes << notification.summary + QLatin1Char('|') + notification.body;
         });
-        FrmSettings->CheckBox2()->setChecked(shutdown);
-        Form1->AddFiles({fakeSource(QStringLiteral("fine.avi")),
+        FrmSettings->shutdownBox()->setChecked(shutdown);
+        Form1->addFiles({fakeSource(QStringLiteral("fine.avi")),
                          fakeSource(QStringLiteral("broken.avi"), QStringLiteral("exit=1\nlast=Conversion failed!"))});
         QWidget elsewhere;
         QWidget *activeWindow = active ? static_cast<QWidget *>(Form1) : &elsewhere;
@@ -429,7 +429,7 @@ private slots:
                           fakeSource(QStringLiteral("second/fine.avi"), anyConverted ? QString() : failing)};
         if (anyConverted)
             files << fakeSource(QStringLiteral("third/fine.avi"));
-        Form1->AddFiles(files);
+        Form1->addFiles(files);
         QWidget elsewhere;
         elsewhere.show();
         elsewhere.activateWindow();
@@ -458,7 +458,7 @@ private slots:
 
     void stopThroughTheWindow()
     {
-        Form1->AddFiles({fakeSource(QStringLiteral("first.avi"), QStringLiteral("hang=1")),
+        Form1->addFiles({fakeSource(QStringLiteral("first.avi"), QStringLiteral("hang=1")),
                          fakeSource(QStringLiteral("second.avi")), fakeSource(QStringLiteral("third.avi"))});
         bool addUsableAfterStop = false;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
@@ -471,7 +471,7 @@ private slots:
                  (QStringList{QStringLiteral("Stopped"), QStringLiteral("Ready..."), QStringLiteral("Ready...")}));
         QVERIFY(!QFileInfo::exists(m_output + QStringLiteral("first.mp3")));
         QVERIFY(!encoderStillRunning(m_programFolder));
-        QCOMPARE(Form1->ProgressBar1()->value(), 0);
+        QCOMPARE(Form1->progressBar()->value(), 0);
     }
 
     void closingDuringARun_data()
@@ -484,8 +484,8 @@ private slots:
     void closingDuringARun()
     {
         QFETCH(bool, byExit);
-        FrmSettings->CheckBox2()->setChecked(true); // the end of batch still runs
-        Form1->AddFiles(
+        FrmSettings->shutdownBox()->setChecked(true); // the end of batch still runs
+        Form1->addFiles(
             {fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")), fakeSource(QStringLiteral("next.avi"))});
         bool visibleAfterClose = false;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
@@ -508,7 +508,7 @@ private slots:
     void programEndsWhenTheClosedRunHasReturned()
     {
         // The program's own message loop: closing the main window ends it.
-        Form1->AddFiles(
+        Form1->addFiles(
             {fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")), fakeSource(QStringLiteral("next.avi"))});
         whenStatus(0, QStringLiteral("Converting..."), [] { Form1->windowHandle()->close(); });
         bool runReturned = false;
@@ -550,7 +550,7 @@ private slots:
         QStringList files{fakeSource(QStringLiteral("first.avi"), QStringLiteral("until=") + go)};
         for (int row = 1; row <= atOnce; ++row)
             files << fakeSource(QStringLiteral("held%1.avi").arg(row), QStringLiteral("until=") + hold);
-        Form1->AddFiles(files);
+        Form1->addFiles(files);
         const int next = atOnce;
 
         bool settledUnderWindow = false;
@@ -587,23 +587,24 @@ private slots:
         QFETCH(int, simultaneous);
         FrmSettings->seSimultaneous()->setValue(simultaneous);
         const int atOnce = FrmSettings->simultaneousConversions();
-        Form1->AddFiles(
+        Form1->addFiles(
             {fakeSource(QStringLiteral("seven.avi"), QStringLiteral("duration=00:00:07.00\nsteps=5\npace=400")),
              fakeSource(QStringLiteral("eleven.avi"), QStringLiteral("duration=00:00:11.00\nsteps=5\npace=400"))});
         QList<int> maximums;
         QTimer rangeWatch;
         connect(&rangeWatch, &QTimer::timeout, this, [&] {
             // An empty bar has the range 0 to 1.
-            const int maximum = Form1->ProgressBar1()->maximum();
+            const int maximum = Form1->progressBar()->maximum();
             if (maximum > 1 && (maximums.isEmpty() || maximums.last() != maximum))
                 maximums << maximum;
         });
         rangeWatch.start(10);
         QStringList converting;
-        const auto textWatch = connect(Form1->Lv(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
-            if (item->text(2).startsWith(QLatin1String("Converting...")))
-                converting << item->text(2);
-        });
+        const auto textWatch =
+            connect(Form1->jobList(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
+                if (item->text(2).startsWith(QLatin1String("Converting...")))
+                    converting << item->text(2);
+            });
         convert();
         rangeWatch.stop();
         disconnect(textWatch);
@@ -614,11 +615,11 @@ private slots:
             converting.removeDuplicates();
             QCOMPARE(converting, QStringList{QStringLiteral("Converting...")});
         } else {
-            QCOMPARE(Form1->ProgressBar1()->maximum(), 18);
+            QCOMPARE(Form1->progressBar()->maximum(), 18);
             QVERIFY(!maximums.contains(7));
             QVERIFY(!converting.filter(QStringLiteral("%")).isEmpty());
         }
-        QCOMPARE(Form1->ProgressBar1()->value(), 0);
+        QCOMPARE(Form1->progressBar()->value(), 0);
     }
 
     // A session save (the desktop's "save session", or a logout that is
@@ -629,7 +630,7 @@ private slots:
         auto manager = qApp->findChild<QSessionManager *>();
         if (!manager)
             QSKIP("no session manager here");
-        Form1->AddFiles({fakeSource(QStringLiteral("saved.avi"), QStringLiteral("steps=4\npace=300")),
+        Form1->addFiles({fakeSource(QStringLiteral("saved.avi"), QStringLiteral("steps=4\npace=300")),
                          fakeSource(QStringLiteral("after.avi"))});
         bool goesOn = false;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
@@ -648,7 +649,7 @@ private slots:
     // open, the batch ends at once, the window closes and the program ends.
     void quitWithSettingsOpen()
     {
-        Form1->AddFiles(
+        Form1->addFiles(
             {fakeSource(QStringLiteral("long.avi"), QStringLiteral("hang=1")), fakeSource(QStringLiteral("next.avi"))});
         bool settingsWasOpen = false;
         whenStatus(0, QStringLiteral("Converting..."), [&] {
@@ -684,8 +685,8 @@ private slots:
         QFETCH(bool, checked);
         QFETCH(bool, stop);
         QFETCH(int, requests);
-        FrmSettings->CheckBox2()->setChecked(checked);
-        Form1->AddFiles({fakeSource(QStringLiteral("one.avi"), stop ? QStringLiteral("hang=1") : QString()),
+        FrmSettings->shutdownBox()->setChecked(checked);
+        Form1->addFiles({fakeSource(QStringLiteral("one.avi"), stop ? QStringLiteral("hang=1") : QString()),
                          fakeSource(QStringLiteral("two.avi")), m_sources + QStringLiteral("/missing.avi")});
         if (stop)
             whenStatus(0, QStringLiteral("Converting..."),
@@ -697,8 +698,8 @@ private slots:
                      (QStringList{QStringLiteral("Completed!"), QStringLiteral("Completed!"),
                                   QStringLiteral("Error: cannot find the file")}));
             // The missing file left a maximum of 0: an empty bar, not Qt's busy indicator.
-            QVERIFY(Form1->ProgressBar1()->maximum() > Form1->ProgressBar1()->minimum());
-            QCOMPARE(Form1->ProgressBar1()->value(), 0);
+            QVERIFY(Form1->progressBar()->maximum() > Form1->progressBar()->minimum());
+            QCOMPARE(Form1->progressBar()->value(), 0);
         }
     }
 
@@ -713,18 +714,18 @@ private slots:
         QVERIFY(!box->isChecked());
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         QVERIFY(box->isChecked());
-        QVERIFY(RegReadBool(QStringLiteral("cbxBesideVideo")));
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxBesideVideo")));
         const QList<bool> folderControls{Form1->edOutputDir()->isEnabled(),
                                          Form1->findChild<QPushButton *>(QStringLiteral("btnBrowse"))->isEnabled(),
                                          Form1->findChild<QPushButton *>(QStringLiteral("btnOpenFolder"))->isEnabled()};
         QCOMPARE(folderControls, (QList<bool>{false, false, false}));
 
         Form1->edOutputDir()->setText(QString());
-        Form1->AddFiles({a, b});
+        Form1->addFiles({a, b});
         convert();
         QCOMPARE(statuses(), QStringList(2, QStringLiteral("Completed!")));
-        QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/beside/a/clip.mp3")), qint64(20000));
-        QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/beside/b/clip.mp3")), qint64(20000));
+        QCOMPARE(FileSize(m_sources + QStringLiteral("/beside/a/clip.mp3")), qint64(20000));
+        QCOMPARE(FileSize(m_sources + QStringLiteral("/beside/b/clip.mp3")), qint64(20000));
 
         DestroyTestWindows();
         CreateTestWindows();
@@ -732,7 +733,7 @@ private slots:
         QVERIFY(!Form1->edOutputDir()->isEnabled());
         Form1->cbxBesideVideo()->setChecked(false);
         QVERIFY(Form1->edOutputDir()->isEnabled());
-        QVERIFY(!RegReadBool(QStringLiteral("cbxBesideVideo")));
+        QVERIFY(!SettingsStore::readBool(QStringLiteral("cbxBesideVideo")));
     }
 
     // With the setting on, a video whose audio file is there, as long as its
@@ -746,8 +747,8 @@ private slots:
         QVERIFY(FakeEncoder::SetProbeDurations(
             m_programFolder, {{clip, QStringLiteral("2.0")}, {existing.fileName(), QStringLiteral("2.0")}}));
         FrmSettings->cbxSkipConverted()->setChecked(true);
-        QVERIFY(RegReadBool(QStringLiteral("cbxSkipConverted")));
-        Form1->AddFiles({clip});
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxSkipConverted")));
+        Form1->addFiles({clip});
         convert();
         FrmSettings->cbxSkipConverted()->setChecked(false);
         QCOMPARE(statuses(), QStringList{QStringLiteral("Skipped: already converted")});
@@ -770,18 +771,18 @@ private slots:
         const QString output = TestSupport::NewFolder(QStringLiteral("kept"));
         Form1->edOutputDir()->setText(output);
         FrmSettings->cbxKeepFolders()->setChecked(true);
-        QVERIFY(RegReadBool(QStringLiteral("cbxKeepFolders")));
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxKeepFolders")));
 
-        Form1->AddFiles({loose});
-        Form1->AddPaths({videos});
+        Form1->addFiles({loose});
+        Form1->addPaths({videos});
         QStringList rows;
-        for (int row = 0; row < Form1->Lv()->topLevelItemCount(); ++row)
-            rows << Form1->Lv()->topLevelItem(row)->text(0);
+        for (int row = 0; row < Form1->jobList()->topLevelItemCount(); ++row)
+            rows << Form1->jobList()->topLevelItem(row)->text(0);
         QCOMPARE(
             rows,
             (QStringList{loose, videos + QStringLiteral("/a.avi"), videos + QStringLiteral("/Trip/day1.avi"),
                          videos + QStringLiteral("/Trip/day1.mkv"), videos + QStringLiteral("/Trip/Night/day1.avi")}));
-        QCOMPARE(Form1->Lv()->columnCount(), 3);
+        QCOMPARE(Form1->jobList()->columnCount(), 3);
         convert();
         FrmSettings->cbxKeepFolders()->setChecked(false);
         QCOMPARE(statuses(), QStringList(5, QStringLiteral("Completed!")));
@@ -810,7 +811,7 @@ private slots:
         const QString output = TestSupport::NewFolder(QStringLiteral("bytes"));
         Form1->edOutputDir()->setText(output);
         FrmSettings->cbxKeepFolders()->setChecked(true);
-        Form1->AddPaths({single, archive});
+        Form1->addPaths({single, archive});
         QCOMPARE(Form1->jobCount(), 4);
         convert();
         FrmSettings->cbxKeepFolders()->setChecked(false);
@@ -830,7 +831,7 @@ private slots:
     void failedRowLog()
     {
         const QString failing = QStringLiteral("noise=1\noutput=0\nexit=1\nlast=the encoder gave up");
-        Form1->AddFiles({fakeSource(QStringLiteral("fails.avi"), failing), fakeSource(QStringLiteral("works.avi")),
+        Form1->addFiles({fakeSource(QStringLiteral("fails.avi"), failing), fakeSource(QStringLiteral("works.avi")),
                          fakeSource(QStringLiteral("fails too.avi"), failing)});
         convert();
         QCOMPARE(statuses(),
@@ -862,7 +863,7 @@ private slots:
         QTRY_VERIFY(logWindow());
         logWindow()->close();
 
-        Form1->Lv()->setCurrentItem(Form1->Lv()->topLevelItem(0));
+        Form1->jobList()->setCurrentItem(Form1->jobList()->topLevelItem(0));
         QTest::mouseClick(button("btnRemove"), Qt::LeftButton);
         QVERIFY(!QFileInfo::exists(first));
         QVERIFY(QFileInfo::exists(second));
@@ -870,7 +871,7 @@ private slots:
         QTest::mouseClick(button("btnClearAll"), Qt::LeftButton);
         QVERIFY(!QFileInfo::exists(second));
 
-        Form1->AddFiles({fakeSource(QStringLiteral("fails.avi"), failing)});
+        Form1->addFiles({fakeSource(QStringLiteral("fails.avi"), failing)});
         convert();
         const QString last = Form1->FailedLogOf(0);
         QVERIFY(QFileInfo::exists(last));
@@ -885,7 +886,7 @@ private slots:
         SetProgramFolder(TestSupport::NewFolder(QStringLiteral("no-bundled-encoder")));
         const QString clip = TestSupport::NewFolder(QStringLiteral("clips")) + QStringLiteral("/holiday clip.mp4");
         QVERIFY(TestSupport::MakeClip(clip, 2));
-        Form1->AddFiles({clip});
+        Form1->addFiles({clip});
 
         Form1->cbAudioCodec()->setCurrentIndex(5);            // FLAC
         FrmEncoderOptions->cbFrequency()->setCurrentIndex(1); // 44100 Hz
@@ -902,8 +903,8 @@ private slots:
         QCOMPARE(audio.value(QStringLiteral("codec_name")), QStringLiteral("flac"));
         QCOMPARE(audio.value(QStringLiteral("sample_rate")), QStringLiteral("44100"));
         QCOMPARE(audio.value(QStringLiteral("channels")), QStringLiteral("1"));
-        QCOMPARE(Form1->ProgressBar1()->maximum(), 2);
-        QCOMPARE(Form1->ProgressBar1()->value(), 0);
+        QCOMPARE(Form1->progressBar()->maximum(), 2);
+        QCOMPARE(Form1->progressBar()->value(), 0);
         QCOMPARE(toolButtons(), (QList<bool>{true, true, true, true, false}));
     }
 };

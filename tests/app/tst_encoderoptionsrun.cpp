@@ -1,10 +1,10 @@
 // Choices made in the encoder options window during a batch: the file under
 // way keeps the arguments it was started with, the next file gets the new ones.
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
-#include "settings/spinedit.h"
+#include "settings/windows/spinedit.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -68,8 +68,8 @@ private slots:
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         Form1->edOutputDir()->setText(TestSupport::NewFolder(QStringLiteral("output")) + QLatin1Char('/'));
-        FrmSettings->CheckBox1()->setChecked(false);
-        FrmSettings->CheckBox2()->setChecked(false);
+        FrmSettings->playSoundBox()->setChecked(false);
+        FrmSettings->shutdownBox()->setChecked(false);
     }
 
     void cleanupTestCase()
@@ -84,7 +84,7 @@ private slots:
         // The first file lasts long enough for the choice to be made during it.
         QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/first.avi"), QStringLiteral("steps=4\npace=300")));
         QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/second.avi")));
-        Form1->AddFiles({sources + QStringLiteral("/first.avi"), sources + QStringLiteral("/second.avi")});
+        Form1->addFiles({sources + QStringLiteral("/first.avi"), sources + QStringLiteral("/second.avi")});
         FakeEncoder::ClearInvocations(m_programFolder);
 
         // From the first row's "Converting..." to the start of its encoder the
@@ -95,7 +95,7 @@ private slots:
         bool choseDuringFirstFile = false;
         auto choose = [&] {
             choseDuringFirstFile =
-                Form1->isConverting() && Form1->Lv()->topLevelItem(0)->text(2) == QLatin1String("Converting...");
+                Form1->isConverting() && Form1->jobList()->topLevelItem(0)->text(2) == QLatin1String("Converting...");
             QTest::keyClick(FrmEncoderOptions->cbBitrate(), Qt::Key_Down); // 128 -> 160 Kbit/s
             QTest::keyClick(FrmEncoderOptions->cbFrequency(), Qt::Key_Up); // 48 -> 44.1 kHz
             QTest::keyClick(FrmEncoderOptions->cbChannels(), Qt::Key_Up);  // Stereo -> Mono
@@ -109,8 +109,9 @@ private slots:
             QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
         };
         const QMetaObject::Connection watch =
-            connect(Form1->Lv(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
-                if (Form1->Lv()->indexOfTopLevelItem(item) == 0 && item->text(2) == QLatin1String("Converting...")) {
+            connect(Form1->jobList(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
+                if (Form1->jobList()->indexOfTopLevelItem(item) == 0
+                    && item->text(2) == QLatin1String("Converting...")) {
                     disconnect(watch);
                     QMetaObject::invokeMethod(this, openOptions, Qt::QueuedConnection);
                 }
@@ -120,8 +121,8 @@ private slots:
         disconnect(watch);
 
         QVERIFY(choseDuringFirstFile);
-        QCOMPARE(Form1->Lv()->topLevelItem(0)->text(2), QStringLiteral("Completed!"));
-        QCOMPARE(Form1->Lv()->topLevelItem(1)->text(2), QStringLiteral("Completed!"));
+        QCOMPARE(Form1->jobList()->topLevelItem(0)->text(2), QStringLiteral("Completed!"));
+        QCOMPARE(Form1->jobList()->topLevelItem(1)->text(2), QStringLiteral("Completed!"));
         const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
         QCOMPARE(runs.size(), 2);
         QCOMPARE(valueOf(runs.at(0), QStringLiteral("-i")), sources + QStringLiteral("/first.avi"));
@@ -165,7 +166,7 @@ private slots:
 
         const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
         QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/clip.avi")));
-        Form1->AddFiles({sources + QStringLiteral("/clip.avi")});
+        Form1->addFiles({sources + QStringLiteral("/clip.avi")});
         FakeEncoder::ClearInvocations(m_programFolder);
         convert();
         const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
@@ -196,7 +197,7 @@ private slots:
 
         const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
         QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/talk.avi")));
-        Form1->AddFiles({sources + QStringLiteral("/talk.avi")});
+        Form1->addFiles({sources + QStringLiteral("/talk.avi")});
         FakeEncoder::ClearInvocations(m_programFolder);
         convert();
         Form1->cbAudioCodec()->setCurrentIndex(0);

@@ -6,7 +6,6 @@
 #include "app/joblist.h"
 #include "app/videofiles.h"
 #include "common/filenames.h"
-#include "common/functions.h"
 #include "programwindows.h"
 #include "system/filenames.h"
 #include "system/files.h"
@@ -40,8 +39,8 @@ QToolButton *button(const char *name)
 QStringList rowPaths()
 {
     QStringList paths;
-    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
-        paths << Form1->Lv()->topLevelItem(i)->text(0);
+    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
+        paths << Form1->jobList()->topLevelItem(i)->text(0);
     return paths;
 }
 
@@ -113,7 +112,7 @@ private slots:
         SetOpenFilesDialog({});
     }
 
-    void init() { Form1->Lv()->clear(); }
+    void init() { Form1->jobList()->clear(); }
 
     void addAsksTheDialogForVideoFiles()
     {
@@ -124,7 +123,7 @@ private slots:
         QCOMPARE(m_dialogFilter,
                  QStringLiteral("Video Files (*.mov *.avi *.mpeg *.mpg *.mp4 *.mkv *.asf *.3gp *.flv "
                                 "*.rm *.rmvb *.webm *.vob *.wmv *.divx *.3gp2 *.amv *.ogv)"));
-        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
     }
 
     void duplicateRule_data()
@@ -245,8 +244,8 @@ private slots:
         writeFile(path, size); // sparse: no disk space for the large one
         addThroughDialog({path});
         QFile::remove(path);
-        QCOMPARE(Form1->Lv()->topLevelItemCount(), 1);
-        const QTreeWidgetItem *row = Form1->Lv()->topLevelItem(0);
+        QCOMPARE(Form1->jobList()->topLevelItemCount(), 1);
+        const QTreeWidgetItem *row = Form1->jobList()->topLevelItem(0);
         QCOMPARE(row->text(0), path);
         QCOMPARE(row->text(1), sizeText);
         QCOMPARE(row->text(2), QStringLiteral("Ready..."));
@@ -306,7 +305,7 @@ private slots:
             six << file(QLatin1String(name));
         addThroughDialog(six);
         for (int row : selected)
-            Form1->Lv()->topLevelItem(row)->setSelected(true);
+            Form1->jobList()->topLevelItem(row)->setSelected(true);
         QTest::mouseClick(button("btnRemove"), Qt::LeftButton);
         QStringList expected;
         for (int row : remaining)
@@ -322,11 +321,11 @@ private slots:
     void clear()
     {
         QTest::mouseClick(button("btnClearAll"), Qt::LeftButton);
-        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
         addThroughDialog({file(QStringLiteral("a.mp4")), file(QStringLiteral("b.avi"))});
         QTest::mouseClick(button("btnClearAll"), Qt::LeftButton);
-        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
-        QVERIFY(Form1->Lv()->updatesEnabled());
+        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
+        QVERIFY(Form1->jobList()->updatesEnabled());
         addThroughDialog({file(QStringLiteral("a.mp4"))}); // the list is usable again
         QCOMPARE(rowPaths(), QStringList{file(QStringLiteral("a.mp4"))});
     }
@@ -345,12 +344,12 @@ private slots:
         QCOMPARE(rowPaths(),
                  (QStringList{folder + QStringLiteral("/c.mkv"), single, folder + QStringLiteral("/a.avi"),
                               folder + QStringLiteral("/b.MP4")}));
-        const QTreeWidgetItem *row = Form1->Lv()->topLevelItem(2);
+        const QTreeWidgetItem *row = Form1->jobList()->topLevelItem(2);
         QCOMPARE(row->text(1), QStringLiteral("100 bytes"));
         QCOMPARE(row->text(2), QStringLiteral("Ready..."));
 
         QVERIFY(!drop({QUrl(QStringLiteral("https://www.corvanel.example/clip.avi"))}));
-        QCOMPARE(Form1->Lv()->topLevelItemCount(), 4);
+        QCOMPARE(Form1->jobList()->topLevelItemCount(), 4);
     }
 
     // A file manager names dropped files by their bytes: each is listed
@@ -374,10 +373,10 @@ private slots:
             QVERIFY(drop({url(single), url(folder)}));
 
         const QStringList listed{names.at(0), names.at(1), names.at(2), names.at(3)};
-        QCOMPARE(Form1->Lv()->topLevelItemCount(), int(listed.size()));
+        QCOMPARE(Form1->jobList()->topLevelItemCount(), int(listed.size()));
         for (int row = 0; row < listed.size(); ++row) {
             QCOMPARE(Form1->jobPath(row), listed.at(row));
-            QCOMPARE(Form1->Lv()->topLevelItem(row)->text(0), ShownText(listed.at(row)));
+            QCOMPARE(Form1->jobList()->topLevelItem(row)->text(0), ShownText(listed.at(row)));
         }
         QVERIFY(rowPaths().at(0).endsWith(QLatin1String("/Caf\\xe9/a\\xe8.avi")));
     }
@@ -388,7 +387,7 @@ private slots:
         const bool accepted = drop({QUrl::fromLocalFile(file(QStringLiteral("a.mp4")))});
         button("btnAddFiles")->setEnabled(true);
         QVERIFY(!accepted);
-        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
     }
 
     void commandLine()
@@ -397,7 +396,7 @@ private slots:
         // folder, with a folder and a name that does not exist among them.
         const QString previous = QDir::currentPath();
         QDir::setCurrent(m_folder);
-        Form1->AddPaths({QStringLiteral("b.avi"), QStringLiteral("missing.avi"), m_folder});
+        Form1->addPaths({QStringLiteral("b.avi"), QStringLiteral("missing.avi"), m_folder});
         QDir::setCurrent(previous);
         QCOMPARE(rowPaths(),
                  (QStringList{file(QStringLiteral("b.avi")), file(QStringLiteral("a.mp4")),

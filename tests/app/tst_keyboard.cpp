@@ -2,7 +2,7 @@
 // and the keys that fill, convert and stop a batch, with the fake encoder.
 
 #include "app/videofiles.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
 #include "testsupport.h"
@@ -22,16 +22,16 @@ namespace {
 QStringList statuses()
 {
     QStringList texts;
-    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
-        texts << Form1->Lv()->topLevelItem(i)->text(2);
+    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
+        texts << Form1->jobList()->topLevelItem(i)->text(2);
     return texts;
 }
 
 QStringList fileNames()
 {
     QStringList names;
-    for (int i = 0; i < Form1->Lv()->topLevelItemCount(); ++i)
-        names << QFileInfo(Form1->Lv()->topLevelItem(i)->text(0)).fileName();
+    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
+        names << QFileInfo(Form1->jobList()->topLevelItem(i)->text(0)).fileName();
     return names;
 }
 
@@ -41,7 +41,8 @@ void whenStatus(int row, const QString &text, std::function<void()> action)
     auto timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, row, text, action] {
-        if (!Form1 || Form1->Lv()->topLevelItemCount() <= row || Form1->Lv()->topLevelItem(row)->text(2) != text)
+        if (!Form1 || Form1->jobList()->topLevelItemCount() <= row
+            || Form1->jobList()->topLevelItem(row)->text(2) != text)
             return;
         timer->stop();
         timer->deleteLater();
@@ -92,7 +93,7 @@ private slots:
         DestroyTestWindows();
         CreateTestWindows();
         Form1->edOutputDir()->setText(m_output);
-        FrmSettings->CheckBox1()->setChecked(false); // no end sound: it would only slow the tests
+        FrmSettings->playSoundBox()->setChecked(false); // no end sound: it would only slow the tests
         Form1->show();
         Form1->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form1));
@@ -111,7 +112,7 @@ private slots:
     // order, and round through the tool buttons at the top.
     void focusStartsInTheJobListAndFollowsTheWindow()
     {
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->Lv()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(Form1->jobList()));
         QStringList order;
         for (int i = 0; i < 12; ++i) {
             order << QApplication::focusWidget()->objectName();
@@ -139,11 +140,11 @@ private slots:
     {
         QFETCH(bool, inList);
         QFETCH(QStringList, left);
-        Form1->AddFiles({fakeSource(QStringLiteral("a.avi")), fakeSource(QStringLiteral("b.avi")),
+        Form1->addFiles({fakeSource(QStringLiteral("a.avi")), fakeSource(QStringLiteral("b.avi")),
                          fakeSource(QStringLiteral("c.avi"))});
         press(Qt::Key_Down);
         press(Qt::Key_Down);
-        QCOMPARE(Form1->Lv()->selectedItems().size(), 1);
+        QCOMPARE(Form1->jobList()->selectedItems().size(), 1);
         if (!inList) {
             Form1->edOutputDir()->setFocus();
             Form1->edOutputDir()->setCursorPosition(0);
@@ -164,7 +165,7 @@ private slots:
         QCOMPARE(fileNames(), (QStringList{QStringLiteral("one.avi"), QStringLiteral("two.avi")}));
 
         m_dialogFiles = {fakeSource(QStringLiteral("three.avi"))};
-        Form1->AddFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
+        Form1->addFiles({fakeSource(QStringLiteral("hang.avi"), QStringLiteral("hang=1"))});
         int dialogsDuringBatch = -1;
         whenStatus(2, QStringLiteral("Converting..."), [&] {
             press(Qt::Key_O, Qt::ControlModifier);
@@ -190,7 +191,7 @@ private slots:
     {
         QFETCH(bool, stop);
         QFETCH(QStringList, expected);
-        Form1->AddFiles({fakeSource(stop ? QStringLiteral("slow.avi") : QStringLiteral("first.avi"),
+        Form1->addFiles({fakeSource(stop ? QStringLiteral("slow.avi") : QStringLiteral("first.avi"),
                                     stop ? QStringLiteral("hang=1") : QString()),
                          fakeSource(QStringLiteral("second.avi"))});
         if (stop)
@@ -205,7 +206,7 @@ private slots:
     // Esc outside a batch changes nothing.
     void escWithoutABatch()
     {
-        Form1->AddFiles({fakeSource(QStringLiteral("idle.avi"))});
+        Form1->addFiles({fakeSource(QStringLiteral("idle.avi"))});
         press(Qt::Key_Escape);
         QVERIFY(!Form1->isConverting());
         QCOMPARE(statuses(), QStringList{QStringLiteral("Ready...")});

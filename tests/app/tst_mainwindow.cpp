@@ -168,14 +168,14 @@ private slots:
             QCOMPARE(codec->itemData(i).toInt(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8}).at(i));
         QCOMPARE(codec->currentIndex(), 0);
         QVERIFY(!codec->isEditable());
-        QCOMPARE(Form1->ProgressBar1()->value(), 0);
-        QCOMPARE(Form1->ProgressBar1()->maximum(), 100);
-        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+        QCOMPARE(Form1->progressBar()->value(), 0);
+        QCOMPARE(Form1->progressBar()->maximum(), 100);
+        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
     }
 
     void jobListSettings()
     {
-        QTreeWidget *list = Form1->Lv();
+        QTreeWidget *list = Form1->jobList();
         QCOMPARE(list->columnCount(), 3);
         QCOMPARE(list->headerItem()->text(0), QStringLiteral("File"));
         QCOMPARE(list->headerItem()->text(1), QStringLiteral("Size"));
@@ -257,12 +257,12 @@ private slots:
 
     void settingsWindowOpensOnItsGeneralPage()
     {
-        FrmSettings->PageControl1()->setCurrentIndex(FrmSettings->PageControl1()->count() - 1);
+        FrmSettings->pages()->setCurrentIndex(FrmSettings->pages()->count() - 1);
         Form1->move(Form1->pos() + QPoint(37, 21));
         int pageWhenShown = -1;
         QPoint centreWhenShown;
         TestSupport::WhenIdle(50, [&] {
-            pageWhenShown = FrmSettings->PageControl1()->currentIndex();
+            pageWhenShown = FrmSettings->pages()->currentIndex();
             centreWhenShown = FrmSettings->frameGeometry().center();
             FrmSettings->reject();
         });

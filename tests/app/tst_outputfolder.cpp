@@ -1,10 +1,9 @@
 // The output folder of the real main window: how it starts, "..." and "Open".
 
 #include "app/outputfolder.h"
-#include "common/functions.h"
 #include "common/handlererror.h"
 #include "programwindows.h"
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 #include "testsupport.h"
 
 #include <QDesktopServices>
@@ -87,27 +86,27 @@ private slots:
         QDir(defaultFolder()).removeRecursively();
         forgetStoredFolder();
         if (!stored.isEmpty())
-            RegWriteString(QStringLiteral("edOutputDir"), stored);
+            SettingsStore::writeString(QStringLiteral("edOutputDir"), stored);
         QCOMPARE(QFileInfo(stored).isDir(), storedExists);
 
         Form1->edOutputDir()->clear();
-        Form1->FormCreate();
+        Form1->loadOutputFolder();
 
         QCOMPARE(Form1->edOutputDir()->text(), shownStored ? stored : defaultFolder());
         // The default folder is made when it is shown, and only then.
         QCOMPARE(QFileInfo(defaultFolder()).isDir(), !shownStored);
-        QCOMPARE(RegValueExists(QStringLiteral("edOutputDir")), !stored.isEmpty());
+        QCOMPARE(SettingsStore::contains(QStringLiteral("edOutputDir")), !stored.isEmpty());
         if (!stored.isEmpty())
-            QCOMPARE(RegReadString(QStringLiteral("edOutputDir")), stored);
+            QCOMPARE(SettingsStore::readString(QStringLiteral("edOutputDir")), stored);
     }
 
     void storedValueIsNotText()
     {
         QDir(defaultFolder()).removeRecursively();
-        RegWriteInteger(QStringLiteral("edOutputDir"), 12);
+        SettingsStore::writeInteger(QStringLiteral("edOutputDir"), 12);
         Form1->edOutputDir()->clear();
         try {
-            Form1->FormCreate();
+            Form1->loadOutputFolder();
             QFAIL("the unreadable value must end the initialisation");
         } catch (const HandlerError &error) {
             QCOMPARE(error.message(), QStringLiteral("Invalid data type for 'edOutputDir'"));
@@ -145,9 +144,9 @@ private slots:
 
         QCOMPARE(m_pickerTitles, QStringList{QStringLiteral("Select a folder")});
         QCOMPARE(Form1->edOutputDir()->text(), chosen ? shown : before);
-        QCOMPARE(RegValueExists(QStringLiteral("edOutputDir")), chosen);
+        QCOMPARE(SettingsStore::contains(QStringLiteral("edOutputDir")), chosen);
         if (chosen)
-            QCOMPARE(RegReadString(QStringLiteral("edOutputDir")), shown);
+            QCOMPARE(SettingsStore::readString(QStringLiteral("edOutputDir")), shown);
     }
 
     void open_data()

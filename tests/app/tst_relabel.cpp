@@ -1,6 +1,6 @@
 #include "language/language.h"
 #include "programwindows.h"
-#include "settings/relabel.h"
+#include "settings/windows/relabel.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -96,7 +96,7 @@ class TestRelabel : public QObject
         };
         auto tab = [settings](const char *name) {
             return shown<QWidget>(settings, name, [](QWidget *page) {
-                auto tabs = FrmSettings->PageControl1();
+                auto tabs = FrmSettings->pages();
                 return tabs->tabText(tabs->indexOf(page));
             });
         };

@@ -6,7 +6,7 @@
 #include "app/singleinstance.h"
 #include "common/filenames.h"
 #include "fakeencoder.h"
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 #include "system/filenames.h"
 #include "system/files.h"
 #include "testsupport.h"

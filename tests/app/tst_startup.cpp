@@ -3,8 +3,8 @@
 
 #include "common/handlererror.h"
 #include "programwindows.h"
-#include "settings/preferences.h"
-#include "settings/settingsstore.h"
+#include "settings/store/preferences.h"
+#include "settings/store/settingsstore.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -80,8 +80,8 @@ private slots:
 
     void failedCreationIsReportedAndTheStartGoesOn()
     {
-        RegWriteInteger(QStringLiteral("edOutputDir"), 7);
-        RegWriteString(QStringLiteral("cbBitrate"), QStringLiteral("high"));
+        SettingsStore::writeInteger(QStringLiteral("edOutputDir"), 7);
+        SettingsStore::writeString(QStringLiteral("cbBitrate"), QStringLiteral("high"));
         CreateTestWindows();
         QCOMPARE(m_reported,
                  (QStringList{QStringLiteral("Invalid data type for 'edOutputDir'"),
@@ -102,7 +102,7 @@ private slots:
             {QStringLiteral("audiolyth"), single, folder, single.toUpper(), folder + QStringLiteral("/none.avi")});
         QVERIFY(Form1->isVisible());
         QVERIFY(Form1->windowIcon().availableSizes().contains(QSize(128, 128)));
-        QTreeWidget *list = Form1->Lv();
+        QTreeWidget *list = Form1->jobList();
         QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(list->topLevelItem(0)->text(0), single);
         QCOMPARE(list->topLevelItem(1)->text(0), folder + QStringLiteral("/a.MOV"));
@@ -123,7 +123,7 @@ private slots:
 
         StartTestApplication({QStringLiteral("audiolyth"), folder});
         QVERIFY(FrmSettings->keepFolders());
-        QTreeWidget *list = Form1->Lv();
+        QTreeWidget *list = Form1->jobList();
         QStringList rows;
         for (int row = 0; row < list->topLevelItemCount(); ++row)
             rows << list->topLevelItem(row)->text(0);
@@ -135,7 +135,7 @@ private slots:
     void noFilesNoRows()
     {
         StartTestApplication({QStringLiteral("audiolyth")});
-        QCOMPARE(Form1->Lv()->topLevelItemCount(), 0);
+        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
         QCOMPARE(Form1->cbAudioCodec()->currentText(), QStringLiteral("MP3"));
     }
 
@@ -190,7 +190,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TestSupport::PrepareIsolatedEnvironment();
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestStartup test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -4,12 +4,12 @@
 
 #include "app/singleinstance.h"
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "conversion/encodercommand.h"
 #include "conversion/encoderprocess.h"
 #include "conversion/loudness.h"
 #include "fakeencoder.h"
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 #include "system/filenames.h"
 #include "testsupport.h"
 
@@ -469,7 +469,7 @@ private slots:
             tree ? m_output + QLatin1Char('/') + QFileInfo(m_sources).fileName() + QLatin1Char('/') + name : m_output;
         const QString audio = tree ? QStringLiteral("clip.mp3") : name + QStringLiteral(".mp3");
         QCOMPARE(TestSupport::NamesIn(folder), QStringList{audio});
-        QVERIFY(GetFileSize64(folder + QLatin1Char('/') + audio) > 5000);
+        QVERIFY(FileSize(folder + QLatin1Char('/') + audio) > 5000);
     }
 
     // Two names that differ in one byte are two files, however a text
@@ -695,7 +695,7 @@ private slots:
         QProcess process;
         start(process, {QStringLiteral("--output"), m_output, slow, next});
         const QString output = m_output + QStringLiteral("/slow.mp3");
-        QTRY_VERIFY_WITH_TIMEOUT(GetFileSize64(FakeEncoder::TemporaryOutputOf(output)) > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(FileSize(FakeEncoder::TemporaryOutputOf(output)) > 0, 60000);
         QVERIFY(::kill(pid_t(process.processId()), signalNumber) == 0);
 
         const Ended result = ended(process);

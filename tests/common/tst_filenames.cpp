@@ -112,6 +112,49 @@ private slots:
         names.clear();
         QVERIFY(!Platform::EntryExists(given));
     }
+
+    void fileNameWithoutExt_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("last dot only") << QStringLiteral("/v/clip.part1.avi") << QStringLiteral("clip.part1");
+        QTest::newRow("no dot") << QStringLiteral("/v/clip") << QStringLiteral("clip");
+        QTest::newRow("only an extension") << QStringLiteral("/v/.avi") << QString();
+        QTest::newRow("dot in a folder name") << QStringLiteral("/v.d/clip") << QStringLiteral("clip");
+    }
+    void fileNameWithoutExt()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(FileNameWithoutExt(path), name);
+    }
+
+    // Cut between characters: a two-byte letter, a four-byte one (two
+    // UTF-16 units) never in half.
+    void nameCutToBytes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("cut");
+        const QString umlauts = QString(4, QChar(0xe4));       // "ä", 2 bytes each
+        const QString clef = QString::fromUcs4(U"\U0001D11E"); // 4 bytes
+        QTest::newRow("fits") << QStringLiteral("talk") << 4 << QStringLiteral("talk");
+        QTest::newRow("one byte too many") << QStringLiteral("talks") << 4 << QStringLiteral("talk");
+        QTest::newRow("an even cut of two-byte letters") << umlauts << 6 << QString(3, QChar(0xe4));
+        QTest::newRow("never half a two-byte letter") << umlauts << 7 << QString(3, QChar(0xe4));
+        QTest::newRow("never part of a four-byte letter")
+            << QStringLiteral("a") + clef + clef << 8 << QStringLiteral("a") + clef;
+        QTest::newRow("nothing fits") << umlauts << 1 << QString();
+        QTest::newRow("no room") << QStringLiteral("talk") << 0 << QString();
+    }
+    void nameCutToBytes()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, bytes);
+        QFETCH(QString, cut);
+        QCOMPARE(NameCutToBytes(name, bytes), cut);
+        QVERIFY(FileNameBytes(cut) <= bytes);
+    }
 };
 
 AUDIOLYTH_TEST_MAIN(TestFileNamesShown)

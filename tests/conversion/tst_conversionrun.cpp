@@ -1,5 +1,5 @@
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "common/sound.h"
 #include "conversion/conversionrun.h"
 #include "conversion/encodercommand.h"
@@ -241,7 +241,7 @@ private slots:
         ConversionRun run(host);
         QVERIFY(RunBatch(run));
         QCOMPARE(host.statuses, QStringList{status});
-        QCOMPARE(GetFileSize64(output), after);
+        QCOMPARE(FileSize(output), after);
         // The earlier file untouched, or the whole new one; nothing else.
         if (after >= 0)
             QCOMPARE(ReadFileBytes(output), QByteArray(int(after), status == QLatin1String("Completed!") ? 'a' : 'o'));
@@ -338,8 +338,8 @@ private slots:
         QVERIFY(!QFile::exists(GetLogFilePath()));
         // A failed file's log is kept by its end only: the encoder's last words.
         for (const QString &kept : std::as_const(host.failedLogs)) {
-            QVERIFY(GetFileSize64(kept) > 0);
-            QVERIFY(GetFileSize64(kept) <= KeptLogBytes);
+            QVERIFY(FileSize(kept) > 0);
+            QVERIFY(FileSize(kept) <= KeptLogBytes);
         }
     }
 
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Error: Cannot start FFMPEG")));
         // Every file failed: the machine may sleep again.
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
-        QCOMPARE(GetFileSize64(m_output + QStringLiteral("/b.mp3")), qint64(30000));
+        QCOMPARE(FileSize(m_output + QStringLiteral("/b.mp3")), qint64(30000));
     }
 
     void batch_data()
@@ -409,7 +409,7 @@ private slots:
             QCOMPARE(outputs,
                      (QStringList{QStringLiteral("clip.flac"), QStringLiteral("clip (2).flac"),
                                   QStringLiteral("clip.part1.flac"), QStringLiteral("clip (3).flac")}));
-            QCOMPARE(GetFileSize64(m_output + QStringLiteral("/self.flac")), qint64(9000));
+            QCOMPARE(FileSize(m_output + QStringLiteral("/self.flac")), qint64(9000));
             QCOMPARE(QDir(m_output).entryList(QDir::Files).size(), 5);
             QCOMPARE(temporariesIn(m_output), QStringList());
         }
@@ -530,7 +530,7 @@ private slots:
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/one.mp3")));
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/two.mp3")));
         QCOMPARE(temporariesIn(m_output), QStringList());
-        QCOMPARE(GetFileSize64(m_output + QStringLiteral("/three.mp3")), qint64(7000));
+        QCOMPARE(FileSize(m_output + QStringLiteral("/three.mp3")), qint64(7000));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
         QVERIFY(slotLogsLeft().isEmpty());
         QCOMPARE(host.eventsStartingWith(QStringLiteral("shutdown switch read")).size(), 1);
@@ -556,7 +556,7 @@ private slots:
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
                  work + QStringLiteral("/out/clip.mp3"));
-        QCOMPARE(GetFileSize64(work + QStringLiteral("/out/clip.mp3")), qint64(20000));
+        QCOMPARE(FileSize(work + QStringLiteral("/out/clip.mp3")), qint64(20000));
     }
 
     // "Original" asks the prober beside the encoder, here a script that
@@ -766,7 +766,7 @@ private slots:
             sorted.sort();
             QCOMPARE(left, sorted);
             for (const QString &name : left)
-                QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + name), qint64(20000));
+                QCOMPARE(FileSize(m_output + QLatin1Char('/') + name), qint64(20000));
             QVERIFY(host.failedLogs.isEmpty());
         } else {
             QCOMPARE(left, QStringList{QStringLiteral("film.mp3")});
@@ -814,7 +814,7 @@ private slots:
                  QStringList{skipped ? QStringLiteral("Skipped: already converted") : QStringLiteral("Completed!")});
         QCOMPARE(FakeEncoder::Runs(m_program).size(), skipped ? 0 : 1);
         for (const QString &name : names)
-            QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + name), qint64(skipped ? 6000 : 20000));
+            QCOMPARE(FileSize(m_output + QLatin1Char('/') + name), qint64(skipped ? 6000 : 20000));
     }
 
     // A video whose name takes 251 bytes: its output's name takes the 255 a
@@ -858,7 +858,7 @@ private slots:
         sorted.sort();
         QCOMPARE(QDir(m_output).entryList(QDir::Files | QDir::Hidden, QDir::Name), sorted);
         for (const QString &name : std::as_const(names))
-            QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + name), qint64(20000));
+            QCOMPARE(FileSize(m_output + QLatin1Char('/') + name), qint64(20000));
 
         host.skip = true;
         ConversionRun again(host);
@@ -916,8 +916,8 @@ private slots:
                  (QStringList{QStringLiteral("Completed!"), QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/slow.mp3")));
         QCOMPARE(temporariesIn(m_output), QStringList());
-        QCOMPARE(GetFileSize64(m_output + QStringLiteral("/one.mp3")), qint64(20000));
-        QCOMPARE(GetFileSize64(m_output + QStringLiteral("/three.mp3")), qint64(7000));
+        QCOMPARE(FileSize(m_output + QStringLiteral("/one.mp3")), qint64(20000));
+        QCOMPARE(FileSize(m_output + QStringLiteral("/three.mp3")), qint64(7000));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
         QVERIFY(!QFile::exists(GetLogFilePath()));
         // A stopped file is no failure: no log is kept.
@@ -1165,7 +1165,7 @@ private slots:
         QCOMPARE(host.statuses, QStringList(3, QStringLiteral("Completed!")));
         QCOMPARE(QDir(m_sources + QStringLiteral("/a")).entryList({QStringLiteral("*.mp3")}, QDir::Files),
                  (QStringList{QStringLiteral("clip (2).mp3"), QStringLiteral("clip.mp3")}));
-        QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/b/clip.mp3")), qint64(20000));
+        QCOMPARE(FileSize(m_sources + QStringLiteral("/b/clip.mp3")), qint64(20000));
         QVERIFY(QDir(m_output).isEmpty());
     }
 
@@ -1258,7 +1258,7 @@ private slots:
         const QString completed = QStringLiteral("Completed!");
         QCOMPARE(host.statuses, audioFirst ? (QStringList{refused, completed}) : (QStringList{completed, refused}));
         QCOMPARE(ReadFileBytes(audio), audioBytes);
-        QCOMPARE(GetFileSize64(m_sources + QStringLiteral("/talk (2).mp3")), qint64(20000));
+        QCOMPARE(FileSize(m_sources + QStringLiteral("/talk (2).mp3")), qint64(20000));
     }
 
     void besideAnUnwritableVideo()
@@ -1346,7 +1346,7 @@ private slots:
             QCOMPARE(ReadFileBytes(output), content);
             QCOMPARE(QFileInfo(output).lastModified(), stamp);
         } else {
-            QCOMPARE(GetFileSize64(output), qint64(20000));
+            QCOMPARE(FileSize(output), qint64(20000));
         }
     }
 
@@ -1425,7 +1425,7 @@ private slots:
         QCOMPARE(host.statuses, (QStringList{skipped, skipped, QStringLiteral("Completed!")}));
         QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
                  m_output + QStringLiteral("/clip (3).mp3"));
-        QCOMPARE(GetFileSize64(m_output + QStringLiteral("/clip.mp3")), qint64(6000));
+        QCOMPARE(FileSize(m_output + QStringLiteral("/clip.mp3")), qint64(6000));
     }
 
     // While ffprobe looks at rows' outputs, the other slots go on; Stop ends
@@ -1472,7 +1472,7 @@ private slots:
         } else {
             QCOMPARE(host.statuses, (QStringList{QStringLiteral("Skipped: already converted"), done, done}));
             QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
-            QCOMPARE(GetFileSize64(m_output + QStringLiteral("/cut.mp3")), qint64(20000));
+            QCOMPARE(FileSize(m_output + QStringLiteral("/cut.mp3")), qint64(20000));
             QCOMPARE(ReadFileBytes(m_output + QStringLiteral("/talk.mp3")), QByteArray(6000, 'o'));
         }
         QCOMPARE(temporariesIn(m_output), QStringList());
@@ -1510,7 +1510,7 @@ private slots:
         QCOMPARE(readText(target), QStringLiteral("alias ll='ls -l'\n"));
         for (const char *name : {"/clip.mp3", "/other.mp3"}) {
             QVERIFY(!QFileInfo(folder + QLatin1String(name)).isSymLink());
-            QCOMPARE(GetFileSize64(folder + QLatin1String(name)), qint64(20000));
+            QCOMPARE(FileSize(folder + QLatin1String(name)), qint64(20000));
         }
         QCOMPARE(temporariesIn(folder), QStringList());
     }
@@ -1625,7 +1625,7 @@ private slots:
         top.sort();
         QCOMPARE(TestSupport::NamesIn(m_output), top);
         QCOMPARE(TestSupport::NamesIn(m_output + QLatin1Char('/') + kept), QStringList{audio});
-        QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + audio), qint64(20000));
+        QCOMPARE(FileSize(m_output + QLatin1Char('/') + audio), qint64(20000));
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
         QCOMPARE(runs.size(), 2);
         for (const QStringList &args : runs) {
@@ -1700,7 +1700,7 @@ private slots:
         QCOMPARE(outputNames(host), names);
         QCOMPARE(QDir(stick.mountPoint()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
         for (const QString &name : names)
-            QCOMPARE(GetFileSize64(stick.mountPoint() + QLatin1Char('/') + name), qint64(20000));
+            QCOMPARE(FileSize(stick.mountPoint() + QLatin1Char('/') + name), qint64(20000));
     }
 
     // An encoder killed mid-way (by the user, the system, a crash) leaves
@@ -1739,7 +1739,7 @@ private slots:
                     encoder.value(QStringLiteral("args")).toVariant().toStringList().join(QLatin1Char(' '));
                 const QStringList written = temporariesIn(m_output).filter(QStringLiteral(".clip.mp3.part-"));
                 if (args.contains(QLatin1String("clip.avi")) && !written.isEmpty()
-                    && GetFileSize64(m_output + QLatin1Char('/') + written.first()) > 6000) {
+                    && FileSize(m_output + QLatin1Char('/') + written.first()) > 6000) {
                     Platform::KillProcess(encoder.value(QStringLiteral("pid")).toInteger());
                     killer.stop();
                 }
@@ -1749,7 +1749,7 @@ private slots:
         QVERIFY(RunBatch(run));
         QVERIFY2(host.statuses.first().startsWith(QLatin1String("Error:")), qPrintable(host.statuses.first()));
         QCOMPARE(host.statuses.last(), QStringLiteral("Completed!"));
-        QCOMPARE(GetFileSize64(output), before);
+        QCOMPARE(FileSize(output), before);
         if (before >= 0)
             QCOMPARE(ReadFileBytes(output), QByteArray(int(before), 'o'));
         QCOMPARE(temporariesIn(m_output), QStringList());

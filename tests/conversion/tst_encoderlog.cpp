@@ -1,4 +1,4 @@
-#include "common/functions.h"
+#include "common/texts.h"
 #include "conversion/encodercommand.h"
 #include "conversion/encoderlog.h"
 #include "conversion/encoderlogfollower.h"

@@ -1,4 +1,4 @@
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "conversion/encoderprocess.h"
 #include "fakeencoder.h"
 #include "testsupport.h"

@@ -1,4 +1,5 @@
-#include "common/functions.h"
+#include "common/filenames.h"
+#include "common/localfiles.h"
 #include "conversion/outputfile.h"
 #include "fatimage.h"
 #include "system/filenames.h"
@@ -134,7 +135,7 @@ private slots:
             QCOMPARE(temporary.absolutePath(), m_folder);
             QVERIFY(IsTemporaryName(temporary.fileName()));
             QVERIFY(temporary.fileName().startsWith(QLatin1String(".talk.mp3.part-")));
-            QCOMPARE(GetFileSize64(output.temporaryPath()), qint64(0));
+            QCOMPARE(FileSize(output.temporaryPath()), qint64(0));
             QVERIFY(writeFile(output.temporaryPath(), "new sound"));
             if (commit)
                 QVERIFY(output.commit());
@@ -325,7 +326,7 @@ private slots:
         QVERIFY(QFileInfo(output.temporaryPath()).fileName().startsWith(bytes(".Caf\xe9.mp3.part-")));
         QVERIFY(output.commit());
         QCOMPARE(TestSupport::NamesIn(m_folder), QStringList{bytes("Caf\xe9.mp3")});
-        QCOMPARE(GetFileSize64(finalPath), qint64(0));
+        QCOMPARE(FileSize(finalPath), qint64(0));
     }
 
     // The encoder writes through the descriptor it inherits, by a link of the

@@ -1,4 +1,4 @@
-#include "common/functions.h"
+#include "common/filenames.h"
 #include "conversion/outputnaming.h"
 #include "testsupport.h"
 

@@ -1,5 +1,5 @@
 #include "common/filenames.h"
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "conversion/conversionrun.h"
 #include "conversion/encodercommand.h"
 #include "conversion/encoderprocess.h"

@@ -1,6 +1,6 @@
-#include "settings/encoderoptionswindow.h"
-#include "settings/settingsstore.h"
-#include "settings/spinedit.h"
+#include "settings/store/settingsstore.h"
+#include "settings/windows/encoderoptionswindow.h"
+#include "settings/windows/spinedit.h"
 #include "settingstest.h"
 #include "testsupport.h"
 
@@ -96,7 +96,7 @@ private slots:
             QVERIFY(WriteStoreFile("[General]\n" + storeFile));
 
         EncoderOptionsWindow window;
-        QCOMPARE(ErrorOf([&] { window.FormCreate(); }), error);
+        QCOMPARE(ErrorOf([&] { window.loadStoredChoices(); }), error);
         QCOMPARE((QList<int>{window.bitrateIndex(), window.samplingRateIndex(), window.channelIndex(),
                              window.volumeBoost()}),
                  shown);
@@ -110,41 +110,41 @@ private slots:
     void choosingFromTheListsStores()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         window.cbChannels()->setFocus();
         QTest::keyClick(window.cbChannels(), Qt::Key_Up);
         QCOMPARE(window.channelIndex(), 0);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbChannels")), 0);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbChannels")), 0);
 
         window.cbBitrate()->setFocus();
         QTest::keyClick(window.cbBitrate(), Qt::Key_Down);
         QCOMPARE(window.bitrateIndex(), 5);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 5);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbBitrate")), 5);
 
         QTest::keyClick(window.cbFrequency(), Qt::Key_Up);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbFrequency")), 1);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbFrequency")), 1);
         QCOMPARE(
             StoredNames(),
             (QStringList{QStringLiteral("cbBitrate"), QStringLiteral("cbChannels"), QStringLiteral("cbFrequency")}));
 
         // Setting a selection from code stores nothing.
         window.cbBitrate()->setCurrentIndex(0);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 5);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbBitrate")), 5);
 
         // The choice stays after the close box, in the window and the store.
         window.close();
         QVERIFY(window.isHidden());
         QCOMPARE(window.channelIndex(), 0);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbChannels")), 0);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbChannels")), 0);
     }
 
     void typingIntoAListDropsItsSelection()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QLineEdit *edit = window.cbBitrate()->lineEdit();
@@ -153,7 +153,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QStringLiteral("128 Kbit/s (Standard Quality"));
         QCOMPARE(window.bitrateIndex(), -1);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), -1);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbBitrate")), -1);
         QTest::keyClicks(edit, QStringLiteral(")"));
         QCOMPARE(edit->text(), QStringLiteral("128 Kbit/s (Standard Quality)"));
         QCOMPARE(window.bitrateIndex(), -1);
@@ -161,12 +161,12 @@ private slots:
         // Enter on the text of an item chooses that item.
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(window.bitrateIndex(), 4);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 4);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbBitrate")), 4);
 
         window.cbFrequency()->lineEdit()->clear();
         QTest::keyClicks(window.cbFrequency()->lineEdit(), QStringLiteral("22"));
         QCOMPARE(window.samplingRateIndex(), -1);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbFrequency")), -1);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbFrequency")), -1);
     }
 
     void numberField_data()
@@ -188,35 +188,35 @@ private slots:
         QFETCH(int, storedWhileTyping);
         QFETCH(int, afterFocusLeaves);
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         SpinEdit *field = window.spDecibels();
         QLineEdit *edit = field->findChild<QLineEdit *>();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, typed);
         QCOMPARE(window.volumeBoost(), storedWhileTyping);
-        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), storedWhileTyping);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("spDecibels")), storedWhileTyping);
 
         focusOut(field);
         QCOMPARE(window.volumeBoost(), afterFocusLeaves);
-        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), afterFocusLeaves);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("spDecibels")), afterFocusLeaves);
     }
 
     void numberFieldArrows()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         SpinEdit *field = window.spDecibels();
         field->setValue(49);
         QTest::keyClick(field, Qt::Key_Up);
         QCOMPARE(window.volumeBoost(), 50);
-        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), 50);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("spDecibels")), 50);
         QTest::keyClick(field, Qt::Key_Up);
         QCOMPARE(window.volumeBoost(), 50);
         field->setValue(0);
         QTest::keyClick(field, Qt::Key_Down);
         QCOMPARE(window.volumeBoost(), 0);
-        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), 0);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("spDecibels")), 0);
 
         // From a typed value outside the range the arrows come back into it.
         QLineEdit *edit = field->findChild<QLineEdit *>();
@@ -224,13 +224,13 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("80"));
         QTest::keyClick(field, Qt::Key_Down);
         QCOMPARE(window.volumeBoost(), 50);
-        QCOMPARE(RegReadInteger(QStringLiteral("spDecibels")), 50);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("spDecibels")), 50);
     }
 
     void loudnessIsStoredAtOnce()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         QVERIFY(!window.evenLoudness());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -238,15 +238,15 @@ private slots:
         QTest::mouseClick(window.cbxLoudness(), Qt::LeftButton);
         QVERIFY(window.evenLoudness());
         QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbxLoudness")});
-        QVERIFY(RegReadBool(QStringLiteral("cbxLoudness")));
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxLoudness")));
 
         EncoderOptionsWindow reloaded;
-        reloaded.FormCreate();
+        reloaded.loadStoredChoices();
         QVERIFY(reloaded.evenLoudness());
         QVERIFY(!reloaded.spDecibels()->isEnabled());
 
         QTest::mouseClick(window.cbxLoudness(), Qt::LeftButton);
-        QVERIFY(!RegReadBool(QStringLiteral("cbxLoudness")));
+        QVERIFY(!SettingsStore::readBool(QStringLiteral("cbxLoudness")));
     }
 
     // Off at first; clicked, stored at once and loaded again; offered for
@@ -254,7 +254,7 @@ private slots:
     void keepTagsIsStoredAtOnce()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         QVERIFY(!window.keepTags());
         window.setOriginalSoundChosen(true);
         window.show();
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(window.keepTags());
         QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbxKeepTags")});
         EncoderOptionsWindow reloaded;
-        reloaded.FormCreate();
+        reloaded.loadStoredChoices();
         QVERIFY(reloaded.keepTags());
     }
 
@@ -276,7 +276,7 @@ private slots:
     {
         QVERIFY(WriteStoreFile("[General]\nedTrackLanguage=fra\n"));
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         QCOMPARE(window.audioTrack(), 0);
         QCOMPARE(window.cbAudioTrack()->currentText(), QStringLiteral("Default"));
         QCOMPARE(window.trackLanguage(), QStringLiteral("fra"));
@@ -287,22 +287,22 @@ private slots:
         window.cbAudioTrack()->setFocus();
         QTest::keyClick(window.cbAudioTrack(), Qt::Key_Down);
         QCOMPARE(window.audioTrack(), 2);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbAudioTrack")), 2);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbAudioTrack")), 2);
         QVERIFY(window.edTrackLanguage()->isEnabled());
         window.edTrackLanguage()->clear();
         QTest::keyClicks(window.edTrackLanguage(), QStringLiteral("deu"));
-        QCOMPARE(RegReadString(QStringLiteral("edTrackLanguage")), QStringLiteral("deu"));
+        QCOMPARE(SettingsStore::readString(QStringLiteral("edTrackLanguage")), QStringLiteral("deu"));
 
         EncoderOptionsWindow reloaded;
-        reloaded.FormCreate();
+        reloaded.loadStoredChoices();
         QCOMPARE(reloaded.audioTrack(), 2);
         QCOMPARE(reloaded.trackLanguage(), QStringLiteral("deu"));
         QVERIFY(reloaded.edTrackLanguage()->isEnabled());
 
         // A stored value the list does not offer leaves nothing chosen.
-        RegWriteInteger(QStringLiteral("cbAudioTrack"), 7);
+        SettingsStore::writeInteger(QStringLiteral("cbAudioTrack"), 7);
         EncoderOptionsWindow unknown;
-        unknown.FormCreate();
+        unknown.loadStoredChoices();
         QCOMPARE(unknown.audioTrack(), -1);
     }
 
@@ -311,18 +311,18 @@ private slots:
     void allTracksChoice()
     {
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.cbAudioTrack()->setFocus();
         QTest::keyClick(window.cbAudioTrack(), Qt::Key_End);
         QCOMPARE(window.audioTrack(), 1);
         QCOMPARE(window.cbAudioTrack()->currentText(), QStringLiteral("All tracks"));
-        QCOMPARE(RegReadInteger(QStringLiteral("cbAudioTrack")), 1);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbAudioTrack")), 1);
         QVERIFY(!window.edTrackLanguage()->isEnabled());
 
         EncoderOptionsWindow reloaded;
-        reloaded.FormCreate();
+        reloaded.loadStoredChoices();
         QCOMPARE(reloaded.audioTrack(), 1);
         QCOMPARE(reloaded.cbAudioTrack()->currentText(), QStringLiteral("All tracks"));
     }
@@ -348,7 +348,7 @@ private slots:
         if (loudness)
             QVERIFY(WriteStoreFile("[General]\ncbxLoudness=1\n"));
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         // Chosen, then chosen otherwise, then back: the last word counts.
         window.setOriginalSoundChosen(!original);
         window.setOriginalSoundChosen(original);
@@ -385,7 +385,7 @@ private slots:
         QFETCH(bool, original);
         QFETCH(bool, opusList);
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         window.setOpusChosen(!opus);
         window.setOpusChosen(opus);
         window.setOriginalSoundChosen(original);
@@ -411,7 +411,7 @@ private slots:
     {
         QVERIFY(WriteStoreFile("[General]\ncbOpusFrequency=1\n"));
         EncoderOptionsWindow window;
-        window.FormCreate();
+        window.loadStoredChoices();
         window.setOpusChosen(true);
         QCOMPARE(window.opusSamplingRateIndex(), 1);
         QCOMPARE(window.samplingRateIndex(), 2);
@@ -420,7 +420,7 @@ private slots:
         window.cbOpusFrequency()->setFocus();
         QTest::keyClick(window.cbOpusFrequency(), Qt::Key_Down);
         QCOMPARE(window.opusSamplingRateIndex(), 2);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbOpusFrequency")), 2);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbOpusFrequency")), 2);
         QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbOpusFrequency")});
     }
 
@@ -430,7 +430,7 @@ private slots:
         owner.setGeometry(100, 100, 800, 600);
         owner.show();
         auto *window = new EncoderOptionsWindow(&owner);
-        window->FormCreate();
+        window->loadStoredChoices();
         const QPointer<EncoderOptionsWindow> alive(window);
 
         TestSupport::WhenIdle(50, [window] {

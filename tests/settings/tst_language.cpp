@@ -1,4 +1,4 @@
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "language/inifile.h"
 #include "language/language.h"
 #include "settingstest.h"

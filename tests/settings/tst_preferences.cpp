@@ -1,5 +1,5 @@
-#include "settings/preferences.h"
-#include "settings/settingsstore.h"
+#include "settings/store/preferences.h"
+#include "settings/store/settingsstore.h"
 #include "settingstest.h"
 #include "testsupport.h"
 
@@ -65,10 +65,10 @@ QString storedAs(const Choice &choice)
     const QString name = QLatin1String(choice.name);
     const QString kind = QLatin1String(choice.kind);
     if (kind == QLatin1String("number"))
-        return QString::number(RegReadInteger(name));
+        return QString::number(SettingsStore::readInteger(name));
     if (kind == QLatin1String("bool"))
-        return yesNo(RegReadBool(name));
-    return RegReadString(name);
+        return yesNo(SettingsStore::readBool(name));
+    return SettingsStore::readString(name);
 }
 
 } // namespace
@@ -103,9 +103,9 @@ private slots:
     // A value of another kind under a choice's name is the store's error.
     void wrongKind()
     {
-        RegWriteString(QStringLiteral("spDecibels"), QStringLiteral("loud"));
+        SettingsStore::writeString(QStringLiteral("spDecibels"), QStringLiteral("loud"));
         QCOMPARE(ErrorOf([] { Preferences().volumeBoost(); }), QStringLiteral("Invalid data type for 'spDecibels'"));
-        RegWriteInteger(QStringLiteral("cbLang"), 3);
+        SettingsStore::writeInteger(QStringLiteral("cbLang"), 3);
         QCOMPARE(ErrorOf([] { Preferences().language(); }), QStringLiteral("Invalid data type for 'cbLang'"));
     }
 

@@ -1,4 +1,4 @@
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 #include "settingstest.h"
 #include "testsupport.h"
 
@@ -14,10 +14,10 @@ namespace {
 QString ReadAs(const QString &kind, const QString &name)
 {
     if (kind == QLatin1String("number"))
-        return QString::number(RegReadInteger(name));
+        return QString::number(SettingsStore::readInteger(name));
     if (kind == QLatin1String("bool"))
-        return RegReadBool(name) ? QStringLiteral("true") : QStringLiteral("false");
-    return RegReadString(name);
+        return SettingsStore::readBool(name) ? QStringLiteral("true") : QStringLiteral("false");
+    return SettingsStore::readString(name);
 }
 } // namespace
 
@@ -29,7 +29,7 @@ private slots:
 
     void storeIsTheUsersConfigurationFile()
     {
-        RegWriteString(QStringLiteral("cbLang"), QStringLiteral("English"));
+        SettingsStore::writeString(QStringLiteral("cbLang"), QStringLiteral("English"));
         QVERIFY(StoreFile().startsWith(TestSupport::IsolatedRoot()));
         QVERIFY(QFileInfo::exists(StoreFile()));
         QVERIFY(ReadStoreFile().contains("cbLang=English"));
@@ -38,10 +38,10 @@ private slots:
     void absentValues()
     {
         const QString name = QStringLiteral("cbBitrate");
-        QVERIFY(!RegValueExists(name));
-        QCOMPARE(RegReadInteger(name), 1);
-        QCOMPARE(RegReadString(name), QString());
-        QCOMPARE(RegReadBool(name), false);
+        QVERIFY(!SettingsStore::contains(name));
+        QCOMPARE(SettingsStore::readInteger(name), 1);
+        QCOMPARE(SettingsStore::readString(name), QString());
+        QCOMPARE(SettingsStore::readBool(name), false);
         QVERIFY(StoredNames().isEmpty());
     }
 
@@ -177,12 +177,12 @@ private slots:
         const QString name = QStringLiteral("v");
 
         if (writeAs == QLatin1String("number"))
-            RegWriteInteger(name, written.toInt());
+            SettingsStore::writeInteger(name, written.toInt());
         else if (writeAs == QLatin1String("bool"))
-            RegWriteBool(name, written == QLatin1String("true"));
+            SettingsStore::writeBool(name, written == QLatin1String("true"));
         else
-            RegWriteString(name, written);
-        QVERIFY(RegValueExists(name));
+            SettingsStore::writeString(name, written);
+        QVERIFY(SettingsStore::contains(name));
 
         QString result;
         const QString thrown = ErrorOf([&] { result = ReadAs(readAs, name); });
@@ -233,7 +233,7 @@ private slots:
         QFETCH(QString, error);
         QVERIFY(WriteStoreFile("[General]\n" + line + "\n"));
         const QString name = QStringLiteral("v");
-        QVERIFY(RegValueExists(name));
+        QVERIFY(SettingsStore::contains(name));
         QString result;
         const QString thrown = ErrorOf([&] { result = ReadAs(readAs, name); });
         QCOMPARE(thrown, error);
@@ -249,17 +249,17 @@ private slots:
         const QString organisationFile = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Corvanel.conf");
         QVERIFY(WriteTextFile(organisationFile, "[General]\ncbBitrate=7\ncbLang=5\n"));
         const auto removeFile = qScopeGuard([&] { QFile::remove(organisationFile); });
-        QVERIFY(!RegValueExists(QStringLiteral("cbBitrate")));
-        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 1);
-        QCOMPARE(ErrorOf([] { QCOMPARE(RegReadString(QStringLiteral("cbLang")), QString()); }), QString());
-        RegWriteInteger(QStringLiteral("cbBitrate"), 3);
-        QCOMPARE(RegReadInteger(QStringLiteral("cbBitrate")), 3);
+        QVERIFY(!SettingsStore::contains(QStringLiteral("cbBitrate")));
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbBitrate")), 1);
+        QCOMPARE(ErrorOf([] { QCOMPARE(SettingsStore::readString(QStringLiteral("cbLang")), QString()); }), QString());
+        SettingsStore::writeInteger(QStringLiteral("cbBitrate"), 3);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbBitrate")), 3);
     }
 
     void numberAndNumericTextAreStoredApart()
     {
-        RegWriteInteger(QStringLiteral("n"), 12);
-        RegWriteString(QStringLiteral("t"), QStringLiteral("12"));
+        SettingsStore::writeInteger(QStringLiteral("n"), 12);
+        SettingsStore::writeString(QStringLiteral("t"), QStringLiteral("12"));
         const QByteArray file = ReadStoreFile();
         QVERIFY2(file.contains("n=12\n"), file.constData());
         QVERIFY2(!file.contains("t=12\n"), file.constData());
@@ -268,11 +268,12 @@ private slots:
     void writeReplacesAValueOfAnotherKind()
     {
         const QString name = QStringLiteral("spDecibels");
-        RegWriteString(name, QStringLiteral("loud"));
-        RegWriteInteger(name, 7);
-        QCOMPARE(RegReadInteger(name), 7);
-        RegWriteString(name, QStringLiteral("7"));
-        QCOMPARE(ErrorOf([&] { RegReadInteger(name); }), QStringLiteral("Invalid data type for 'spDecibels'"));
+        SettingsStore::writeString(name, QStringLiteral("loud"));
+        SettingsStore::writeInteger(name, 7);
+        QCOMPARE(SettingsStore::readInteger(name), 7);
+        SettingsStore::writeString(name, QStringLiteral("7"));
+        QCOMPARE(ErrorOf([&] { SettingsStore::readInteger(name); }),
+                 QStringLiteral("Invalid data type for 'spDecibels'"));
         QCOMPARE(StoredNames(), QStringList{name});
     }
 
@@ -288,7 +289,7 @@ private slots:
             QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
             QSKIP("running with rights that ignore file permissions");
         }
-        RegWriteInteger(QStringLiteral("cbBitrate"), 3);
+        SettingsStore::writeInteger(QStringLiteral("cbBitrate"), 3);
         QVERIFY(!QFileInfo::exists(StoreFile()));
         QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
     }

@@ -1,8 +1,8 @@
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "language/language.h"
-#include "settings/encoderoptionswindow.h"
-#include "settings/settingsstore.h"
-#include "settings/settingswindow.h"
+#include "settings/store/settingsstore.h"
+#include "settings/windows/encoderoptionswindow.h"
+#include "settings/windows/settingswindow.h"
 #include "settingstest.h"
 #include "testsupport.h"
 
@@ -39,7 +39,7 @@ class TestSettingsWindow : public QObject
     }
 
     QString optionsLabel1() const { return options->findChild<QLabel *>(QStringLiteral("Label1"))->text(); }
-    QString generalTab() const { return settings->PageControl1()->tabText(0); }
+    QString generalTab() const { return settings->pages()->tabText(0); }
 
 private slots:
     void initTestCase()
@@ -68,8 +68,8 @@ private slots:
         QCOMPARE(settings->size(), QSize(591, 339));
         QCOMPARE(settings->minimumSize(), settings->maximumSize());
         QCOMPARE(generalTab(), QStringLiteral(" General "));
-        QCOMPARE(settings->PageControl1()->tabText(1), QStringLiteral(" Language "));
-        QCOMPARE(settings->PageControl1()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+        QCOMPARE(settings->pages()->tabText(1), QStringLiteral(" Language "));
+        QCOMPARE(settings->pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
         QVERIFY(!settings->shutdownWhenDone());
         QVERIFY(settings->notifyOnNewVersion());
         QVERIFY(settings->playSoundWhenDone());
@@ -123,7 +123,7 @@ private slots:
         if (!storeFile.isEmpty())
             QVERIFY(WriteStoreFile("[General]\n" + storeFile));
 
-        QCOMPARE(ErrorOf([&] { settings->FormCreate(); }), error);
+        QCOMPARE(ErrorOf([&] { settings->loadStoredChoices(); }), error);
         QCOMPARE((QList<bool>{settings->shutdownWhenDone(), settings->notifyOnNewVersion(),
                               settings->playSoundWhenDone(), settings->skipConverted()}),
                  boxes);
@@ -165,14 +165,14 @@ private slots:
             shown = cores;
         if (!stored.isEmpty())
             QVERIFY(WriteStoreFile("[General]\nseSimultaneous=" + stored + '\n'));
-        settings->FormCreate();
+        settings->loadStoredChoices();
         QCOMPARE(settings->simultaneousConversions(), shown);
         QCOMPARE(settings->seSimultaneous()->maximum(), cores);
         if (cores > 1 && shown < cores) {
             settings->show();
             QVERIFY(QTest::qWaitForWindowExposed(settings));
             QTest::keyClick(settings->seSimultaneous(), Qt::Key_Up);
-            QCOMPARE(RegReadInteger(QStringLiteral("seSimultaneous")), shown + 1);
+            QCOMPARE(SettingsStore::readInteger(QStringLiteral("seSimultaneous")), shown + 1);
             QCOMPARE(settings->simultaneousConversions(), shown + 1);
         }
     }
@@ -180,7 +180,7 @@ private slots:
     void missingLanguageFolderLeavesTheListEmpty()
     {
         SetProgramFolder(TestSupport::NewFolder(QStringLiteral("bare")));
-        settings->FormCreate();
+        settings->loadStoredChoices();
         SetProgramFolder(programFolder);
         QCOMPARE(settings->cbLang()->count(), 0);
         QCOMPARE(settings->cbLang()->currentText(), QStringLiteral("English"));
@@ -188,20 +188,20 @@ private slots:
 
     void boxesStoreEveryClick()
     {
-        settings->FormCreate();
+        settings->loadStoredChoices();
         settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         // On the box itself: the check box's wide frame is not all clickable.
-        QTest::mouseClick(settings->CheckBox2(), Qt::LeftButton, {}, QPoint(6, 8));
-        QCOMPARE(RegReadBool(QStringLiteral("CheckBox2")), true);
-        QTest::keyClick(settings->CheckBox2(), Qt::Key_Space);
-        QCOMPARE(RegReadBool(QStringLiteral("CheckBox2")), false);
-        QTest::keyClick(settings->CheckBox1(), Qt::Key_Space);
-        QCOMPARE(RegReadBool(QStringLiteral("CheckBox1")), false);
+        QTest::mouseClick(settings->shutdownBox(), Qt::LeftButton, {}, QPoint(6, 8));
+        QCOMPARE(SettingsStore::readBool(QStringLiteral("CheckBox2")), true);
+        QTest::keyClick(settings->shutdownBox(), Qt::Key_Space);
+        QCOMPARE(SettingsStore::readBool(QStringLiteral("CheckBox2")), false);
+        QTest::keyClick(settings->playSoundBox(), Qt::Key_Space);
+        QCOMPARE(SettingsStore::readBool(QStringLiteral("CheckBox1")), false);
         QTest::keyClick(settings->cbxNotifyOnNewVersion(), Qt::Key_Space);
-        QCOMPARE(RegReadBool(QStringLiteral("cbxNotifyOnNewVersion")), false);
+        QCOMPARE(SettingsStore::readBool(QStringLiteral("cbxNotifyOnNewVersion")), false);
         QTest::keyClick(settings->cbxSkipConverted(), Qt::Key_Space);
-        QCOMPARE(RegReadBool(QStringLiteral("cbxSkipConverted")), true);
+        QCOMPARE(SettingsStore::readBool(QStringLiteral("cbxSkipConverted")), true);
         QVERIFY(settings->skipConverted());
         QVERIFY(!settings->playSoundWhenDone());
         QVERIFY(!settings->notifyOnNewVersion());
@@ -210,55 +210,55 @@ private slots:
     // Off at first; a click stores it at once, and the next start loads it.
     void keepFoldersStored()
     {
-        settings->FormCreate();
+        settings->loadStoredChoices();
         QVERIFY(!settings->keepFolders());
         settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QTest::keyClick(settings->cbxKeepFolders(), Qt::Key_Space);
-        QVERIFY(RegReadBool(QStringLiteral("cbxKeepFolders")));
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxKeepFolders")));
         QVERIFY(settings->keepFolders());
         QCOMPARE(settings->cbxKeepFolders()->text(), QStringLiteral("Keep the folders of added folders"));
 
         newWindows();
-        settings->FormCreate();
+        settings->loadStoredChoices();
         QVERIFY(settings->keepFolders());
         QTest::keyClick(settings->cbxKeepFolders(), Qt::Key_Space);
-        QVERIFY(!RegReadBool(QStringLiteral("cbxKeepFolders")));
+        QVERIFY(!SettingsStore::readBool(QStringLiteral("cbxKeepFolders")));
     }
 
     void choosingALanguageRelabelsAtOnce()
     {
-        settings->FormCreate();
+        settings->loadStoredChoices();
         settings->show();
-        settings->PageControl1()->setCurrentIndex(1);
+        settings->pages()->setCurrentIndex(1);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QComboBox *box = settings->cbLang();
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down); // English is no item: the first, "alpha"
         QTest::keyClick(box, Qt::Key_Down); // "Deutsch"
         QCOMPARE(box->currentText(), QStringLiteral("Deutsch"));
-        QCOMPARE(RegReadString(QStringLiteral("cbLang")), QStringLiteral("Deutsch"));
+        QCOMPARE(SettingsStore::readString(QStringLiteral("cbLang")), QStringLiteral("Deutsch"));
         QCOMPARE(optionsLabel1(), QStringLiteral("Bitrate wählen:"));
         QCOMPARE(generalTab(), QStringLiteral("  Allgemein  "));
     }
 
     void typingALanguageAppliesEveryKeystroke()
     {
-        settings->FormCreate();
+        settings->loadStoredChoices();
         settings->show();
-        settings->PageControl1()->setCurrentIndex(1);
+        settings->pages()->setCurrentIndex(1);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QLineEdit *edit = settings->cbLang()->lineEdit();
         edit->clear();
         const QString name = QStringLiteral("Deutsch");
         for (int i = 0; i < name.size(); ++i) {
             QTest::keyClick(edit, name[i].toLatin1());
-            QCOMPARE(RegReadString(QStringLiteral("cbLang")), name.left(i + 1));
+            QCOMPARE(SettingsStore::readString(QStringLiteral("cbLang")), name.left(i + 1));
             QCOMPARE(optionsLabel1(),
                      i + 1 < name.size() ? QStringLiteral("Select bitrate:") : QStringLiteral("Bitrate wählen:"));
         }
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QCOMPARE(RegReadString(QStringLiteral("cbLang")), QStringLiteral("Deutsc"));
+        QCOMPARE(SettingsStore::readString(QStringLiteral("cbLang")), QStringLiteral("Deutsc"));
         QCOMPARE(optionsLabel1(), QStringLiteral("Select bitrate:"));
         QCOMPARE(ActiveLanguageFile(), programFolder + QStringLiteral("/Langs/Deutsc.ini"));
     }
@@ -267,11 +267,11 @@ private slots:
     {
         form1->setGeometry(50, 60, 900, 700);
         form1->show();
-        settings->FormCreate();
-        settings->PageControl1()->setCurrentIndex(1);
+        settings->loadStoredChoices();
+        settings->pages()->setCurrentIndex(1);
         TestSupport::WhenIdle(50, [this] {
-            QCOMPARE(settings->PageControl1()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
-            settings->PageControl1()->setCurrentIndex(1);
+            QCOMPARE(settings->pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+            settings->pages()->setCurrentIndex(1);
             QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
         });
         settings->showOnGeneralPage();
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(qAbs(settings->frameGeometry().center().y() - form1->frameGeometry().center().y()) <= 2);
 
         TestSupport::WhenIdle(50, [this] {
-            QCOMPARE(settings->PageControl1()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
+            QCOMPARE(settings->pages()->currentWidget()->objectName(), QStringLiteral("TabSheet2"));
             settings->close();
         });
         settings->showOnGeneralPage();

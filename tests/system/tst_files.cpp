@@ -2,7 +2,7 @@
 // loss, a folder's entries read whatever their names, folders made, and the
 // program's own links that other programs are given.
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 #include "system/filenames.h"
 #include "system/files.h"
 #include "testsupport.h"
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(dangling.isLink && !dangling.lookedAt && !dangling.isFile);
 
         QVERIFY(Platform::StampOfFile(sub + QStringLiteral("/deeper")).isFolder);
-        QCOMPARE(GetFileSize64(folder + QLatin1Char('/') + latin), qint64(5));
+        QCOMPARE(FileSize(folder + QLatin1Char('/') + latin), qint64(5));
         QVERIFY(Platform::EntryExists(folder + QStringLiteral("/dangling.mp4")));
         QVERIFY(Platform::RemoveEntry(folder + QLatin1Char('/') + latin));
         QVERIFY(!Platform::EntryExists(folder + QLatin1Char('/') + latin));

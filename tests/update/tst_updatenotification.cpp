@@ -1,6 +1,6 @@
 #include "language/language.h"
 #include "localhttpserver.h"
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 #include "testsupport.h"
 #include "update/updatewindow.h"
 #include "update/versionquery.h"
@@ -59,8 +59,9 @@ void removeLastUpdateCheck()
 
 QString lastUpdateCheck()
 {
-    return RegValueExists(QStringLiteral("LastUpdateCheck")) ? RegReadString(QStringLiteral("LastUpdateCheck"))
-                                                             : QStringLiteral("<absent>");
+    return SettingsStore::contains(QStringLiteral("LastUpdateCheck"))
+        ? SettingsStore::readString(QStringLiteral("LastUpdateCheck"))
+        : QStringLiteral("<absent>");
 }
 
 // Records what the checks put on the screen and answers it like a user: an
@@ -98,7 +99,7 @@ private:
             box->button(QMessageBox::Ok)->click();
         }
         if (FrmUpdate2->isVisible()) {
-            events << QStringLiteral("window: ") + FrmUpdate2->Label2()->text();
+            events << QStringLiteral("window: ") + FrmUpdate2->newVersionLabel()->text();
             storedWhenShown << lastUpdateCheck();
             const QPoint offset = FrmUpdate2->geometry().center() - FrmUpdate2->parentWidget()->geometry().center();
             alwaysModalAndCentred = alwaysModalAndCentred && QApplication::activeModalWidget() == FrmUpdate2
@@ -186,13 +187,13 @@ private slots:
         QCOMPARE(FrmUpdate2->btnYes()->nextInFocusChain(), FrmUpdate2->btnNo());
     }
 
-    // Timer1 ticks once, 6 s after FormCreate, and its tick runs the
+    // Timer1 ticks once, 6 s after scheduleAutomaticCheck, and its tick runs the
     // automatic check; here it is made to tick at once.
     void timerRunsTheAutomaticCheckOnce()
     {
-        QTimer *timer = FrmUpdate2->Timer1();
+        QTimer *timer = FrmUpdate2->automaticCheckTimer();
         QVERIFY(!timer->isActive());
-        FrmUpdate2->FormCreate();
+        FrmUpdate2->scheduleAutomaticCheck();
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 6000);
         QVERIFY(timer->isSingleShot());
@@ -259,20 +260,20 @@ private slots:
 
         NotifyChoice = notify;
         if (stored != QLatin1String("<absent>"))
-            RegWriteString(QStringLiteral("LastUpdateCheck"), stored);
+            SettingsStore::writeString(QStringLiteral("LastUpdateCheck"), stored);
         if (body == "404")
             m_server.setResponse(LocalHttpServer::Response("404 Not Found", "Version=1.3.0.0"));
         else
             m_server.setBody(body);
         const int requestsBefore = m_server.requests().size();
-        FrmUpdate2->Timer1()->start();
+        FrmUpdate2->automaticCheckTimer()->start();
 
         const QDateTime before = wallClockNow();
         ScreenWatcher watcher;
         FrmUpdate2->automaticCheck();
         const QDateTime after = wallClockNow();
 
-        QVERIFY(!FrmUpdate2->Timer1()->isActive());
+        QVERIFY(!FrmUpdate2->automaticCheckTimer()->isActive());
         QCOMPARE(m_server.requests().size() - requestsBefore, queried ? 1 : 0);
         QCOMPARE(watcher.events, shown);
         QVERIFY(watcher.alwaysModalAndCentred);
@@ -297,12 +298,12 @@ private slots:
     void notifyCheckedLaterStartsNoCheck()
     {
         NotifyChoice = false;
-        FrmUpdate2->FormCreate();
-        FrmUpdate2->Timer1()->start(1);
-        QTRY_VERIFY(!FrmUpdate2->Timer1()->isActive());
+        FrmUpdate2->scheduleAutomaticCheck();
+        FrmUpdate2->automaticCheckTimer()->start(1);
+        QTRY_VERIFY(!FrmUpdate2->automaticCheckTimer()->isActive());
         const int requestsBefore = m_server.requests().size();
         NotifyChoice = true;
-        QVERIFY(!FrmUpdate2->Timer1()->isActive());
+        QVERIFY(!FrmUpdate2->automaticCheckTimer()->isActive());
         QTest::qWait(50);
         QCOMPARE(m_server.requests().size(), requestsBefore);
         QCOMPARE(lastUpdateCheck(), QStringLiteral("<absent>"));
@@ -330,7 +331,7 @@ private slots:
         // The notify switch does not matter, and the stored time is untouched.
         NotifyChoice = false;
         const QString stored = storedForm(wallClockNow().addDays(-3));
-        RegWriteString(QStringLiteral("LastUpdateCheck"), stored);
+        SettingsStore::writeString(QStringLiteral("LastUpdateCheck"), stored);
         if (response.isEmpty()) {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
@@ -370,10 +371,10 @@ private slots:
         watcher.whileShown = [&] {
             m_server.setBody("Version=1.4.0.0");
             FrmUpdate2->automaticCheck();
-            afterAutomatic = FrmUpdate2->Label2()->text();
+            afterAutomatic = FrmUpdate2->newVersionLabel()->text();
             m_server.setBody("Version=1.5.0.0");
             FrmUpdate2->ManualCheck();
-            afterManual = FrmUpdate2->Label2()->text();
+            afterManual = FrmUpdate2->newVersionLabel()->text();
         };
         FrmUpdate2->ManualCheck();
         QCOMPARE(watcher.events, QStringList{QStringLiteral("window: ") + NewVersionSentence});

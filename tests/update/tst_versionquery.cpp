@@ -1,4 +1,4 @@
-#include "common/functions.h"
+#include "common/appversion.h"
 #include "localhttpserver.h"
 #include "testsupport.h"
 #include "update/versionquery.h"

@@ -1,4 +1,4 @@
-#include "settings/spinedit.h"
+#include "settings/windows/spinedit.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -25,7 +25,7 @@ public:
     // windows; run once after creation, when the other three windows exist.
     // A stored value of the wrong type throws HandlerError; the steps after
     // it are skipped, so no language is applied.
-    void FormCreate();
+    void loadStoredChoices();
 
     // Shows the window modally on its General page, centred over the main
     // window; returns when it is closed (OK or the close box).
@@ -41,16 +41,16 @@ public:
     // Files converted at once, 1 up to the number of cores (seSimultaneous).
     int simultaneousConversions() const;
 
-    QCheckBox *CheckBox1() const;
-    QCheckBox *CheckBox2() const;
+    QCheckBox *playSoundBox() const;
+    QCheckBox *shutdownBox() const;
     QCheckBox *cbxNotifyOnNewVersion() const;
     QCheckBox *cbxSkipConverted() const;
     QCheckBox *cbxKeepFolders() const;
     QComboBox *cbLang() const;
     QSpinBox *seSimultaneous() const;
-    QTabWidget *PageControl1() const;
+    QTabWidget *pages() const;
 
-    // Handlers. The five boxes and the number store their new state. cbLangChange stores
+    // Handlers. The five boxes and the number store their new state. switchLanguage stores
     // the language name, makes its file the active language file and
     // relabels all four windows.
     void storePlaySound();
@@ -59,8 +59,7 @@ public:
     void storeSkipConverted();
     void storeKeepFolders();
     void storeSimultaneous();
-    void cbLangChange();
-    void btnOKClick();
+    void switchLanguage();
 
 private:
     struct Private;

@@ -23,7 +23,7 @@ public:
     // Loads the stored values into the controls; run once after creation.
     // A stored value of the wrong type throws HandlerError and leaves the
     // controls not yet loaded at their built-in values.
-    void FormCreate();
+    void loadStoredChoices();
 
     // Shows the window modally, centred over the main window; returns when it
     // is closed (OK or the close box).
@@ -61,16 +61,15 @@ public:
 
     // Change handlers: each stores its control's value (the list's selection
     // index, the field's whole-number value).
-    void cbBitrateChange();
-    void cbFrequencyChange();
-    void cbOpusFrequencyChange();
-    void cbChannelsChange();
-    void spDecibelsChange();
-    void cbxLoudnessClick();
-    void cbxKeepTagsClick();
-    void cbAudioTrackChange();
-    void edTrackLanguageChange();
-    void btnOKClick();
+    void storeBitrate();
+    void storeSamplingRate();
+    void storeOpusSamplingRate();
+    void storeChannels();
+    void storeVolumeBoost();
+    void storeEvenLoudness();
+    void storeKeepTags();
+    void storeAudioTrack();
+    void storeTrackLanguage();
 
 private:
     void updateEnabled();

@@ -1,8 +1,8 @@
-#include "settings/encoderoptionswindow.h"
+#include "settings/windows/encoderoptionswindow.h"
 
 #include "common/handlererror.h"
-#include "settings/preferences.h"
-#include "settings/spinedit.h"
+#include "settings/store/preferences.h"
+#include "settings/windows/spinedit.h"
 #include "ui_encoderoptionswindow.h"
 #include "widgets/windowhelpers.h"
 
@@ -68,40 +68,38 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     // A selection set from code stores nothing: only the user's choices
     // (activated) and typing (textEdited) run the handlers. The number field
     // stores on every change of its text, also one made from code.
-    connect(d->ui.cbBitrate, &QComboBox::activated, this, GuardedHandler(this, &EncoderOptionsWindow::cbBitrateChange));
+    connect(d->ui.cbBitrate, &QComboBox::activated, this, GuardedHandler(this, &EncoderOptionsWindow::storeBitrate));
     connect(d->ui.cbBitrate->lineEdit(), &QLineEdit::textEdited, this, [this] {
         dropSelectionKeepingText(d->ui.cbBitrate);
-        GuardedHandler(this, &EncoderOptionsWindow::cbBitrateChange)();
+        GuardedHandler(this, &EncoderOptionsWindow::storeBitrate)();
     });
     connect(d->ui.cbFrequency, &QComboBox::activated, this,
-            GuardedHandler(this, &EncoderOptionsWindow::cbFrequencyChange));
+            GuardedHandler(this, &EncoderOptionsWindow::storeSamplingRate));
     connect(d->ui.cbFrequency->lineEdit(), &QLineEdit::textEdited, this, [this] {
         dropSelectionKeepingText(d->ui.cbFrequency);
-        GuardedHandler(this, &EncoderOptionsWindow::cbFrequencyChange)();
+        GuardedHandler(this, &EncoderOptionsWindow::storeSamplingRate)();
     });
     connect(d->ui.cbOpusFrequency, &QComboBox::activated, this,
-            GuardedHandler(this, &EncoderOptionsWindow::cbOpusFrequencyChange));
-    connect(d->ui.cbChannels, &QComboBox::activated, this,
-            GuardedHandler(this, &EncoderOptionsWindow::cbChannelsChange));
+            GuardedHandler(this, &EncoderOptionsWindow::storeOpusSamplingRate));
+    connect(d->ui.cbChannels, &QComboBox::activated, this, GuardedHandler(this, &EncoderOptionsWindow::storeChannels));
     connect(d->ui.spDecibels, &SpinEdit::textChanged, this,
-            GuardedHandler(this, &EncoderOptionsWindow::spDecibelsChange));
+            GuardedHandler(this, &EncoderOptionsWindow::storeVolumeBoost));
     connect(d->ui.cbxLoudness, &QCheckBox::clicked, this,
-            GuardedHandler(this, &EncoderOptionsWindow::cbxLoudnessClick));
+            GuardedHandler(this, &EncoderOptionsWindow::storeEvenLoudness));
     connect(d->ui.cbAudioTrack, &QComboBox::activated, this,
-            GuardedHandler(this, &EncoderOptionsWindow::cbAudioTrackChange));
+            GuardedHandler(this, &EncoderOptionsWindow::storeAudioTrack));
     connect(d->ui.edTrackLanguage, &QLineEdit::textEdited, this,
-            GuardedHandler(this, &EncoderOptionsWindow::edTrackLanguageChange));
-    connect(d->ui.cbxKeepTags, &QCheckBox::clicked, this,
-            GuardedHandler(this, &EncoderOptionsWindow::cbxKeepTagsClick));
+            GuardedHandler(this, &EncoderOptionsWindow::storeTrackLanguage));
+    connect(d->ui.cbxKeepTags, &QCheckBox::clicked, this, GuardedHandler(this, &EncoderOptionsWindow::storeKeepTags));
     // Checked by the user or from code: the boost follows.
     connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::updateEnabled);
-    connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &EncoderOptionsWindow::btnOKClick));
+    connect(d->ui.btnOK, &QPushButton::clicked, this, &QDialog::accept);
     updateEnabled();
 }
 
 EncoderOptionsWindow::~EncoderOptionsWindow() = default;
 
-void EncoderOptionsWindow::FormCreate()
+void EncoderOptionsWindow::loadStoredChoices()
 {
     const Preferences preferences;
     selectStoredIndex(d->ui.cbBitrate, preferences.bitrateIndex());
@@ -246,53 +244,48 @@ QLineEdit *EncoderOptionsWindow::edTrackLanguage() const
     return d->ui.edTrackLanguage;
 }
 
-void EncoderOptionsWindow::cbBitrateChange()
+void EncoderOptionsWindow::storeBitrate()
 {
     Preferences().setBitrateIndex(d->ui.cbBitrate->currentIndex());
 }
 
-void EncoderOptionsWindow::cbFrequencyChange()
+void EncoderOptionsWindow::storeSamplingRate()
 {
     Preferences().setSamplingRateIndex(d->ui.cbFrequency->currentIndex());
 }
 
-void EncoderOptionsWindow::cbOpusFrequencyChange()
+void EncoderOptionsWindow::storeOpusSamplingRate()
 {
     Preferences().setOpusSamplingRateIndex(d->ui.cbOpusFrequency->currentIndex());
 }
 
-void EncoderOptionsWindow::cbChannelsChange()
+void EncoderOptionsWindow::storeChannels()
 {
     Preferences().setChannelIndex(d->ui.cbChannels->currentIndex());
 }
 
-void EncoderOptionsWindow::spDecibelsChange()
+void EncoderOptionsWindow::storeVolumeBoost()
 {
     Preferences().setVolumeBoost(d->ui.spDecibels->value());
 }
 
-void EncoderOptionsWindow::cbxLoudnessClick()
+void EncoderOptionsWindow::storeEvenLoudness()
 {
     Preferences().setEvenLoudness(d->ui.cbxLoudness->isChecked());
 }
 
-void EncoderOptionsWindow::cbxKeepTagsClick()
+void EncoderOptionsWindow::storeKeepTags()
 {
     Preferences().setKeepTags(d->ui.cbxKeepTags->isChecked());
 }
 
-void EncoderOptionsWindow::cbAudioTrackChange()
+void EncoderOptionsWindow::storeAudioTrack()
 {
     Preferences().setAudioTrack(audioTrack());
     updateEnabled();
 }
 
-void EncoderOptionsWindow::edTrackLanguageChange()
+void EncoderOptionsWindow::storeTrackLanguage()
 {
     Preferences().setTrackLanguage(trackLanguage());
-}
-
-void EncoderOptionsWindow::btnOKClick()
-{
-    accept();
 }

@@ -1,9 +1,8 @@
-#include "settings/settingswindow.h"
+#include "settings/windows/settingswindow.h"
 
-#include "common/functions.h"
 #include "language/language.h"
-#include "settings/preferences.h"
-#include "settings/relabel.h"
+#include "settings/store/preferences.h"
+#include "settings/windows/relabel.h"
 #include "ui_settingswindow.h"
 #include "widgets/windowhelpers.h"
 
@@ -51,15 +50,15 @@ SettingsWindow::SettingsWindow(QWidget *parent)
     connect(d->ui.cbxSkipConverted, &QCheckBox::toggled, this,
             GuardedHandler(this, &SettingsWindow::storeSkipConverted));
     connect(d->ui.cbxKeepFolders, &QCheckBox::toggled, this, GuardedHandler(this, &SettingsWindow::storeKeepFolders));
-    connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &SettingsWindow::cbLangChange));
+    connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &SettingsWindow::switchLanguage));
     connect(d->ui.cbLang->lineEdit(), &QLineEdit::textEdited, this,
-            GuardedHandler(this, &SettingsWindow::cbLangChange));
-    connect(d->ui.btnOK, &QPushButton::clicked, this, GuardedHandler(this, &SettingsWindow::btnOKClick));
+            GuardedHandler(this, &SettingsWindow::switchLanguage));
+    connect(d->ui.btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 SettingsWindow::~SettingsWindow() = default;
 
-void SettingsWindow::FormCreate()
+void SettingsWindow::loadStoredChoices()
 {
     // Adding the first item to a list makes it the current one; the text
     // shown stays what it was.
@@ -77,7 +76,7 @@ void SettingsWindow::FormCreate()
     d->setLanguageText(preferences.language());
     if (d->ui.cbLang->currentText().isEmpty())
         d->setLanguageText(QStringLiteral("English"));
-    cbLangChange();
+    switchLanguage();
 }
 
 void SettingsWindow::showOnGeneralPage()
@@ -122,12 +121,12 @@ QCheckBox *SettingsWindow::cbxKeepFolders() const
     return d->ui.cbxKeepFolders;
 }
 
-QCheckBox *SettingsWindow::CheckBox1() const
+QCheckBox *SettingsWindow::playSoundBox() const
 {
     return d->ui.CheckBox1;
 }
 
-QCheckBox *SettingsWindow::CheckBox2() const
+QCheckBox *SettingsWindow::shutdownBox() const
 {
     return d->ui.CheckBox2;
 }
@@ -152,7 +151,7 @@ QComboBox *SettingsWindow::cbLang() const
     return d->ui.cbLang;
 }
 
-QTabWidget *SettingsWindow::PageControl1() const
+QTabWidget *SettingsWindow::pages() const
 {
     return d->ui.PageControl1;
 }
@@ -187,7 +186,7 @@ void SettingsWindow::storeSimultaneous()
     Preferences().setSimultaneousConversions(d->ui.seSimultaneous->value());
 }
 
-void SettingsWindow::cbLangChange()
+void SettingsWindow::switchLanguage()
 {
     const QString name = d->ui.cbLang->currentText();
     Preferences().setLanguage(name);
@@ -196,9 +195,4 @@ void SettingsWindow::cbLangChange()
     d->ui.lblSimultaneous->setText(
         LanguageText(QStringLiteral("sSettings1"), QStringLiteral("Simultaneous conversions:")));
     SetLanguage();
-}
-
-void SettingsWindow::btnOKClick()
-{
-    accept();
 }

@@ -1,4 +1,4 @@
-#include "settings/relabel.h"
+#include "settings/windows/relabel.h"
 
 #include "language/language.h"
 #include "widgets/accessiblenames.h"

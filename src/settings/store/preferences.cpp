@@ -1,8 +1,8 @@
-#include "settings/preferences.h"
+#include "settings/store/preferences.h"
 
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 
-#include "common/functions.h"
+#include "common/localfiles.h"
 
 #include <QFileInfo>
 
@@ -12,19 +12,19 @@ namespace {
 QString text(const char *name, const QString &absent)
 {
     const QString key = QLatin1String(name);
-    return RegValueExists(key) ? RegReadString(key) : absent;
+    return SettingsStore::contains(key) ? SettingsStore::readString(key) : absent;
 }
 
 int number(const char *name, int absent)
 {
     const QString key = QLatin1String(name);
-    return RegValueExists(key) ? RegReadInteger(key) : absent;
+    return SettingsStore::contains(key) ? SettingsStore::readInteger(key) : absent;
 }
 
 bool yesNo(const char *name, bool absent)
 {
     const QString key = QLatin1String(name);
-    return RegValueExists(key) ? RegReadBool(key) : absent;
+    return SettingsStore::contains(key) ? SettingsStore::readBool(key) : absent;
 }
 
 } // namespace
@@ -36,7 +36,7 @@ QString Preferences::outputFolder() const
 
 void Preferences::setOutputFolder(const QString &folder)
 {
-    RegWriteString(QStringLiteral("edOutputDir"), folder);
+    SettingsStore::writeString(QStringLiteral("edOutputDir"), folder);
 }
 
 QString Preferences::startingOutputFolder() const
@@ -44,7 +44,7 @@ QString Preferences::startingOutputFolder() const
     const QString stored = outputFolder();
     if (!stored.isEmpty() && QFileInfo(stored).isDir())
         return stored;
-    return GetSpecialFolder() + QStringLiteral("Audiolyth/");
+    return DocumentsFolder() + QStringLiteral("Audiolyth/");
 }
 
 bool Preferences::saveBesideVideo() const
@@ -54,7 +54,7 @@ bool Preferences::saveBesideVideo() const
 
 void Preferences::setSaveBesideVideo(bool beside)
 {
-    RegWriteBool(QStringLiteral("cbxBesideVideo"), beside);
+    SettingsStore::writeBool(QStringLiteral("cbxBesideVideo"), beside);
 }
 
 int Preferences::bitrateIndex() const
@@ -64,7 +64,7 @@ int Preferences::bitrateIndex() const
 
 void Preferences::setBitrateIndex(int index)
 {
-    RegWriteInteger(QStringLiteral("cbBitrate"), index);
+    SettingsStore::writeInteger(QStringLiteral("cbBitrate"), index);
 }
 
 int Preferences::samplingRateIndex() const
@@ -74,7 +74,7 @@ int Preferences::samplingRateIndex() const
 
 void Preferences::setSamplingRateIndex(int index)
 {
-    RegWriteInteger(QStringLiteral("cbFrequency"), index);
+    SettingsStore::writeInteger(QStringLiteral("cbFrequency"), index);
 }
 
 int Preferences::opusSamplingRateIndex() const
@@ -84,7 +84,7 @@ int Preferences::opusSamplingRateIndex() const
 
 void Preferences::setOpusSamplingRateIndex(int index)
 {
-    RegWriteInteger(QStringLiteral("cbOpusFrequency"), index);
+    SettingsStore::writeInteger(QStringLiteral("cbOpusFrequency"), index);
 }
 
 int Preferences::channelIndex() const
@@ -94,7 +94,7 @@ int Preferences::channelIndex() const
 
 void Preferences::setChannelIndex(int index)
 {
-    RegWriteInteger(QStringLiteral("cbChannels"), index);
+    SettingsStore::writeInteger(QStringLiteral("cbChannels"), index);
 }
 
 int Preferences::volumeBoost() const
@@ -104,7 +104,7 @@ int Preferences::volumeBoost() const
 
 void Preferences::setVolumeBoost(int decibels)
 {
-    RegWriteInteger(QStringLiteral("spDecibels"), decibels);
+    SettingsStore::writeInteger(QStringLiteral("spDecibels"), decibels);
 }
 
 bool Preferences::evenLoudness() const
@@ -114,7 +114,7 @@ bool Preferences::evenLoudness() const
 
 void Preferences::setEvenLoudness(bool even)
 {
-    RegWriteBool(QStringLiteral("cbxLoudness"), even);
+    SettingsStore::writeBool(QStringLiteral("cbxLoudness"), even);
 }
 
 bool Preferences::keepTags() const
@@ -124,7 +124,7 @@ bool Preferences::keepTags() const
 
 void Preferences::setKeepTags(bool keep)
 {
-    RegWriteBool(QStringLiteral("cbxKeepTags"), keep);
+    SettingsStore::writeBool(QStringLiteral("cbxKeepTags"), keep);
 }
 
 int Preferences::audioTrack() const
@@ -134,7 +134,7 @@ int Preferences::audioTrack() const
 
 void Preferences::setAudioTrack(int choice)
 {
-    RegWriteInteger(QStringLiteral("cbAudioTrack"), choice);
+    SettingsStore::writeInteger(QStringLiteral("cbAudioTrack"), choice);
 }
 
 QString Preferences::trackLanguage() const
@@ -144,7 +144,7 @@ QString Preferences::trackLanguage() const
 
 void Preferences::setTrackLanguage(const QString &code)
 {
-    RegWriteString(QStringLiteral("edTrackLanguage"), code);
+    SettingsStore::writeString(QStringLiteral("edTrackLanguage"), code);
 }
 
 bool Preferences::playSoundWhenDone() const
@@ -154,7 +154,7 @@ bool Preferences::playSoundWhenDone() const
 
 void Preferences::setPlaySoundWhenDone(bool play)
 {
-    RegWriteBool(QStringLiteral("CheckBox1"), play);
+    SettingsStore::writeBool(QStringLiteral("CheckBox1"), play);
 }
 
 bool Preferences::shutdownWhenDone() const
@@ -164,7 +164,7 @@ bool Preferences::shutdownWhenDone() const
 
 void Preferences::setShutdownWhenDone(bool shutdown)
 {
-    RegWriteBool(QStringLiteral("CheckBox2"), shutdown);
+    SettingsStore::writeBool(QStringLiteral("CheckBox2"), shutdown);
 }
 
 bool Preferences::notifyOnNewVersion() const
@@ -174,7 +174,7 @@ bool Preferences::notifyOnNewVersion() const
 
 void Preferences::setNotifyOnNewVersion(bool notify)
 {
-    RegWriteBool(QStringLiteral("cbxNotifyOnNewVersion"), notify);
+    SettingsStore::writeBool(QStringLiteral("cbxNotifyOnNewVersion"), notify);
 }
 
 bool Preferences::skipConverted() const
@@ -184,7 +184,7 @@ bool Preferences::skipConverted() const
 
 void Preferences::setSkipConverted(bool skip)
 {
-    RegWriteBool(QStringLiteral("cbxSkipConverted"), skip);
+    SettingsStore::writeBool(QStringLiteral("cbxSkipConverted"), skip);
 }
 
 bool Preferences::keepFolders() const
@@ -194,7 +194,7 @@ bool Preferences::keepFolders() const
 
 void Preferences::setKeepFolders(bool keep)
 {
-    RegWriteBool(QStringLiteral("cbxKeepFolders"), keep);
+    SettingsStore::writeBool(QStringLiteral("cbxKeepFolders"), keep);
 }
 
 int Preferences::simultaneousConversions() const
@@ -204,7 +204,7 @@ int Preferences::simultaneousConversions() const
 
 void Preferences::setSimultaneousConversions(int count)
 {
-    RegWriteInteger(QStringLiteral("seSimultaneous"), count);
+    SettingsStore::writeInteger(QStringLiteral("seSimultaneous"), count);
 }
 
 QString Preferences::language() const
@@ -214,7 +214,7 @@ QString Preferences::language() const
 
 void Preferences::setLanguage(const QString &name)
 {
-    RegWriteString(QStringLiteral("cbLang"), name);
+    SettingsStore::writeString(QStringLiteral("cbLang"), name);
 }
 
 QString Preferences::lastUpdateCheck() const
@@ -224,10 +224,10 @@ QString Preferences::lastUpdateCheck() const
 
 void Preferences::setLastUpdateCheck(const QString &time)
 {
-    RegWriteString(QStringLiteral("LastUpdateCheck"), time);
+    SettingsStore::writeString(QStringLiteral("LastUpdateCheck"), time);
 }
 
 QString Preferences::location()
 {
-    return SettingsStoreLocation();
+    return SettingsStore::location();
 }

@@ -1,4 +1,4 @@
-#include "settings/settingsstore.h"
+#include "settings/store/settingsstore.h"
 
 #include "common/handlererror.h"
 #include "system/conventions.h"
@@ -16,7 +16,7 @@
 // no types: "cbBitrate=4" and a text "4" look the same and both read back as
 // the text "4". There, a value that reads back as a whole number ("-1", "12")
 // is a number; every other text is a text. So that a text such as "12" stays a
-// text, RegWriteString writes a text that would read as a whole number in
+// text, writeString writes a text that would read as a whole number in
 // QSettings' byte-array form ("cbLang=@ByteArray(12)"), which reads back as
 // text and never as a number. All other texts are written as they are.
 
@@ -96,13 +96,13 @@ int readNumber(const QString &name, int absentResult)
 
 } // namespace
 
-bool RegValueExists(const QString &name)
+bool SettingsStore::contains(const QString &name)
 {
     Store store;
     return store.settings.contains(name);
 }
 
-QString RegReadString(const QString &name)
+QString SettingsStore::readString(const QString &name)
 {
     Store store;
     const QVariant value = store.settings.value(name);
@@ -119,12 +119,12 @@ QString RegReadString(const QString &name)
     return text;
 }
 
-int RegReadInteger(const QString &name)
+int SettingsStore::readInteger(const QString &name)
 {
     return readNumber(name, 1);
 }
 
-bool RegReadBool(const QString &name)
+bool SettingsStore::readBool(const QString &name)
 {
     return readNumber(name, 0) != 0;
 }
@@ -133,7 +133,7 @@ bool RegReadBool(const QString &name)
 // written) is dropped without a word, as a read of an unreachable store gives
 // the default.
 
-void RegWriteString(const QString &name, const QString &value)
+void SettingsStore::writeString(const QString &name, const QString &value)
 {
     Store store;
     if (!StoreKeepsTypes && isWholeNumberText(value))
@@ -142,18 +142,18 @@ void RegWriteString(const QString &name, const QString &value)
         store.settings.setValue(name, value);
 }
 
-void RegWriteInteger(const QString &name, int value)
+void SettingsStore::writeInteger(const QString &name, int value)
 {
     Store store;
     store.settings.setValue(name, value);
 }
 
-void RegWriteBool(const QString &name, bool value)
+void SettingsStore::writeBool(const QString &name, bool value)
 {
-    RegWriteInteger(name, value ? 1 : 0);
+    writeInteger(name, value ? 1 : 0);
 }
 
-QString SettingsStoreLocation()
+QString SettingsStore::location()
 {
     return Store().settings.fileName();
 }

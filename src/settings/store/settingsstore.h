@@ -14,20 +14,24 @@
 // yes/no from a value that is not a whole number throws HandlerError with
 // "Invalid data type for '<name>'".
 //
-// Callers ask RegValueExists first and read only when it answers yes. The
+// Callers ask contains() first and read only when it answers yes. The
 // program's values and their defaults are named in one place, Preferences
 // (preferences.h), which is the one caller outside the tests.
 
 #include <QString>
 
-bool RegValueExists(const QString &name);
-QString RegReadString(const QString &name); // empty when absent
-int RegReadInteger(const QString &name);    // 1 when absent
-bool RegReadBool(const QString &name);      // false when absent
-void RegWriteString(const QString &name, const QString &value);
-void RegWriteInteger(const QString &name, int value);
-void RegWriteBool(const QString &name, bool value);
+namespace SettingsStore {
+
+bool contains(const QString &name);
+QString readString(const QString &name); // empty when absent
+int readInteger(const QString &name);    // 1 when absent
+bool readBool(const QString &name);      // false when absent
+void writeString(const QString &name, const QString &value);
+void writeInteger(const QString &name, int value);
+void writeBool(const QString &name, bool value);
 
 // Where the store lives, as the user would look for it: the file's full path,
 // or the registry key on Windows.
-QString SettingsStoreLocation();
+QString location();
+
+} // namespace SettingsStore
