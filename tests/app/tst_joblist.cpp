@@ -366,7 +366,8 @@ private slots:
         for (const QString &path : std::as_const(names))
             QVERIFY(TestSupport::WriteFileAt(path, "video"));
         const auto url = [](const QString &path) {
-            return QUrl::fromEncoded("file://" + Platform::EncodeFileName(path).toPercentEncoding("/"));
+            const QByteArray encoded = "file://" + Platform::EncodeFileName(path).toPercentEncoding("/");
+            return QUrl::fromEncoded(encoded);
         };
         const QString single = names.first();
         for (int pass = 0; pass < 2; ++pass)
