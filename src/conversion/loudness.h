@@ -22,7 +22,6 @@
 //   }
 
 #include "conversion/encodercommand.h"
-#include "conversion/runhost.h"
 
 #include <QList>
 #include <QString>

@@ -3,31 +3,9 @@
 // What the conversion run needs of the window that hosts it. The main window
 // implements it; tests implement it with plain data.
 
+#include "conversion/encodersettings.h"
+
 #include <QString>
-
-// Which sound track of a video is converted; the stored values.
-constexpr int kDefaultTrack = 0;  // the one the encoder takes by itself
-constexpr int kAllTracks = 1;     // one output per track
-constexpr int kLanguageTrack = 2; // the first tagged with a language, else the default one
-
-// The encoder settings, read from the windows afresh when each file starts.
-struct EncoderSettings
-{
-    int codecIndex = 0;        // 0..10: MP3, MP2, WAV, WMA, OGG, FLAC, AC3, AAC, Original, OPUS, M4A
-    int bitrateIndex = 4;      // 0..8, -1 when nothing is selected
-    int samplingRateIndex = 2; // 0..2, -1 when nothing is selected
-    // Opus takes rates of its own: 0..4 (8, 12, 16, 24, 48 kHz), -1 when
-    // nothing is selected; the other codecs use samplingRateIndex.
-    int opusSamplingRateIndex = 4;
-    int channelIndex = 1;      // 0..1, -1 when nothing is selected
-    int volumeBoost = 5;       // decibels, 0..50
-    bool evenLoudness = false; // EBU R128 loudness normalisation instead of the boost
-    // The video's tags, the track's language and title, and its cover where
-    // the format holds one, carried into the output.
-    bool keepTags = false;
-    int trackChoice = kDefaultTrack;
-    QString trackLanguage; // an ISO 639 code ("deu"), for kLanguageTrack
-};
 
 // Progress in whole seconds of media: of one file for its encoder, of the
 // whole batch for the run's host.
