@@ -9,6 +9,7 @@
 #include "settings/encoderoptionswindow.h"
 #include "settings/settingswindow.h"
 #include "system/endrequests.h"
+#include "system/filenames.h"
 #include "update/updatewindow.h"
 #include "widgets/windowhelpers.h"
 
@@ -127,13 +128,10 @@ void EndProgramOnRequest(MainWindow &mainWindow)
 
 int RunApplication(int &argc, char **argv)
 {
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i)
-        rawArguments << QString::fromLocal8Bit(argv[i]);
     // Help and version need no window, nor a display to open one on. Only
     // when Qt's own options are among the arguments do they wait for the
     // application object, which takes those out.
-    const CommandLine early = ParseCommandLine(rawArguments);
+    const CommandLine early = ParseCommandLine(Platform::ProgramArguments(argc, argv));
     if (early.action == CommandLine::Action::ShowHelp || early.action == CommandLine::Action::ShowVersion) {
         QCoreApplication core(argc, argv); // for the program folder in the help
         printedInformation(early);
@@ -143,8 +141,10 @@ int RunApplication(int &argc, char **argv)
     TApplication app(argc, argv);
     TApplication::setApplicationName(ApplicationTitle());
     TApplication::setDesktopFileName(QStringLiteral(AUDIOLYTH_APP_ID));
-    // Qt's own options (-platform, -style, ...) are gone from arguments() now.
-    const CommandLine line = ParseCommandLine(TApplication::arguments());
+    // Qt's own options (-platform, -style, ...) are gone from argv now. The
+    // names are read as the system gave them: Qt's arguments() loses bytes
+    // of no character.
+    const CommandLine line = ParseCommandLine(Platform::ProgramArguments(argc, argv));
     if (printedInformation(line))
         return 0;
     if (line.action == CommandLine::Action::Fail) {

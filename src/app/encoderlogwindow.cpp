@@ -1,5 +1,6 @@
 #include "app/encoderlogwindow.h"
 
+#include "common/filenames.h"
 #include "conversion/encodercommand.h"
 #include "language/language.h"
 
@@ -49,7 +50,7 @@ EncoderLogWindow::EncoderLogWindow(const QString &logPath, const QString &source
     setObjectName(QStringLiteral("FrmEncoderLog"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QString caption = LanguageText(QStringLiteral("sCaptionEncoderLog"), QStringLiteral("Encoder log"));
-    setWindowTitle(caption + QStringLiteral(" - ") + QFileInfo(sourcePath).fileName());
+    setWindowTitle(caption + QStringLiteral(" - ") + ShownText(QFileInfo(sourcePath).fileName()));
     m_text->setAccessibleName(caption);
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -1,6 +1,7 @@
 #include "app/joblist.h"
 
 #include "app/filetypeicon.h"
+#include "common/filenames.h"
 #include "common/functions.h"
 #include "language/language.h"
 
@@ -8,6 +9,20 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+
+namespace {
+// Where a row keeps its path, which the first column shows escaped (ShownText).
+const int kPathRole = Qt::UserRole;
+// Where a row keeps the path of its failed conversion's log.
+const int kKeptLogRole = Qt::UserRole + 1;
+// Where a row keeps its JobFile::subfolder.
+const int kSubfolderRole = Qt::UserRole + 2;
+
+QString pathOf(const QTreeWidgetItem *row)
+{
+    return row->data(0, kPathRole).toString();
+}
+} // namespace
 
 ListedPaths::ListedPaths(QTreeWidget *list)
     : m_list(list)
@@ -46,13 +61,13 @@ void ListedPaths::addRows(int first, int last)
 {
     m_keys.reserve(m_keys.size() + last - first + 1);
     for (int row = first; row <= last; ++row)
-        m_keys.insert(FileSystemPathKey(m_list->topLevelItem(row)->text(0)));
+        m_keys.insert(FileSystemPathKey(pathOf(m_list->topLevelItem(row))));
 }
 
 void ListedPaths::dropRows(int first, int last)
 {
     for (int row = first; row <= last; ++row)
-        m_keys.remove(FileSystemPathKey(m_list->topLevelItem(row)->text(0)));
+        m_keys.remove(FileSystemPathKey(pathOf(m_list->topLevelItem(row))));
 }
 
 void ListedPaths::rebuild()
@@ -62,11 +77,6 @@ void ListedPaths::rebuild()
 }
 
 namespace {
-// Where a row keeps the path of its failed conversion's log.
-const int kKeptLogRole = Qt::UserRole + 1;
-// Where a row keeps its JobFile::subfolder.
-const int kSubfolderRole = Qt::UserRole + 2;
-
 // A row of the list. A screen reader reads its first cell: that gives the
 // whole row, "file, size, status", so that moving through the list tells each
 // row's state. Made from the cells when asked, so it always matches them.
@@ -110,7 +120,9 @@ void JobList::add(const QList<JobFile> &files)
         auto row = new JobRow;
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         row->setIcon(0, FileTypeIcon(file.path));
-        row->setText(0, file.path);
+        // The path is kept as it is and shown so that no byte of it is lost.
+        row->setData(0, kPathRole, file.path);
+        row->setText(0, ShownText(file.path));
         row->setText(1, FormatFileSize(file.size));
         row->setText(2, ready);
         if (!file.subfolder.isEmpty())
@@ -158,7 +170,7 @@ int JobList::count() const
 QString JobList::path(int row) const
 {
     const QTreeWidgetItem *item = m_list->topLevelItem(row);
-    return item ? item->text(0) : QString();
+    return item ? pathOf(item) : QString();
 }
 
 void JobList::setStatus(int row, const QString &status)

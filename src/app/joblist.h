@@ -22,10 +22,11 @@ struct JobFile
     QString subfolder;
 };
 
-// The paths in the first column of a list control's top-level rows, as the
-// file system compares them: answers the duplicate rule without a scan of the
-// rows. It follows the control's model, so it stays in step however rows are
-// inserted, taken or cleared. It must be gone before the list control goes.
+// The paths of a list control's top-level rows (JobList keeps them with the
+// first column, which shows them escaped), as the file system compares them:
+// answers the duplicate rule without a scan of the rows. It follows the
+// control's model, so it stays in step however rows are inserted, taken or
+// cleared. It must be gone before the list control goes.
 class ListedPaths : public QObject
 {
 public:
@@ -44,7 +45,8 @@ private:
 };
 
 // The rows of the Job list, shown by a list control: one per video, with its
-// path, its size and its status, and the log kept when its conversion failed.
+// path (shown escaped, ShownText, and kept as it is), its size and its
+// status, and the log kept when its conversion failed.
 // A row also keeps, unseen, the folder its output goes into when the folders
 // of added folders are kept.
 // Rows enter only through add(), under the duplicate rule; a row's kept log is

@@ -6,6 +6,7 @@
 #include "app/outputfolder.h"
 #include "app/videofiles.h"
 #include "buildconfig.h"
+#include "common/filenames.h"
 #include "common/functions.h"
 #include "common/handlererror.h"
 #include "common/videosearch.h"
@@ -325,10 +326,8 @@ void MainWindow::AddPaths(const QStringList &paths)
     // Each file is looked at once: the look that tells files from folders
     // also gives the size.
     QList<JobFile> files;
-    for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Left, search)) {
-        const QString path = dropped.file.absoluteFilePath();
-        files.append({path, GetFileSize64(dropped.file), KeptSubfolder(dropped.addedFolder, path)});
-    }
+    for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Left, search))
+        files.append({dropped.path, dropped.size, KeptSubfolder(dropped.addedFolder, dropped.path)});
     m_jobs->add(files);
 }
 
@@ -398,7 +397,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     const auto urls = event->mimeData()->urls();
     for (const QUrl &url : urls) {
         if (url.isLocalFile())
-            paths << url.toLocalFile();
+            paths << LocalPathOfUrl(url);
     }
     if (paths.isEmpty())
         return;

@@ -1,10 +1,10 @@
 #include "app/singleinstance.h"
 
 #include "app/joblist.h"
+#include "common/filenames.h"
 #include "common/functions.h"
 
 #include <QDataStream>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -77,7 +77,7 @@ bool SingleInstance::handOver(const QStringList &paths)
         return false;
     QStringList absolute;
     for (const QString &path : paths)
-        absolute << QDir::current().absoluteFilePath(path);
+        absolute << AbsolutePath(path);
     QDataStream out(&socket);
     out.setVersion(kStreamVersion);
     // An instance listens there: even if it is too busy to answer in time,

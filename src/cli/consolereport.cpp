@@ -1,5 +1,6 @@
 #include "cli/consolereport.h"
 
+#include "common/filenames.h"
 #include "language/language.h"
 
 ConsoleReport::ConsoleReport(bool liveLine, bool quiet, Writer write)
@@ -21,16 +22,16 @@ void ConsoleReport::fileEnded(const QString &path, const QString &status, bool f
 {
     if (m_quiet && !failed)
         return;
-    QString text = path + QStringLiteral(": ") + status;
+    QString text = ShownText(path) + QStringLiteral(": ") + ShownText(status);
     if (!keptLog.isEmpty())
         text += QStringLiteral("\n  ")
-            + LanguageText(QStringLiteral("sCliLog"), QStringLiteral("encoder log: %1")).arg(keptLog);
+            + LanguageText(QStringLiteral("sCliLog"), QStringLiteral("encoder log: %1")).arg(ShownText(keptLog));
     writeLine(text);
 }
 
 void ConsoleReport::message(const QString &text)
 {
-    writeLine(text);
+    writeLine(ShownText(text));
 }
 
 void ConsoleReport::summary(int converted, int failed, int skipped)

@@ -4,6 +4,8 @@
 // one live line that the batch line rewrites in place, and above it a line
 // for every file as it ends. Elsewhere (a file, a pipe): only the lines of
 // the files, with no control characters. Quiet: only the files that failed.
+// Names and texts from elsewhere (a status quotes the encoder) are written
+// escaped (ShownText): a name cannot move the cursor or retitle the terminal.
 
 #include <QByteArray>
 #include <QString>

@@ -4,6 +4,7 @@
 #include "cli/consolereport.h"
 #include "cli/convertoptions.h"
 #include "cli/usage.h"
+#include "common/filenames.h"
 #include "common/handlererror.h"
 #include "common/videosearch.h"
 #include "conversion/conversionrun.h"
@@ -11,10 +12,11 @@
 #include "language/language.h"
 #include "settings/preferences.h"
 #include "system/endrequests.h"
+#include "system/filenames.h"
+#include "system/files.h"
 #include "system/terminal.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QSet>
 
@@ -63,13 +65,13 @@ ConsoleChoices choicesOf(const ConvertOptions &options)
     settings.evenLoudness = options.evenLoudness || (!options.volumeBoost && stored.evenLoudness());
     choices.besideVideo = options.besideVideo || (!options.outputFolder && stored.saveBesideVideo());
     if (options.outputFolder)
-        choices.outputFolder = QDir(*options.outputFolder).absolutePath();
+        choices.outputFolder = AbsolutePath(*options.outputFolder);
     else if (!choices.besideVideo)
         choices.outputFolder = stored.startingOutputFolder();
     // The folder is made as the window makes its own; where that fails, the
     // run says that it does not exist.
     if (!choices.besideVideo)
-        QDir().mkpath(choices.outputFolder);
+        Platform::MakeFolders(choices.outputFolder);
     choices.skipConverted = options.skipConverted || stored.skipConverted();
     choices.keepFolders = options.keepFolders || stored.keepFolders();
     choices.keepAwake = options.keepAwake;
@@ -100,13 +102,12 @@ BatchFiles filesOf(const QStringList &paths, bool keepFolders)
     QSet<QString> seen;
     const FolderSearch search = keepFolders ? FolderSearch::WholeTree : FolderSearch::TopOnly;
     for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Kept, search)) {
-        const QString path = dropped.file.absoluteFilePath();
-        const QString key = FileSystemPathKey(QDir::cleanPath(path));
+        const QString key = FileSystemPathKey(dropped.path);
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        files.paths << path;
-        files.subfolders << KeptSubfolder(dropped.addedFolder, path);
+        files.paths << dropped.path;
+        files.subfolders << KeptSubfolder(dropped.addedFolder, dropped.path);
     }
     return files;
 }
@@ -206,7 +207,9 @@ int RunConvertCommand(int &argc, char **argv)
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Audiolyth"));
     useStoredLanguage();
-    const ConvertOptions options = ParseConvertOptions(QCoreApplication::arguments(), MostSimultaneousConversions());
+    // The names as the system gave them: Qt's own list loses bytes of no character.
+    const ConvertOptions options =
+        ParseConvertOptions(Platform::ProgramArguments(argc, argv), MostSimultaneousConversions());
     switch (options.action) {
     case ConvertOptions::Action::ShowHelp:
         writeOut(stdout, HelpText());

@@ -2,6 +2,7 @@
 
 #include "buildconfig.h"
 #include "cli/convertoptions.h"
+#include "common/filenames.h"
 #include "common/functions.h"
 #include "language/language.h"
 #include "settings/preferences.h"
@@ -89,6 +90,8 @@ QString UsageHint()
 
 void PrintUsageError(const QString &reason)
 {
-    const QString text = QStringLiteral("audiolyth: ") + reason + QLatin1Char('\n') + UsageHint() + QLatin1Char('\n');
+    // The reason may quote what was typed, which may hold any bytes.
+    const QString text =
+        QStringLiteral("audiolyth: ") + ShownText(reason) + QLatin1Char('\n') + UsageHint() + QLatin1Char('\n');
     std::fputs(text.toLocal8Bit().constData(), stderr);
 }

@@ -2,6 +2,7 @@
 
 #include "buildconfig.h"
 #include "system/conventions.h"
+#include "system/filenames.h"
 #include "system/files.h"
 
 #include <QCoreApplication>
@@ -68,14 +69,10 @@ qint64 GetFileSize64(const QString &path)
 {
     if (path.isEmpty())
         return -1;
-    return GetFileSize64(QFileInfo(path));
-}
-
-qint64 GetFileSize64(const QFileInfo &file)
-{
-    if (!file.exists())
+    const Platform::FileStamp file = Platform::StampOfFile(path);
+    if (!file.exists)
         return -1;
-    return file.isDir() ? 0 : file.size();
+    return file.isFolder ? 0 : file.size;
 }
 
 QString FileNameWithoutExt(const QString &path)
@@ -90,7 +87,7 @@ QString FileNameWithoutExt(const QString &path)
 
 int FileNameBytes(const QString &name)
 {
-    return int(QFile::encodeName(name).size());
+    return int(Platform::EncodeFileName(name).size());
 }
 
 QString NameCutToBytes(const QString &name, int bytes)

@@ -8,8 +8,6 @@
 
 #include <functional>
 
-class QFileInfo;
-
 // path with a '/' at its end, added when missing.
 QString WithTrailingSlash(const QString &path);
 
@@ -23,8 +21,6 @@ void SetProgramFolder(const QString &folder);
 // Size in bytes of the file or folder entry at path (0 for a folder), -1 when
 // there is none. A link is measured by what it points to (-1 when that is gone).
 qint64 GetFileSize64(const QString &path);
-// The same for a file already looked at: no second look when it has been.
-qint64 GetFileSize64(const QFileInfo &file);
 
 // The file-name part of path without its extension (from the last dot).
 QString FileNameWithoutExt(const QString &path);

@@ -1,10 +1,17 @@
 #include "common/videosearch.h"
 
+#include "common/filenames.h"
+#include "common/functions.h"
 #include "common/videoextensions.h"
 #include "system/conventions.h"
+#include "system/files.h"
 
+#include <QCollator>
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 QStringList VideoFileExtensions()
 {
@@ -19,28 +26,6 @@ bool IsVideoFileName(const QString &fileName)
     const QString name = QFileInfo(fileName).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && VideoFileExtensions().contains(name.mid(dot + 1).toLower());
-}
-
-namespace {
-QFileInfoList videoEntriesOf(const QString &folder)
-{
-    QFileInfoList videos;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    for (const QFileInfo &entry : entries) {
-        if (IsVideoFileName(entry.fileName()))
-            videos << entry;
-    }
-    return videos;
-}
-} // namespace
-
-QStringList VideoFilesInFolder(const QString &folder)
-{
-    QStringList files;
-    for (const QFileInfo &entry : videoEntriesOf(folder))
-        files << entry.absoluteFilePath();
-    return files;
 }
 
 QString FileSystemPathKey(const QString &path)
@@ -63,27 +48,55 @@ QStringList UniquePaths(const QStringList &paths)
 }
 
 namespace {
-// The folders directly inside folder that a search of the whole tree enters,
-// in name order: hidden ones are left out as the file manager leaves them
-// out, and links to folders, which may lead back up the tree.
-QFileInfoList subfoldersOf(const QString &folder)
+// The entries of a folder in name order, as the file manager sorts them: by
+// the user's language, letter case aside; names it takes for equal keep the
+// order of their characters, so that every search lists them alike.
+void sortByName(QList<Platform::FolderEntry> &entries)
 {
-    QFileInfoList subfolders;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                             QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    for (const QFileInfo &entry : entries) {
-        if (!entry.isSymLink())
-            subfolders << entry;
-    }
-    return subfolders;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(entries.begin(), entries.end(),
+              [&collator](const Platform::FolderEntry &a, const Platform::FolderEntry &b) {
+                  const int order = collator.compare(a.name, b.name);
+                  return order != 0 ? order < 0 : a.name < b.name;
+              });
 }
 
-void addVideosOfTree(const QString &folder, const QString &addedFolder, QList<DroppedFile> &files)
+bool isHidden(const Platform::FolderEntry &entry)
 {
-    for (const QFileInfo &entry : videoEntriesOf(folder))
-        files.append({entry, addedFolder});
-    for (const QFileInfo &subfolder : subfoldersOf(folder))
-        addVideosOfTree(subfolder.absoluteFilePath(), addedFolder, files);
+    return entry.name.startsWith(QLatin1Char('.'));
+}
+
+// A video of a folder: a file, or an entry that could not be looked at, with
+// a video's name; the latter is listed for the run to report.
+bool isVideo(const Platform::FolderEntry &entry)
+{
+    return (entry.isFile || !entry.lookedAt) && IsVideoFileName(entry.name);
+}
+
+// The videos of folder and, with the whole tree, those of its subfolders but
+// for links to folders, which may lead back up the tree. A folder that cannot
+// be read stands for itself.
+void addVideosOf(const QString &folder, const QString &addedFolder, FolderSearch search, QList<DroppedFile> &files)
+{
+    std::optional<QList<Platform::FolderEntry>> entries = Platform::ReadFolder(folder);
+    if (!entries) {
+        files.append({folder, GetFileSize64(folder), addedFolder});
+        return;
+    }
+    entries->removeIf(isHidden);
+    sortByName(*entries);
+    const QString prefix = WithTrailingSlash(folder);
+    for (const Platform::FolderEntry &entry : std::as_const(*entries)) {
+        if (isVideo(entry))
+            files.append({prefix + entry.name, entry.size, addedFolder});
+    }
+    if (search != FolderSearch::WholeTree)
+        return;
+    for (const Platform::FolderEntry &entry : std::as_const(*entries)) {
+        if (entry.isFolder && !entry.isLink)
+            addVideosOf(prefix + entry.name, addedFolder, search, files);
+    }
 }
 } // namespace
 
@@ -91,18 +104,12 @@ QList<DroppedFile> VideosOfDrop(const QStringList &paths, MissingPaths missing, 
 {
     QList<DroppedFile> files;
     for (const QString &path : UniquePaths(paths)) {
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            const QString folder = info.absoluteFilePath();
-            if (search == FolderSearch::WholeTree) {
-                addVideosOfTree(folder, folder, files);
-                continue;
-            }
-            for (const QFileInfo &entry : videoEntriesOf(folder))
-                files.append({entry, folder});
-        } else if (info.isFile() || missing == MissingPaths::Kept) {
-            files.append({info, QString()});
-        }
+        const QString absolute = AbsolutePath(path);
+        const Platform::FileStamp entry = Platform::StampOfFile(absolute);
+        if (entry.isFolder)
+            addVideosOf(absolute, absolute, search, files);
+        else if (entry.isFile || missing == MissingPaths::Kept)
+            files.append({absolute, entry.exists ? entry.size : -1, QString()});
     }
     return files;
 }

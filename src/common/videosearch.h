@@ -2,9 +2,8 @@
 
 // Which files count as videos, and which files a drop of files and folders
 // brings: what the Job list takes from the desktop and what the command line
-// converts.
+// converts. Paths hold their names' bytes (system/filenames.h).
 
-#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,9 +12,6 @@
 QStringList VideoFileExtensions();
 // Whether the file name ends in one of those extensions, in any letter case.
 bool IsVideoFileName(const QString &fileName);
-// Full paths of the video files directly inside folder, in name order.
-QStringList VideoFilesInFolder(const QString &folder);
-
 // The text under which the file system tells paths apart: two paths name the
 // same file when their keys are equal. Letter case counts on Linux; Windows
 // and macOS ignore it.
@@ -34,14 +30,15 @@ enum class MissingPaths {
 // How far a folder of a drop is searched.
 enum class FolderSearch {
     TopOnly,   // the video files directly inside it
-    WholeTree, // and those of its subfolders at any depth, but for hidden ones and links to folders
+    WholeTree, // and those of its subfolders at any depth, but for links to folders
 };
 
 // A file that a drop brings, and the folder of the drop it was found in:
 // empty for a file named itself.
 struct DroppedFile
 {
-    QFileInfo file;
+    QString path;        // absolute
+    qint64 size = -1;    // GetFileSize64's: -1 when there is none, 0 for a folder
     QString addedFolder; // absolute, as named (not followed through links)
 };
 
@@ -50,6 +47,10 @@ struct DroppedFile
 // files inside it (searched as far as search says; with the whole tree, its
 // own videos first, then each subfolder's, in name order) and is listed once
 // however often it is named; a file stands for itself, whatever its name.
-// Relative paths count from the working folder. Each entry has been looked
-// at once (its size is known).
+// A search passes over hidden files and folders (names starting with '.', as
+// the file manager hides them: "._clip.mp4" beside a Mac's "clip.mp4"), but
+// never over a folder it cannot read: that folder stands for itself, for the
+// run to report, as does an entry with a video's name that cannot be looked
+// at. Relative paths count from the working folder. Each entry has been
+// looked at once (its size is known).
 QList<DroppedFile> VideosOfDrop(const QStringList &paths, MissingPaths missing, FolderSearch search);

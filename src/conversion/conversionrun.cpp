@@ -1,5 +1,6 @@
 #include "conversion/conversionrun.h"
 
+#include "common/filenames.h"
 #include "common/functions.h"
 #include "common/sound.h"
 #include "conversion/encodercommand.h"
@@ -7,10 +8,10 @@
 #include "conversion/outcome.h"
 #include "conversion/outputfile.h"
 #include "language/language.h"
+#include "system/filenames.h"
 #include "system/files.h"
 #include "system/poweroff.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -164,11 +165,11 @@ bool ConversionRun::start()
     }
     // A relative folder means the same folder to the check and to the
     // encoder, which runs in its own folder.
-    m_baseFolder = QDir::currentPath();
+    m_baseFolder = Platform::WorkingFolder();
     m_besideSource = m_host.saveBesideSource();
     m_skipConverted = m_host.skipConverted();
     const QString folderText = m_host.outputFolderText();
-    if (!m_besideSource && (folderText.isEmpty() || !QFileInfo(resolved(folderText)).isDir())) {
+    if (!m_besideSource && (folderText.isEmpty() || !Platform::StampOfFile(resolved(folderText)).isFolder)) {
         m_host.showWarning(
             LanguageText(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
         return false;
@@ -362,7 +363,7 @@ void ConversionRun::lengthsAnswered()
         // Skipped only when every output is this video's finished conversion.
         if (++job.checked < job.outputs.size()) {
             job.checking = true;
-            slot->outputLength.StartCountingPackets(job.outputs.at(job.checked).path);
+            slot->outputLength.StartCountingPackets(m_childNames.nameFor(job.outputs.at(job.checked).path));
             continue;
         }
         const int row = job.row;
@@ -424,7 +425,7 @@ QString ConversionRun::decideOutput(int row, const QString &sourcePath, const En
     // A kept folder is made before its letter case is asked about; where it
     // cannot be, the row fails as its temporary output cannot be made.
     if (!subfolder.isEmpty())
-        QDir().mkpath(resolved(folder));
+        Platform::MakeFolders(resolved(folder));
     const QString extension = OutputExtensionFor(settings, probedCodec);
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
@@ -447,7 +448,7 @@ bool ConversionRun::alreadyConverted(const Slot &slot)
 
 bool ConversionRun::besideUnwritable(const QString &outputPath) const
 {
-    return m_besideSource && !QFileInfo(QFileInfo(outputPath).absolutePath()).isWritable();
+    return m_besideSource && !Platform::FolderIsWritable(QFileInfo(outputPath).absolutePath());
 }
 
 // The row leaves the batch's estimate with this status.
@@ -534,7 +535,15 @@ bool ConversionRun::startRow(Slot &slot, int row)
     m_estimate->setStarted(row);
     m_host.setFailedLog(row, QString());
     const QString source = resolved(m_host.jobPath(row));
-    if (!QFileInfo(source).isFile()) {
+    const Platform::FileStamp sourceFile = Platform::StampOfFile(source);
+    // A folder is a row only where it could not be searched.
+    if (sourceFile.isFolder) {
+        failRow(
+            row,
+            LanguageText(QStringLiteral("sErrorFolderNotReadable"), QStringLiteral("Error: cannot read the folder")));
+        return false;
+    }
+    if (!sourceFile.isFile) {
         failRow(row, LanguageText(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
         return false;
     }
@@ -549,7 +558,8 @@ bool ConversionRun::startRow(Slot &slot, int row)
     if (KeepsOriginalSound(slot.job.settings) || NeedsStreams(slot.job.settings)) {
         // The output's name waits for the source's sound; the other slots go on meanwhile.
         slot.job.probing = true;
-        slot.probe.Start(NeedsStreams(slot.job.settings) ? StreamsProbeArguments(source) : SoundProbeArguments(source));
+        const QString name = m_childNames.nameFor(source);
+        slot.probe.Start(NeedsStreams(slot.job.settings) ? StreamsProbeArguments(name) : SoundProbeArguments(name));
         return true;
     }
     return startEncoder(slot);
@@ -598,8 +608,8 @@ bool ConversionRun::startEncoder(Slot &slot)
         // conversion: one cut off before, or another video's of the same
         // name, is converted again.
         slot.job.checking = true;
-        slot.sourceLength.Start(source);
-        slot.outputLength.StartCountingPackets(outputs.first().path);
+        slot.sourceLength.Start(m_childNames.nameFor(source));
+        slot.outputLength.StartCountingPackets(m_childNames.nameFor(outputs.first().path));
         return true;
     }
     return startConversion(slot);
@@ -623,7 +633,9 @@ bool ConversionRun::startConversion(Slot &slot)
         return startMeasuring(slot);
     QList<EncoderOutput> encoding;
     QList<LoudnessSummary> loudness;
-    QStringList echoedPaths{source};
+    const QString sourceName = m_childNames.nameFor(source);
+    QStringList echoedPaths{sourceName};
+    QList<int> descriptors;
     for (Job::Output &output : slot.job.outputs) {
         if (FolderStandsAt(output.path)) {
             failRow(row, OutcomeStatus(UnplacedOutcome(true)));
@@ -638,20 +650,24 @@ bool ConversionRun::startConversion(Slot &slot)
             slot.job = Job();
             return false;
         }
-        output.before = Platform::StampOfFile(output.temporary->temporaryPath());
-        encoding.append({output.temporary->temporaryPath(), output.sound, output.choice});
+        output.before = output.temporary->stamp();
+        // Written through the descriptor: no entry put under the temporary
+        // name meanwhile can lead the output elsewhere.
+        const QString written = output.temporary->encoderPath();
+        encoding.append({written, output.sound, output.choice});
         loudness.append(output.loudness);
-        echoedPaths << output.temporary->temporaryPath();
+        echoedPaths << written;
+        descriptors << output.temporary->descriptor();
     }
     slot.state.EncoderError.clear();
     slot.state.DurationText.clear();
 
     RunLogs::clear(slot.encoder.logPath());
 
-    QStringList args = BuildEncoderArgs(source, encoding, slot.job.settings);
+    QStringList args = BuildEncoderArgs(sourceName, encoding, slot.job.settings);
     if (MeasuresLoudness(slot.job.settings))
         args = WithMeasuredLoudness(args, loudness);
-    if (slot.encoder.Start(args, echoedPaths)) {
+    if (slot.encoder.Start(args, echoedPaths, descriptors)) {
         // One at a time, the looks keep time with the file: the first comes
         // a second after its encoder started.
         if (oneAtATime())
@@ -703,7 +719,8 @@ bool ConversionRun::startMeasuring(Slot &slot)
     RunLogs::clear(slot.encoder.logPath());
     m_estimate->setPass(slot.job.row, slot.job.measured);
     const StreamChoice &track = slot.job.outputs.at(slot.job.measured).choice;
-    if (slot.encoder.Start(LoudnessMeasuringArgs(slot.job.source, track), {slot.job.source})) {
+    const QString sourceName = m_childNames.nameFor(slot.job.source);
+    if (slot.encoder.Start(LoudnessMeasuringArgs(sourceName, track), {sourceName})) {
         if (oneAtATime())
             m_looks.start();
         return true;
@@ -796,13 +813,13 @@ void ConversionRun::settleRow(Slot &slot)
     // conversion of the whole row, and is left as it was by everything else.
     QList<OutcomeFacts> outputFacts;
     for (const Job::Output &output : std::as_const(slot.job.outputs)) {
-        const Platform::FileStamp after = Platform::StampOfFile(output.temporary->temporaryPath());
+        const Platform::FileStamp after = output.temporary->stamp();
         OutcomeFacts facts;
         facts.stopped = stopOrClosing();
         facts.knownError = found.EncoderError;
         facts.exit = exit;
         facts.lastMessage = finalLog.lastMessage();
-        facts.size = GetFileSize64(output.temporary->temporaryPath());
+        facts.size = after.exists ? after.size : -1;
         facts.written = exit.started && after.exists && after != output.before;
         outputFacts.append(facts);
     }
@@ -890,6 +907,7 @@ void ConversionRun::finishBatch()
     m_host.setBatchLine(QString());
     m_logs.removeAll(int(m_slots.size()));
     m_slots.clear();
+    m_childNames.clear();
     if (m_host.shutdownWhenDone())
         ShutdownComputer();
     if (m_host.playSoundWhenDone()) {

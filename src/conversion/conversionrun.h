@@ -7,6 +7,7 @@
 // looks at their logs, so no window that is open meanwhile holds it up. Stop
 // and closing end it at once.
 
+#include "common/filenames.h"
 #include "conversion/audioprobe.h"
 #include "conversion/batchestimate.h"
 #include "conversion/encoderprocess.h"
@@ -180,6 +181,7 @@ private:
     OutputFolders m_folders; // each output folder's letter case rule, asked once a batch
     OutputNames m_names;     // the same-name rule over this batch's outputs and sources
     RunLogs m_logs;
+    ChildNames m_childNames;     // the names the encoder and ffprobe are given for sources and outputs
     bool m_besideSource = false; // outputs go into their sources' folders
     bool m_skipConverted = false;
 };

@@ -142,7 +142,8 @@ EncoderLogScan EncoderProcess::FinalLook()
     return scan;
 }
 
-bool EncoderProcess::Start(const QStringList &args, const QStringList &echoedPaths)
+bool EncoderProcess::Start(const QStringList &args, const QStringList &echoedPaths,
+                           const QList<int> &inheritedDescriptors)
 {
     m_log = std::make_unique<EncoderLogFollower>(m_logPath, echoedPaths);
     m_started = false;
@@ -157,7 +158,7 @@ bool EncoderProcess::Start(const QStringList &args, const QStringList &echoedPat
     m_process.setStandardInputFile(QProcess::nullDevice()); // it can never wait on a prompt
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_logPath, QIODevice::Truncate);
-    Platform::PrepareEncoderProcess(m_process);
+    Platform::PrepareEncoderProcess(m_process, inheritedDescriptors);
     m_starting = true;
     m_process.start();
     m_starting = false;

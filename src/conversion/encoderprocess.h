@@ -74,9 +74,12 @@ public:
     // error. When the encoder cannot be started, the error becomes "Cannot
     // start FFMPEG". echoedPaths are the source's and the output's paths,
     // which the encoder repeats in its log; the known errors are never looked
-    // for in them (encoderlog.h). False when no encoder runs: the file is over
-    // and no ended() follows (Finish gives its exit).
-    bool Start(const QStringList &args, const QStringList &echoedPaths = {});
+    // for in them (encoderlog.h). The encoder inherits inheritedDescriptors
+    // (those of the temporary outputs it writes through). False when no
+    // encoder runs: the file is over and no ended() follows (Finish gives its
+    // exit).
+    bool Start(const QStringList &args, const QStringList &echoedPaths = {},
+               const QList<int> &inheritedDescriptors = {});
     // One look without waiting: first the start-up watch (until the log shows
     // the duration, which sets the progress maximum, or a known error, or the
     // encoder has ended), then the progress, moved to the log's newest time.

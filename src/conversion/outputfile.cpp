@@ -4,10 +4,10 @@
 #include "system/files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 const QLatin1String kPartMark(".part-");
@@ -39,32 +39,52 @@ QString caseSwapped(const QString &name)
     return swapped;
 }
 
-// Whether anything stands under path, a dangling link included.
-bool entryExists(const QString &path)
+bool isToken(QStringView text)
 {
-    const QFileInfo entry(path);
-    return entry.exists() || entry.isSymLink();
+    return text.size() == kTokenLength && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+           });
+}
+
+// The extension of a name: from its last dot on; empty when it has none.
+QString extensionOf(const QString &name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? name.mid(dot) : QString();
 }
 } // namespace
 
 QString TemporaryNameFor(const QString &finalName, const QString &token, int nameLimit)
 {
-    const qsizetype dot = finalName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : finalName.mid(dot);
+    const QString extension = extensionOf(finalName);
     const QString usual = QLatin1Char('.') + finalName + kPartMark + token + extension;
     if (FileNameBytes(usual) <= nameLimit)
         return usual;
     const QString tail = extension + kPartMark + token + extension;
-    const QString name = dot < 0 ? finalName : finalName.left(dot);
+    const QString name = finalName.left(finalName.size() - extension.size());
     return QLatin1Char('.') + NameCutToBytes(name, nameLimit - 1 - FileNameBytes(tail)) + tail;
 }
 
+// Read by hand rather than with a regular expression, which refuses a name
+// that holds bytes of no character (system/filenames.h).
 bool IsTemporaryName(const QString &fileName)
 {
-    static const QRegularExpression form(QStringLiteral("^\\.(.+)\\.part-[a-z0-9]{%1}(\\.[^.]+)?$").arg(kTokenLength));
-    const QRegularExpressionMatch match = form.match(fileName);
-    // The final name's extension comes again at the end.
-    return match.hasMatch() && match.captured(1).endsWith(match.captured(2));
+    if (!fileName.startsWith(QLatin1Char('.')))
+        return false;
+    // "." + final name + mark + token + extension: any mark may be the one.
+    for (qsizetype mark = fileName.lastIndexOf(kPartMark); mark >= 2;
+         mark = fileName.lastIndexOf(kPartMark, mark - 1)) {
+        const QStringView tail = QStringView(fileName).mid(mark + kPartMark.size());
+        const QStringView extension = tail.mid(kTokenLength);
+        const bool oneExtension = extension.isEmpty()
+            || (extension.size() > 1 && extension.front() == u'.' && !extension.mid(1).contains(u'.'));
+        // The final name's extension comes again at the end.
+        if (isToken(tail.left(kTokenLength)) && oneExtension
+            && QStringView(fileName).mid(1, mark - 1).endsWith(extension))
+            return true;
+    }
+    return false;
 }
 
 TemporaryOutput::TemporaryOutput(const QString &finalPath)
@@ -86,15 +106,35 @@ TemporaryOutput::~TemporaryOutput()
     discard();
 }
 
+QString TemporaryOutput::encoderPath()
+{
+    if (!isValid())
+        return {};
+    if (!m_encoderLink)
+        m_encoderLink = Platform::MakeOwnLink(m_held->descriptorPath(), extensionOf(m_finalPath));
+    return m_encoderLink ? m_encoderLink->path() : m_temporaryPath;
+}
+
+int TemporaryOutput::descriptor() const
+{
+    return m_held ? m_held->descriptor() : -1;
+}
+
+Platform::FileStamp TemporaryOutput::stamp() const
+{
+    return m_held ? m_held->stamp() : Platform::FileStamp();
+}
+
 bool TemporaryOutput::commit()
 {
     if (!isValid())
         return false;
-    if (!Platform::FlushFile(m_temporaryPath) || !Platform::ReplaceFile(m_temporaryPath, m_finalPath)) {
+    if (!m_held->isAt(m_temporaryPath) || !m_held->flush() || !Platform::ReplaceFile(m_temporaryPath, m_finalPath)) {
         discard();
         return false;
     }
     m_temporaryPath.clear();
+    m_encoderLink.reset();
     m_held.reset();
     return true;
 }
@@ -103,26 +143,28 @@ void TemporaryOutput::discard()
 {
     if (!isValid())
         return;
-    QFile::remove(m_temporaryPath);
+    if (m_held->isAt(m_temporaryPath))
+        Platform::RemoveEntry(m_temporaryPath);
     m_temporaryPath.clear();
+    m_encoderLink.reset();
     m_held.reset();
 }
 
 bool FolderStandsAt(const QString &path)
 {
-    const QFileInfo entry(path);
-    return entry.isDir() && !entry.isSymLink();
+    return Platform::FolderEntryExists(path);
 }
 
 int RemoveStaleTemporaries(const QString &folder)
 {
-    const QDir dir(folder);
-    // Links are never followed or taken: only files this program made.
-    const QStringList names = dir.entryList({QLatin1String(".*") + kPartMark + QLatin1Char('*')},
-                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const std::optional<QList<Platform::FolderEntry>> entries = Platform::ReadFolder(folder);
+    if (!entries)
+        return 0;
     int removed = 0;
-    for (const QString &name : names) {
-        if (IsTemporaryName(name) && Platform::RemoveUnheldFile(dir.filePath(name)))
+    for (const Platform::FolderEntry &entry : *entries) {
+        // Links are never followed or taken: only files this program made.
+        if (!entry.isLink && IsTemporaryName(entry.name)
+            && Platform::RemoveUnheldFile(WithTrailingSlash(folder) + entry.name))
             ++removed;
     }
     return removed;
@@ -138,7 +180,7 @@ bool FolderTellsCaseApart(const QString &folder)
     // number a file anew for every name it is looked up by, and a deleted
     // probe may still be found by the other name for a while.)
     const QFileInfo made(probe.temporaryPath());
-    return !entryExists(made.absolutePath() + QLatin1Char('/') + caseSwapped(made.fileName()));
+    return !Platform::EntryExists(made.absolutePath() + QLatin1Char('/') + caseSwapped(made.fileName()));
 }
 
 void SetFolderCaseRule(FolderCaseRule rule)

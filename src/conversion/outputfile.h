@@ -8,16 +8,14 @@
 // that writes into their folder. Also here: whether a folder tells letter case
 // apart, which decides when two output names are one.
 
+#include "system/files.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
-
-namespace Platform {
-class HeldFile;
-}
 
 // The most bytes a file name takes on the usual file systems.
 const int kLongestName = 255;
@@ -37,6 +35,12 @@ bool IsTemporaryName(const QString &fileName);
 // The output of one file while its encoder writes it: a new temporary file in
 // the final file's folder, held by this instance until it is committed or
 // discarded. Destroying it discards it unless it was committed.
+//
+// The encoder writes it through the descriptor this instance holds it open
+// under, not by its name: where others may write into the folder ("Save
+// beside each video" in a shared folder without the sticky bit), another user
+// could put a link under the temporary name between its creation and the
+// encoder's opening it, and redirect the output into any file of the user's.
 class TemporaryOutput
 {
 public:
@@ -50,21 +54,36 @@ public:
 
     bool isValid() const { return !m_temporaryPath.isEmpty(); }
     QString finalPath() const { return m_finalPath; }
-    // Where the encoder writes; empty when none could be made.
+    // The temporary file's own path; empty when none could be made.
     QString temporaryPath() const { return m_temporaryPath; }
+
+    // The name the encoder is to write to, made on the first call: a link of
+    // the program's own to descriptor() as the encoder inherits it, whose
+    // name ends in the final name's extension (the encoder chooses the format
+    // by it). Where no link can be made, the temporary file's own path.
+    // Empty when there is no temporary file.
+    QString encoderPath();
+    // The descriptor the encoder must inherit (PrepareEncoderProcess) for
+    // encoderPath() to lead to the temporary file; -1 when there is none.
+    int descriptor() const;
+    // The temporary file's state, wherever its name went.
+    Platform::FileStamp stamp() const;
 
     // Writes the temporary file to the disk and puts it under the final name,
     // replacing whatever entry stood there (a link is replaced, its target
-    // untouched); the folder is written to the disk too. False when that
-    // fails: the temporary file is deleted then.
+    // untouched); the folder is written to the disk too. Only the file made
+    // here is placed: where another entry stands under the temporary name
+    // now, nothing is. False when that fails: the temporary file is deleted then.
     bool commit();
-    // Deletes the temporary file; the final name is left as it was.
+    // Deletes the temporary file (not an entry put in its place); the final
+    // name is left as it was.
     void discard();
 
 private:
     QString m_finalPath;
     QString m_temporaryPath;
     std::unique_ptr<Platform::HeldFile> m_held;
+    std::unique_ptr<Platform::OwnLink> m_encoderLink;
 };
 
 // Whether a folder stands under path (a link to one does not count: the

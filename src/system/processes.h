@@ -28,8 +28,10 @@ bool KillProcess(qint64 pid);
 // Prepares a process that has not started yet to run as the encoder: a Ctrl+C
 // meant for the program does not reach it, and the system ends it at once
 // when the program's process dies, even by a crash or a kill that the
-// program cannot handle. Call it on the thread that lives as long as the
-// program (the window thread).
-void PrepareEncoderProcess(QProcess &process);
+// program cannot handle. It inherits the descriptors given, under their
+// numbers, and no other of the program's (they are opened close-on-exec).
+// Call it on the thread that lives as long as the program (the
+// window thread).
+void PrepareEncoderProcess(QProcess &process, const QList<int> &inheritedDescriptors = {});
 
 } // namespace Platform

@@ -9,6 +9,7 @@
 #include "programwindows.h"
 #include "settings/settingsstore.h"
 #include "system/desktop.h"
+#include "system/filenames.h"
 #include "testsupport.h"
 #include "widgets/windowhelpers.h"
 
@@ -793,6 +794,34 @@ private slots:
                  (QStringList{QStringLiteral("Videos/Trip/Night/day1.mp3"), QStringLiteral("Videos/Trip/day1 (2).mp3"),
                               QStringLiteral("Videos/Trip/day1.mp3"), QStringLiteral("Videos/a.mp3"),
                               QStringLiteral("loose.mp3")}));
+    }
+
+    // Videos whose names hold any bytes, added as a drop adds them: each is
+    // converted, its output under its own name's bytes, in folders kept
+    // under theirs; the hidden companion beside one is left out.
+    void namesOfBytes()
+    {
+        const QString archive = m_sources + QLatin1Char('/') + Platform::DecodeFileName("Caf\xe9");
+        QStringList videos;
+        for (const char *name : {"a\xff.avi", "n\nl.avi", "x\x1b]0;T\x07.avi"})
+            videos << fakeSource(Platform::DecodeFileName("Caf\xe9/") + QString::fromLatin1(name));
+        fakeSource(Platform::DecodeFileName("Caf\xe9/._a\xff.avi"));
+        const QString single = fakeSource(Platform::DecodeFileName("d\xe9j\xe0.avi"));
+        const QString output = TestSupport::NewFolder(QStringLiteral("bytes"));
+        Form1->edOutputDir()->setText(output);
+        FrmSettings->cbxKeepFolders()->setChecked(true);
+        Form1->AddPaths({single, archive});
+        QCOMPARE(Form1->jobCount(), 4);
+        convert();
+        FrmSettings->cbxKeepFolders()->setChecked(false);
+        QCOMPARE(statuses(), QStringList(4, QStringLiteral("Completed!")));
+        const QString kept = Platform::DecodeFileName("Caf\xe9");
+        QCOMPARE(TestSupport::NamesIn(output), (QStringList{kept, Platform::DecodeFileName("d\xe9j\xe0.mp3")}));
+        QStringList audio;
+        for (const QString &video : std::as_const(videos))
+            audio << QFileInfo(video).completeBaseName() + QStringLiteral(".mp3");
+        audio.sort();
+        QCOMPARE(TestSupport::NamesIn(output + QLatin1Char('/') + kept), audio);
     }
 
     // A failed row keeps the encoder's log: its context menu and a double

@@ -5,8 +5,11 @@
 #include "app/filetypeicon.h"
 #include "app/joblist.h"
 #include "app/videofiles.h"
+#include "common/filenames.h"
 #include "common/functions.h"
 #include "programwindows.h"
+#include "system/filenames.h"
+#include "system/files.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -348,6 +351,35 @@ private slots:
 
         QVERIFY(!drop({QUrl(QStringLiteral("https://www.corvanel.example/clip.avi"))}));
         QCOMPARE(Form1->Lv()->topLevelItemCount(), 4);
+    }
+
+    // A file manager names dropped files by their bytes: each is listed
+    // under exactly those (two names one byte apart are two rows, a second
+    // drop adds none), shown escaped, hidden ones left out of the folder.
+    void dropNamesOfBytes()
+    {
+        const QString folder =
+            TestSupport::NewFolder(QStringLiteral("archive")) + QLatin1Char('/') + Platform::DecodeFileName("Caf\xe9");
+        QVERIFY(Platform::MakeFolders(folder));
+        QStringList names;
+        for (const char *name : {"a\xe8.avi", "a\xe9.avi", "a\xff.mp4", "x\x1b[2J.mkv", "._a.avi"})
+            names << folder + QLatin1Char('/') + Platform::DecodeFileName(name);
+        for (const QString &path : std::as_const(names))
+            QVERIFY(TestSupport::WriteFileAt(path, "video"));
+        const auto url = [](const QString &path) {
+            return QUrl::fromEncoded("file://" + Platform::EncodeFileName(path).toPercentEncoding("/"));
+        };
+        const QString single = names.first();
+        for (int pass = 0; pass < 2; ++pass)
+            QVERIFY(drop({url(single), url(folder)}));
+
+        const QStringList listed{names.at(0), names.at(1), names.at(2), names.at(3)};
+        QCOMPARE(Form1->Lv()->topLevelItemCount(), int(listed.size()));
+        for (int row = 0; row < listed.size(); ++row) {
+            QCOMPARE(Form1->jobPath(row), listed.at(row));
+            QCOMPARE(Form1->Lv()->topLevelItem(row)->text(0), ShownText(listed.at(row)));
+        }
+        QVERIFY(rowPaths().at(0).endsWith(QLatin1String("/Caf\\xe9/a\\xe8.avi")));
     }
 
     void noDropWhileAddIsHeldBack()

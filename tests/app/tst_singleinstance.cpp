@@ -4,8 +4,11 @@
 // runtime folder and home.
 
 #include "app/singleinstance.h"
+#include "common/filenames.h"
 #include "fakeencoder.h"
 #include "settings/preferences.h"
+#include "system/filenames.h"
+#include "system/files.h"
 #include "testsupport.h"
 
 #include <QDataStream>
@@ -78,13 +81,21 @@ private:
 };
 
 // A later start of the program in workingFolder; its exit status, or -1 when
-// it did not end by itself.
-int startAgain(const QStringList &arguments, const QString &workingFolder = QString())
+// it did not end by itself. bytes: started by bash, which gives it the
+// arguments' bytes whatever they are (a QProcess passes texts as UTF-8).
+int startAgain(const QStringList &arguments, const QString &workingFolder = QString(), bool bytes = false)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setWorkingDirectory(workingFolder.isEmpty() ? TestSupport::IsolatedRoot() : workingFolder);
-    process.start(QStringLiteral(AUDIOLYTH_PROGRAM), arguments);
+    if (bytes) {
+        QStringList words{QStringLiteral("exec"), TestSupport::BashWord(QStringLiteral(AUDIOLYTH_PROGRAM))};
+        for (const QString &argument : arguments)
+            words << TestSupport::BashWord(argument);
+        process.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), words.join(QLatin1Char(' '))});
+    } else {
+        process.start(QStringLiteral(AUDIOLYTH_PROGRAM), arguments);
+    }
     if (!process.waitForFinished(kWaitMs)) {
         process.kill();
         process.waitForFinished(kWaitMs);
@@ -155,6 +166,23 @@ private slots:
         QCOMPARE(startAgain({}), 0);
         QCOMPARE(instance.rows().size(), 4);
         QVERIFY(instance.process().state() == QProcess::Running);
+    }
+
+    // A later start names files by their bytes, whatever they are: the
+    // running window lists them under exactly those (the probe reports the
+    // rows as shown, escaped), a file named and a folder's.
+    void namesOfBytesJoinTheRunningWindow()
+    {
+        const QString folder =
+            TestSupport::NewFolder(QStringLiteral("videos")) + Platform::DecodeFileName("/Caf\xe9 \n");
+        QVERIFY(Platform::MakeFolders(folder));
+        const QString named = makeVideo(folder, Platform::DecodeFileName("a\xff.mkv"));
+        const QString found = makeVideo(folder, Platform::DecodeFileName("b\xe9.mkv"));
+        FirstInstance instance(m_programFolder, {});
+        QCOMPARE(instance.rows(), QStringList());
+        QCOMPARE(startAgain({named, folder}, QString(), true), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(instance.rows(), (QStringList{ready(ShownText(named)), ready(ShownText(found))}),
+                                  kWaitMs);
     }
 
     // A folder named at the first start is searched as one named by a later

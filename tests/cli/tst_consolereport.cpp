@@ -3,6 +3,7 @@
 // lines, without control characters, anywhere else.
 
 #include "cli/consolereport.h"
+#include "system/filenames.h"
 #include "testsupport.h"
 
 namespace {
@@ -71,6 +72,41 @@ private slots:
              QStringLiteral("live:File 1 of 2 · 9%"), QStringLiteral("ok:/v/a.mkv"),
              QStringLiteral("live:File 2 of 2 · 50%"), QStringLiteral("fail:/v/b.mkv"), QStringLiteral("summary")});
         QCOMPARE(out, expected);
+    }
+
+    // A name, the encoder's words in a status, a message: what would move
+    // the cursor, retitle or clear the terminal is written out instead, on
+    // a terminal and in a pipe alike.
+    void escaped_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("a name that retitles and clears")
+            << QStringLiteral("/v/x\x1b]0;PWNED\x07\x1b[2Jy.mp4") << QStringLiteral("Completed!")
+            << QByteArray("/v/x\\x1b]0;PWNED\\x07\\x1b[2Jy.mp4: Completed!\n");
+        QTest::newRow("a name of Latin-1 bytes")
+            << Platform::DecodeFileName("/v/Caf\xe9.mp4") << QStringLiteral("Completed!")
+            << QByteArray("/v/Caf\\xe9.mp4: Completed!\n");
+        QTest::newRow("a line break and C1")
+            << QString(QStringLiteral("/v/a\nb") + QChar(0x9B) + QStringLiteral("2J.mp4")) << QStringLiteral("Stopped")
+            << QByteArray("/v/a\\nb\\u009b2J.mp4: Stopped\n");
+        QTest::newRow("the encoder quoting a name")
+            << QStringLiteral("/v/a.mp4") << QStringLiteral("Error: /o/\x1b[2J.mp3: Permission denied")
+            << QByteArray("/v/a.mp4: Error: /o/\\x1b[2J.mp3: Permission denied\n");
+    }
+    void escaped()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, status);
+        QFETCH(QByteArray, expected);
+        for (const bool terminal : {false, true}) {
+            QByteArray out;
+            ConsoleReport report(terminal, false, [&out](const QByteArray &bytes) { out += bytes; });
+            report.fileEnded(path, status, false, QString());
+            report.message(QStringLiteral("note \x1b[31m"));
+            QCOMPARE(out, expected + "note \\x1b[31m\n");
+        }
     }
 };
 

@@ -3,12 +3,14 @@
 // the fake encoder first on its PATH, or once with the real one.
 
 #include "app/singleinstance.h"
+#include "common/filenames.h"
 #include "common/functions.h"
 #include "conversion/encodercommand.h"
 #include "conversion/encoderprocess.h"
 #include "conversion/loudness.h"
 #include "fakeencoder.h"
 #include "settings/preferences.h"
+#include "system/filenames.h"
 #include "testsupport.h"
 
 #include <QDataStream>
@@ -34,7 +36,13 @@ struct Ended
     int exitCode = -1;
     QString err;
     QString out;
+    QByteArray errBytes; // err as written
 };
+
+QString bytes(const char *name)
+{
+    return Platform::DecodeFileName(QByteArray(name));
+}
 
 // Every value of the settings store.
 QMap<QString, QVariant> storeContents()
@@ -145,7 +153,8 @@ class TestConvertCommand : public QObject
         Ended result;
         result.finished = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
         result.exitCode = process.exitCode();
-        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        result.errBytes = process.readAllStandardError();
+        result.err = QString::fromLocal8Bit(result.errBytes);
         result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
         return result;
     }
@@ -154,6 +163,22 @@ class TestConvertCommand : public QObject
     {
         QProcess process;
         start(process, arguments, fakeEncoder);
+        return ended(process);
+    }
+
+    // The program run by bash with its arguments as their bytes, whatever
+    // they are (a QProcess passes texts as UTF-8); program is how it is
+    // started (setpriv and its options before it).
+    Ended convertBytes(const QStringList &arguments,
+                       const QStringList &program = {QStringLiteral(AUDIOLYTH_PROGRAM)}) const
+    {
+        QStringList words;
+        for (const QString &word : program + QStringList{QStringLiteral("--convert")} + arguments)
+            words << TestSupport::BashWord(word);
+        QProcess process;
+        process.setProcessEnvironment(headless(true));
+        process.start(QStringLiteral("/bin/bash"),
+                      {QStringLiteral("-c"), QStringLiteral("exec ") + words.join(QLatin1Char(' '))});
         return ended(process);
     }
 
@@ -301,7 +326,7 @@ private slots:
         }
         QCOMPARE(runs.size(), 1);
         QCOMPARE(runs.first().mid(0, expected.size() - 1), expected.mid(0, expected.size() - 1));
-        QCOMPARE(QFileInfo(runs.first().last()).absolutePath(), folder);
+        QCOMPARE(QFileInfo(FakeEncoder::ReachedOutputs(m_program).last().last()).absolutePath(), folder);
         QCOMPARE(storeContents(), before);
     }
 
@@ -353,6 +378,126 @@ private slots:
         QCOMPARE(treeOf(m_output, QStringLiteral("mp3")), output);
         QCOMPARE(treeOf(m_sources, QStringLiteral("mp3")), beside);
         QCOMPARE(storeContents(), before);
+    }
+
+    // Every file named or found is converted under its name's bytes, and
+    // its line shows the name escaped: whatever it holds never reaches the
+    // terminal as a command. The name is that of the file named, of a file
+    // in a folder named, or of a folder in a tree whose folders are kept.
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("named"); // "file", "folder" or "tree"
+        const QList<QPair<const char *, QString>> names{
+            {"Latin-1", bytes("Caf\xe9")},
+            {"a lone 0xff", bytes("a\xff")},
+            {"a line break", QStringLiteral("a\nb")},
+            {"title and clear screen", QStringLiteral("x\x1b]0;PWNED\x07\x1b[2Jy")},
+            {"C1 introducer", QString(QStringLiteral("c") + QChar(0x9B) + QStringLiteral("2Jc"))},
+            {"C1 introducer as a byte",
+             bytes("c\x9b"
+                   "2Jc")},
+            {"a name of 202 bytes", QString(98, QChar(0xE4)) + QStringLiteral("xx")},
+        };
+        for (const auto &[row, name] : names) {
+            for (const char *named : {"file", "folder", "tree"})
+                QTest::addRow("%s, %s", row, named) << name << QString::fromLatin1(named);
+        }
+    }
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, named);
+        const bool tree = named == QLatin1String("tree");
+        const QString clip = source(tree ? name + QStringLiteral("/clip.mp4") : name + QStringLiteral(".mp4"));
+        QStringList arguments{QStringLiteral("--output"), m_output};
+        if (tree)
+            arguments << QStringLiteral("--keep-folders");
+        arguments << (named == QLatin1String("file") ? clip : m_sources);
+
+        const Ended result = convertBytes(arguments);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.err, ShownText(clip) + QStringLiteral(": Completed!\n1 converted, 0 failed, 0 skipped\n"));
+        QCOMPARE(result.exitCode, 0);
+        for (const char *control : {"\x1b", "\x07", "\x9b", "\r"})
+            QVERIFY(!result.errBytes.contains(control));
+        const QString folder =
+            tree ? m_output + QLatin1Char('/') + QFileInfo(m_sources).fileName() + QLatin1Char('/') + name : m_output;
+        const QString audio = tree ? QStringLiteral("clip.mp3") : name + QStringLiteral(".mp3");
+        QCOMPARE(TestSupport::NamesIn(folder), QStringList{audio});
+        QVERIFY(GetFileSize64(folder + QLatin1Char('/') + audio) > 5000);
+    }
+
+    // Two names that differ in one byte are two files, however a text
+    // decoder would show them.
+    void namesDifferingInOneByte()
+    {
+        const QString first = source(bytes("a\xe9.mp4"));
+        const QString second = source(bytes("a\xe8.mp4"));
+        const Ended result = convertBytes({QStringLiteral("--output"), m_output, second, first, m_sources});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err,
+                 QStringLiteral("%1: Completed!\n%2: Completed!\n2 converted, 0 failed, 0 skipped\n")
+                     .arg(ShownText(second), ShownText(first)));
+        QCOMPARE(TestSupport::NamesIn(m_output), (QStringList{bytes("a\xe8.mp3"), bytes("a\xe9.mp3")}));
+    }
+
+    // A search passes over hidden files and folders, as a Mac's companion
+    // "._clip.mp4" beside its "clip.mp4"; one named by itself is converted.
+    void hiddenFiles_data()
+    {
+        QTest::addColumn<QString>("named"); // under the sources
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("the folder") << "" << QStringList{QStringLiteral("clip.mp3")};
+        QTest::newRow("the hidden file") << "._clip.mp4" << QStringList{QStringLiteral("._clip.mp3")};
+    }
+    void hiddenFiles()
+    {
+        QFETCH(QString, named);
+        QFETCH(QStringList, outputs);
+        source(QStringLiteral("clip.mp4"));
+        source(QStringLiteral("._clip.mp4"));
+        source(QStringLiteral(".thumbnails/clip.mp4"));
+        const Ended result = convert({QStringLiteral("--keep-folders"), QStringLiteral("--output"), m_output,
+                                      m_sources + QLatin1Char('/') + named});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.err.endsWith(QStringLiteral("1 converted, 0 failed, 0 skipped\n")), qPrintable(result.err));
+        QStringList found = treeOf(m_output, QStringLiteral("mp3"));
+        for (QString &path : found)
+            path = QFileInfo(path).fileName();
+        QCOMPARE(found, outputs);
+    }
+
+    // A folder that cannot be read is a line of its own that fails, in a
+    // tree searched or named itself; the other files are converted.
+    void unreadableFolder_data()
+    {
+        QTest::addColumn<bool>("named"); // the folder is named itself, besides the tree
+        QTest::newRow("in the tree") << false;
+        QTest::newRow("named itself") << true;
+    }
+    void unreadableFolder()
+    {
+        QFETCH(bool, named);
+        const QString top = source(QStringLiteral("v/top.mp4"));
+        source(QStringLiteral("v/locked/inner.mp4"));
+        const QString locked = m_sources + QStringLiteral("/v/locked");
+        const QStringList program = TestSupport::WithoutOverridingRights({QStringLiteral(AUDIOLYTH_PROGRAM)});
+        if (program.isEmpty())
+            QSKIP("setpriv is missing: a process of root would read any folder");
+        QVERIFY(QFile::setPermissions(locked, {}));
+        QStringList arguments{QStringLiteral("--keep-folders"), QStringLiteral("--output"), m_output,
+                              m_sources + QStringLiteral("/v")};
+        if (named)
+            arguments << locked;
+        const Ended result = convertBytes(arguments, program);
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err,
+                 QStringLiteral("%1: Completed!\n%2: Error: cannot read the folder\n"
+                                "1 converted, 1 failed, 0 skipped\n")
+                     .arg(top, locked));
     }
 
     // Nothing runs for a command line that cannot be followed.

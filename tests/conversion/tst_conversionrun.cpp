@@ -1,3 +1,4 @@
+#include "common/filenames.h"
 #include "common/functions.h"
 #include "common/sound.h"
 #include "conversion/conversionrun.h"
@@ -8,6 +9,8 @@
 #include "fakeencoder.h"
 #include "fatimage.h"
 #include "plainhost.h"
+#include "system/filenames.h"
+#include "system/files.h"
 #include "system/processes.h"
 #include "testsupport.h"
 
@@ -53,11 +56,11 @@ bool writingTo(const QString &folder, const QString &finalName)
     return !FakeEncoder::TemporaryOutputOf(folder + QLatin1Char('/') + finalName).isEmpty();
 }
 
-// The output an encoder was told to write, by the name of its temporary file;
-// empty when it was told to write something else.
-QString finalPathOf(const QString &encoderOutput)
+// The output an encoder wrote, by the name of the temporary file it reached
+// (FakeEncoder::ReachedOutputs); empty when it reached something else.
+QString finalPathOf(const QString &reached)
 {
-    const QFileInfo temporary(encoderOutput);
+    const QFileInfo temporary(reached);
     const QString name = temporary.fileName();
     if (!IsTemporaryName(name))
         return {};
@@ -68,6 +71,11 @@ QString readText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString bytes(const char *name)
+{
+    return Platform::DecodeFileName(QByteArray(name));
 }
 } // namespace
 
@@ -99,10 +107,11 @@ class TestConversionRun : public QObject
     {
         QStringList names;
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        const QList<QStringList> reached = FakeEncoder::ReachedOutputs(m_program);
         for (const QString &path : host.paths) {
-            for (const QStringList &args : runs) {
-                if (args.value(args.indexOf(QStringLiteral("-i")) + 1) == path)
-                    names << QFileInfo(finalPathOf(args.last())).fileName();
+            for (qsizetype i = 0; i < runs.size(); ++i) {
+                if (runs.at(i).value(runs.at(i).indexOf(QStringLiteral("-i")) + 1) == path)
+                    names << QFileInfo(finalPathOf(reached.at(i).last())).fileName();
             }
         }
         return names;
@@ -389,11 +398,12 @@ private slots:
             // found by its source, in row order.
             QStringList outputs;
             const auto runs = FakeEncoder::Invocations(m_program);
+            const auto reached = FakeEncoder::ReachedOutputs(m_program);
             QCOMPARE(runs.size(), 4 * round);
             for (const QString &path : std::as_const(host.paths)) {
                 for (int i = 4 * (round - 1); i < runs.size(); ++i) {
                     if (runs.at(i).at(runs.at(i).indexOf(QStringLiteral("-i")) + 1) == path)
-                        outputs << QFileInfo(finalPathOf(runs.at(i).last())).fileName();
+                        outputs << QFileInfo(finalPathOf(reached.at(i).last())).fileName();
                 }
             }
             QCOMPARE(outputs,
@@ -544,7 +554,7 @@ private slots:
         QVERIFY(RunBatch(run));
         QDir::setCurrent(previous);
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
-        QCOMPARE(finalPathOf(FakeEncoder::Invocations(m_program).first().last()),
+        QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
                  work + QStringLiteral("/out/clip.mp3"));
         QCOMPARE(GetFileSize64(work + QStringLiteral("/out/clip.mp3")), qint64(20000));
     }
@@ -626,7 +636,8 @@ private slots:
             return;
         }
         QCOMPARE(runs.size(), 1);
-        QCOMPARE(finalPathOf(runs.first().last()), m_output + QLatin1Char('/') + output);
+        QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
+                 m_output + QLatin1Char('/') + output);
         QVERIFY(runs.first().join(QLatin1Char(' ')).contains(QLatin1String("-acodec ") + encoder));
     }
 
@@ -674,7 +685,8 @@ private slots:
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
         QCOMPARE(runs.size(), output.isEmpty() ? 1 : 2);
         if (!output.isEmpty())
-            QCOMPARE(finalPathOf(runs.first().last()), m_output + QLatin1Char('/') + output);
+            QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
+                     m_output + QLatin1Char('/') + output);
         // The next row goes on as ever; with the streams known it ends without a note.
         QVERIFY(host.statuses.value(1).startsWith(QLatin1String("Completed!")));
         QVERIFY(!host.statuses.value(1).contains(QLatin1String("given up")));
@@ -741,10 +753,9 @@ private slots:
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
         QCOMPARE(runs.size(), 1);
         QStringList told;
-        for (int i = 0; i + 1 < runs.first().size(); ++i) {
-            if (runs.first().at(i) == QLatin1String("-y"))
-                told << QFileInfo(finalPathOf(runs.first().at(i + 1))).fileName();
-        }
+        const QList<QStringList> reached = FakeEncoder::ReachedOutputs(m_program);
+        for (const QString &path : reached.first())
+            told << QFileInfo(finalPathOf(path)).fileName();
         QCOMPARE(told,
                  (QStringList{QStringLiteral("film.mp3"), QStringLiteral("film (2, deu).mp3"),
                               QStringLiteral("film (3).mp3")}));
@@ -1412,7 +1423,7 @@ private slots:
         QVERIFY(RunBatch(run));
         const QString skipped = QStringLiteral("Skipped: already converted");
         QCOMPARE(host.statuses, (QStringList{skipped, skipped, QStringLiteral("Completed!")}));
-        QCOMPARE(finalPathOf(FakeEncoder::Invocations(m_program).first().last()),
+        QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
                  m_output + QStringLiteral("/clip (3).mp3"));
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/clip.mp3")), qint64(6000));
     }
@@ -1551,6 +1562,76 @@ private slots:
         QCOMPARE(outputNames(host),
                  beforeTheEncoder ? QStringList{QStringLiteral("other.mp3")}
                                   : (QStringList{QStringLiteral("clip.mp3"), QStringLiteral("other.mp3")}));
+    }
+
+    // Another user who may write into the video's folder puts a link to a
+    // file of the user's under the temporary name while the encoder starts:
+    // the encoder still writes into the file the program made, the other
+    // file stays as it was, and nothing is placed under the output's name.
+    void linkSwappedForTheTemporary()
+    {
+        PlainHost host;
+        host.besideSource = true;
+        const QString gate = m_sources + QStringLiteral("/gate");
+        host.addRow(source(QStringLiteral("talk.avi"), QStringLiteral("until=") + gate));
+        const QString victim = TestSupport::NewFolder(QStringLiteral("home")) + QStringLiteral("/.bashrc");
+        QVERIFY(writeText(victim, "alias ll='ls -l'\n"));
+        const QString output = m_sources + QStringLiteral("/talk.mp3");
+        ConversionRun run(host);
+        QSignalSpy ended(&run, &ConversionRun::finished);
+        QVERIFY(run.start());
+        // The encoder has started, and waits before it opens its output.
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 1, 60000);
+        const QString temporary = FakeEncoder::TemporaryOutputOf(output);
+        QVERIFY(!temporary.isEmpty());
+        QCOMPARE(FakeEncoder::ReachedOutputs(m_program).first(), QStringList{temporary});
+        const QString link = m_sources + QStringLiteral("/swap");
+        QVERIFY(QFile::link(victim, link));
+        QVERIFY(Platform::ReplaceFile(link, temporary));
+        QVERIFY(writeText(gate, ""));
+        QVERIFY(ended.wait(300000));
+        QCOMPARE(readText(victim), QStringLiteral("alias ll='ls -l'\n"));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Error: Cannot convert this file")});
+        QVERIFY(!QFileInfo::exists(output));
+    }
+
+    // Names as the file system holds them: each output keeps its video's
+    // bytes, in a kept folder of any bytes too, and the encoder is given
+    // names of valid text that lead to the video and the output.
+    void namesOfBytes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Latin-1") << bytes("Caf\xe9.avi");
+        QTest::newRow("a lone 0xff") << bytes("a\xff.avi");
+        QTest::newRow("a line break") << QStringLiteral("a\nb.avi");
+        QTest::newRow("escape sequences") << QStringLiteral("x\x1b]0;T\x07\x1b[2Jy.avi");
+    }
+    void namesOfBytes()
+    {
+        QFETCH(QString, name);
+        PlainHost host;
+        prepare(host);
+        // The duration comes from the video itself: the encoder read that file.
+        host.addRow(source(name, QStringLiteral("duration=00:00:07.00")));
+        host.addRow(source(bytes("D\xe9j\xe0/") + name));
+        host.subfolders << QString() << KeptSubfolder(m_sources, host.paths.last());
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
+        QVERIFY(host.positions.contains(7));
+        const QString audio = name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".mp3");
+        const QString kept = QFileInfo(m_sources).fileName() + QLatin1Char('/') + bytes("D\xe9j\xe0");
+        QStringList top{audio, QFileInfo(m_sources).fileName()};
+        top.sort();
+        QCOMPARE(TestSupport::NamesIn(m_output), top);
+        QCOMPARE(TestSupport::NamesIn(m_output + QLatin1Char('/') + kept), QStringList{audio});
+        QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + audio), qint64(20000));
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QCOMPARE(runs.size(), 2);
+        for (const QStringList &args : runs) {
+            for (const QString &arg : args)
+                QVERIFY2(Platform::IsTextName(arg), qPrintable(ShownText(arg)));
+        }
     }
 
     // Two videos whose names differ only in letter case get one output name

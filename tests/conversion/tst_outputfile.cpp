@@ -1,7 +1,9 @@
 #include "common/functions.h"
 #include "conversion/outputfile.h"
 #include "fatimage.h"
+#include "system/filenames.h"
 #include "system/files.h"
+#include "system/processes.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -24,6 +26,11 @@ bool writeFile(const QString &path, const QByteArray &content)
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString bytes(const char *name)
+{
+    return Platform::DecodeFileName(QByteArray(name));
 }
 } // namespace
 
@@ -65,6 +72,12 @@ private slots:
             << QStringLiteral("talk.mp3") << QStringLiteral(".ta.mp3.part-ab12cd.mp3") << 23;
         QTest::newRow("just fits") << a251.left(234) + QStringLiteral(".mp3")
                                    << QLatin1Char('.') + a251.left(234) + QStringLiteral(".mp3.part-ab12cd.mp3") << 0;
+        QTest::newRow("bytes of no character")
+            << bytes("Caf\xe9 \xff.mp3") << bytes(".Caf\xe9 \xff.mp3.part-ab12cd.mp3") << 0;
+        QTest::newRow("a line break") << "a\nb.mp3"
+                                      << ".a\nb.mp3.part-ab12cd.mp3" << 0;
+        QTest::newRow("a mark in the name") << "a.part-ab12cd.mp3"
+                                            << ".a.part-ab12cd.mp3.part-ab12cd.mp3" << 0;
     }
     void temporaryNames()
     {
@@ -86,6 +99,8 @@ private slots:
         QTest::newRow("token in capitals") << ".talk.mp3.part-AB12CD.mp3";
         QTest::newRow("a final name") << "talk.mp3";
         QTest::newRow("a hidden final name") << ".talk.mp3";
+        QTest::newRow("two dots in the extension") << ".talk.mp3.part-ab12cd.m.p3";
+        QTest::newRow("nothing before the mark") << "..part-ab12cd.mp3";
     }
     void notTemporaryNames()
     {
@@ -226,10 +241,11 @@ private slots:
         QDir(m_folder).mkdir(QStringLiteral(".folder.mp3.part-ab12cd.mp3"));
         QVERIFY(writeFile(m_folder + QStringLiteral("/.dead.mp3.part-0a1b2c.mp3"), "half"));
         QVERIFY(writeFile(m_folder + QStringLiteral("/.dead.m4a.part-zzzzzz.m4a"), "half"));
+        QVERIFY(TestSupport::WriteFileAt(m_folder + bytes("/.Caf\xe9.mp3.part-0a1b2c.mp3"), "half"));
         TemporaryOutput running(m_folder + QStringLiteral("/running.mp3"));
         QVERIFY(writeFile(running.temporaryPath(), "being written"));
 
-        QCOMPARE(RemoveStaleTemporaries(m_folder), 2);
+        QCOMPARE(RemoveStaleTemporaries(m_folder), 3);
         QStringList expected = kept;
         expected << QStringLiteral(".link.mp3.part-ab12cd.mp3") << QStringLiteral(".folder.mp3.part-ab12cd.mp3")
                  << QFileInfo(running.temporaryPath()).fileName();
@@ -296,6 +312,66 @@ private slots:
         QCOMPARE(closedAfterWriting, QStringList{name});
         QCOMPARE(closedAfterReading, QStringList());
         QVERIFY(QFileInfo::exists(running.temporaryPath()));
+    }
+
+    // An output whose name holds bytes of no character comes under exactly
+    // that name, and its temporary beside it under its own.
+    void namesOfBytes()
+    {
+        const QString finalPath = m_folder + bytes("/Caf\xe9.mp3");
+        TemporaryOutput output(finalPath);
+        QVERIFY(output.isValid());
+        QCOMPARE(TestSupport::NamesIn(m_folder), QStringList{QFileInfo(output.temporaryPath()).fileName()});
+        QVERIFY(QFileInfo(output.temporaryPath()).fileName().startsWith(bytes(".Caf\xe9.mp3.part-")));
+        QVERIFY(output.commit());
+        QCOMPARE(TestSupport::NamesIn(m_folder), QStringList{bytes("Caf\xe9.mp3")});
+        QCOMPARE(GetFileSize64(finalPath), qint64(0));
+    }
+
+    // The encoder writes through the descriptor it inherits, by a link of the
+    // program's own with the output's extension: a link that another user
+    // puts under the temporary name cannot lead it elsewhere, and what then
+    // stands under the temporary name is never placed under the final one.
+    // Without the descriptor, the name leads nowhere.
+    void writtenThroughTheDescriptor_data()
+    {
+        QTest::addColumn<bool>("swapped");   // a link to another file is put under the temporary name first
+        QTest::addColumn<bool>("inherited"); // the writer is given the descriptor
+        QTest::newRow("as made") << false << true;
+        QTest::newRow("a link swapped in") << true << true;
+        QTest::newRow("no descriptor handed on") << false << false;
+    }
+    void writtenThroughTheDescriptor()
+    {
+        QFETCH(bool, swapped);
+        QFETCH(bool, inherited);
+        const QString victim = TestSupport::NewFolder(QStringLiteral("elsewhere")) + QStringLiteral("/.bashrc");
+        QVERIFY(writeFile(victim, "alias ls='ls -F'\n"));
+        const QString finalPath = m_folder + QStringLiteral("/talk.mp3");
+        TemporaryOutput output(finalPath);
+        const QString name = output.encoderPath();
+        QVERIFY(Platform::IsTextName(name));
+        QVERIFY(name.endsWith(QLatin1String(".mp3")));
+        QVERIFY(name.startsWith(Platform::PrivateRuntimeFolder() + QLatin1Char('/')));
+        if (swapped) {
+            const QString link = m_folder + QStringLiteral("/swap");
+            QVERIFY(QFile::link(victim, link));
+            QVERIFY(Platform::ReplaceFile(link, output.temporaryPath()));
+        }
+
+        QProcess writer;
+        Platform::PrepareEncoderProcess(writer, inherited ? QList<int>{output.descriptor()} : QList<int>());
+        writer.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("printf 'new sound' > \"$0\""), name});
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitCode() == 0, inherited);
+
+        QCOMPARE(ReadFileBytes(victim), QByteArray("alias ls='ls -F'\n"));
+        QCOMPARE(output.stamp().size, qint64(inherited ? 9 : 0));
+        QCOMPARE(output.commit(), !swapped);
+        QCOMPARE(ReadFileBytes(finalPath), swapped ? QByteArray() : inherited ? QByteArray("new sound") : QByteArray());
+        QCOMPARE(QFileInfo::exists(finalPath), !swapped);
+        QVERIFY(!Platform::EntryExists(name));
     }
 
     void letterCaseOfThisFileSystem()

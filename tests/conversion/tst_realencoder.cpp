@@ -1,8 +1,13 @@
+#include "common/filenames.h"
 #include "common/functions.h"
 #include "conversion/conversionrun.h"
 #include "conversion/encodercommand.h"
 #include "conversion/encoderprocess.h"
+#include "conversion/outcome.h"
+#include "conversion/outputfile.h"
 #include "plainhost.h"
+#include "system/filenames.h"
+#include "system/files.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -12,6 +17,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <unistd.h>
 
 // The run with the encoder of this machine, on clips made at test time.
 class TestRealEncoder : public QObject
@@ -853,6 +861,101 @@ private slots:
             const QString output = out + QLatin1Char('/') + FileNameWithoutExt(name) + QStringLiteral(".ogg");
             QCOMPARE(TestSupport::ProbeAudio(output).value(QStringLiteral("codec_name")), QStringLiteral("vorbis"));
         }
+    }
+
+    // Videos whose names hold bytes of no character, with the encoder and
+    // ffprobe of this machine, which are given names of valid text: every
+    // output keeps its video's bytes, also where ffprobe names the sound
+    // first (Original), where each track gets its file, and where an earlier
+    // conversion is looked at before it is skipped.
+    void namesOfBytes_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<bool>("allTracks");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("codecName");
+        QTest::newRow("MP3") << 0 << false << "mp3"
+                             << "mp3";
+        QTest::newRow("Original") << kOriginalSoundCodec << false << "m4a"
+                                  << "aac";
+        QTest::newRow("All tracks") << 0 << true << "mp3"
+                                    << "mp3";
+    }
+    void namesOfBytes()
+    {
+        QFETCH(int, codec);
+        QFETCH(bool, allTracks);
+        QFETCH(QString, extension);
+        QFETCH(QString, codecName);
+        const QString film = m_clips + QStringLiteral("/film.mp4");
+        QVERIFY(QFileInfo::exists(film) || makeFilm(film));
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        const QString latin = sources + Platform::DecodeFileName("/Caf\xe9.mp4");
+        const QString lone = sources + Platform::DecodeFileName("/a\xff.mp4");
+        QVERIFY(TestSupport::WriteFileAt(latin, ReadFileBytes(film)));
+        QVERIFY(TestSupport::WriteFileAt(lone, ReadFileBytes(film)));
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        PlainHost host = hostFor(out);
+        host.settings.codecIndex = codec;
+        if (allTracks)
+            host.settings.trackChoice = kAllTracks;
+        host.addRow(latin);
+        host.addRow(lone);
+        ConversionRun run(host);
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
+
+        QStringList expected;
+        for (const char *name : {"Caf\xe9", "a\xff"}) {
+            const QString base = Platform::DecodeFileName(name);
+            expected << base + QLatin1Char('.') + extension;
+            if (allTracks)
+                expected << base + QStringLiteral(" (2, deu).") + extension
+                         << base + QStringLiteral(" (3).") + extension;
+        }
+        expected.sort();
+        QCOMPARE(TestSupport::NamesIn(out), expected);
+        ChildNames names;
+        for (const QString &name : std::as_const(expected)) {
+            const auto audio = TestSupport::ProbeAudio(names.nameFor(out + QLatin1Char('/') + name));
+            QCOMPARE(audio.value(QStringLiteral("codec_name")), codecName);
+        }
+
+        host.skip = true;
+        QVERIFY(RunBatch(run));
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Skipped: already converted")));
+    }
+
+    // The encoder writes through the descriptor the program holds the
+    // temporary open under, by a link with the output's extension: a link
+    // to another file put under the temporary name before it starts leads it
+    // nowhere, and the encoder still chooses its format by the extension.
+    void writtenThroughTheDescriptor()
+    {
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        const QString victim = TestSupport::NewFolder(QStringLiteral("home")) + QStringLiteral("/.profile");
+        QVERIFY(TestSupport::WriteFileAt(victim, "umask 077\n"));
+        TemporaryOutput output(out + QStringLiteral("/clip.mp3"));
+        QVERIFY(output.isValid());
+        const QString link = out + QStringLiteral("/swap");
+        QVERIFY(::symlink(Platform::EncodeFileName(victim).constData(), Platform::EncodeFileName(link).constData())
+                == 0);
+        QVERIFY(Platform::ReplaceFile(link, output.temporaryPath()));
+
+        RunState state;
+        EncoderProcess encoder(state, nullptr);
+        QSignalSpy ended(&encoder, &EncoderProcess::ended);
+        QVERIFY(encoder.Start(BuildEncoderArgs(m_clip, output.encoderPath(), EncoderSettings()), {},
+                              {output.descriptor()}));
+        QVERIFY(ended.wait(60000));
+        QVERIFY(encoder.Finish().succeeded());
+
+        QCOMPARE(ReadFileBytes(victim), QByteArray("umask 077\n"));
+        QVERIFY(output.stamp().size > kSmallestUsableOutput);
+        const QString held = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(output.descriptor());
+        QCOMPARE(TestSupport::ProbeAudio(held).value(QStringLiteral("codec_name")), QStringLiteral("mp3"));
+        QVERIFY(!output.commit());
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/clip.mp3")));
     }
 
     // The encoder echoes the source's name and tags and the output's name;

@@ -25,8 +25,8 @@
 //                         and every argument after a "-y": the encoder takes
 //                         several outputs in one run), spread over the
 //                         progress reports; 0: none written
-//   small=                a text: an output whose file name contains it gets
-//                         100 bytes instead
+//   small=                a text: an output whose file name, or the name of
+//                         the file it leads to, contains it gets 100 bytes instead
 //   last=                 a line written at the very end
 //   exit=0                the exit code
 //   silent=0              1: write nothing to the log at all
@@ -43,7 +43,10 @@
 //
 // Recording: every run appends one line of JSON to "fake_invocations.jsonl"
 // beside this executable, before it does anything else:
-//   {"args": [...], "cwd": "...", "stdinIsNull": true|false, "pid": n}
+//   {"args": [...], "reached": [...], "cwd": "...", "stdinIsNull": true|false, "pid": n}
+// "reached" holds, for each output, the file its name leads to at the start,
+// links followed (a link to a descriptor, /proc/self/fd/N, names the file open
+// there); empty where nothing is there to lead to.
 // tests/fakes/fakeencoder.h reads both files for tests.
 
 #include <QByteArray>
@@ -130,10 +133,20 @@ bool stdinIsNullDevice()
     return S_ISCHR(in.st_mode) && in.st_rdev == null.st_rdev;
 }
 
-void record(const QString &folder, const QStringList &args)
+// Where each output leads, links followed.
+QStringList reachedBy(const QStringList &outputs)
+{
+    QStringList reached;
+    for (const QString &output : outputs)
+        reached << QFileInfo(output).canonicalFilePath();
+    return reached;
+}
+
+void record(const QString &folder, const QStringList &args, const QStringList &reached)
 {
     QJsonObject entry;
     entry.insert(QStringLiteral("args"), QJsonArray::fromStringList(args));
+    entry.insert(QStringLiteral("reached"), QJsonArray::fromStringList(reached));
     entry.insert(QStringLiteral("cwd"), QDir::currentPath());
     entry.insert(QStringLiteral("stdinIsNull"), stdinIsNullDevice());
     entry.insert(QStringLiteral("pid"), qint64(::getpid()));
@@ -167,7 +180,6 @@ int main(int argc, char *argv[])
     const QString ownFolder = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     const QString folder = self.isEmpty() ? ownFolder : QFileInfo(self).absolutePath();
-    record(folder, args);
 
     const int inputAt = int(args.indexOf(QStringLiteral("-i")));
     const QString source = inputAt >= 0 && inputAt + 1 < args.size() ? args.at(inputAt + 1) : QString();
@@ -180,6 +192,8 @@ int main(int argc, char *argv[])
         outputs << args.last();
     // A measuring run writes no file: its output "-" is thrown away.
     outputs.removeAll(QStringLiteral("-"));
+    const QStringList reached = reachedBy(outputs);
+    record(folder, args, reached);
 
     QMap<QString, QString> behaviour{
         {QStringLiteral("duration"), QStringLiteral("00:00:02.00")},
@@ -255,7 +269,9 @@ int main(int argc, char *argv[])
         if (writing) {
             const qint64 target = outputBytes * step / steps;
             for (int i = 0; i < files.size(); ++i) {
-                const bool isSmall = !small.isEmpty() && QFileInfo(outputs.at(i)).fileName().contains(small);
+                const bool isSmall = !small.isEmpty()
+                    && (QFileInfo(outputs.at(i)).fileName().contains(small)
+                        || QFileInfo(reached.at(i)).fileName().contains(small));
                 const qint64 part = isSmall ? (step == steps ? 100 : 0) : target - written;
                 files.at(i)->write(QByteArray(int(part), 'a'));
                 files.at(i)->flush();

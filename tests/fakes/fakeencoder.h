@@ -4,6 +4,9 @@
 // and its record). Link the target audiolyth_fake_encoder to use them; the
 // program folder comes from TestSupport::MakeProgramFolderWithFakeEncoder.
 
+#include "system/files.h"
+#include "testsupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,13 +30,11 @@ inline bool SetBehaviour(const QString &programFolder, const QString &lines)
     return file.write(lines.toUtf8()) >= 0;
 }
 
-// A source file that tells the fake how to behave when it converts it.
+// A source file that tells the fake how to behave when it converts it. Its
+// names may hold any bytes (system/filenames.h).
 inline bool MakeSource(const QString &path, const QString &lines = QString())
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write("#fake-ffmpeg\n" + lines.toUtf8() + '\n') > 0;
+    return TestSupport::WriteFileAt(path, "#fake-ffmpeg\n" + lines.toUtf8() + '\n');
 }
 
 // A source for the fake named name in folder (made when missing, like any
@@ -41,7 +42,7 @@ inline bool MakeSource(const QString &path, const QString &lines = QString())
 inline QString MakeSourceIn(const QString &folder, const QString &name, const QString &lines = QString())
 {
     const QString path = QDir(folder).filePath(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    Platform::MakeFolders(QFileInfo(path).absolutePath());
     MakeSource(path, lines);
     return path;
 }
@@ -62,17 +63,30 @@ inline QList<QJsonObject> Runs(const QString &programFolder)
     return runs;
 }
 
-// The arguments of every run so far, oldest first.
-inline QList<QStringList> Invocations(const QString &programFolder)
+// One list of texts of every run so far, oldest first ("args", "reached").
+inline QList<QStringList> RecordedLists(const QString &programFolder, const QString &key)
 {
     QList<QStringList> all;
     for (const QJsonObject &run : Runs(programFolder)) {
-        QStringList args;
-        for (const auto &arg : run.value(QStringLiteral("args")).toArray())
-            args << arg.toString();
-        all.append(args);
+        QStringList texts;
+        for (const auto &text : run.value(key).toArray())
+            texts << text.toString();
+        all.append(texts);
     }
     return all;
+}
+
+// The arguments of every run so far, oldest first.
+inline QList<QStringList> Invocations(const QString &programFolder)
+{
+    return RecordedLists(programFolder, QStringLiteral("args"));
+}
+
+// For every run so far, oldest first, the files its outputs led to
+// (fake_ffmpeg.cpp, "reached"): the temporary files the program gave it.
+inline QList<QStringList> ReachedOutputs(const QString &programFolder)
+{
+    return RecordedLists(programFolder, QStringLiteral("reached"));
 }
 
 inline void ClearInvocations(const QString &programFolder)

@@ -95,6 +95,7 @@ const QStringList KnownKeys = {
     QStringLiteral("sMexSkipped"),
     QStringLiteral("sErrorFolderNotWritable"),
     QStringLiteral("sErrorOutputNotWritable"),
+    QStringLiteral("sErrorFolderNotReadable"),
     QStringLiteral("sMenuShowEncoderLog"),
     QStringLiteral("sCaptionEncoderLog"),
     QStringLiteral("Form1.Lv.AccessibleName"),

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "system/filenames.h"
+#include "system/files.h"
 #include "system/idlesleep.h"
 #include "system/poweroff.h"
 
@@ -12,6 +14,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -95,6 +104,38 @@ QString NewFolder(const QString &name)
     const QString path = IsolatedRoot() + QStringLiteral("/%1-%2").arg(name).arg(++counter);
     QDir().mkpath(path);
     return path;
+}
+
+bool WriteFileAt(const QString &path, const QByteArray &content)
+{
+    const int descriptor =
+        ::open(Platform::EncodeFileName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::write(descriptor, content.constData(), size_t(content.size())) == content.size();
+    return ::close(descriptor) == 0 && written;
+}
+
+QStringList NamesIn(const QString &folder)
+{
+    QStringList names;
+    for (const Platform::FolderEntry &entry : Platform::ReadFolder(folder).value_or(QList<Platform::FolderEntry>()))
+        names << entry.name;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QString BashWord(const QString &text)
+{
+    QString word = QStringLiteral("$'");
+    for (const char byte : Platform::EncodeFileName(text)) {
+        const auto value = uchar(byte);
+        if (value >= 0x20 && value < 0x7F && byte != '\'' && byte != '\\')
+            word += QLatin1Char(byte);
+        else
+            word += QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0'));
+    }
+    return word + QLatin1Char('\'');
 }
 
 QString MakeProgramFolderWithFakeEncoder(const QString &name)
@@ -202,6 +243,57 @@ bool ProcessRuns(qint64 pid)
     const qsizetype nameEnd = line.lastIndexOf(')');
     const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : 'X';
     return state != 'Z' && state != 'X';
+}
+
+namespace {
+// Gives up this process's rights to read, write and search past file
+// permissions; true when it has none afterwards.
+bool giveUpOverridingRights()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const quint32 overriding = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    data[0].effective &= ~overriding;
+    data[0].permitted &= ~overriding;
+    data[0].inheritable &= ~overriding;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+bool hasOverridingRights()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    return ::syscall(SYS_capget, &header, data) == 0
+        && (data[0].effective & ((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH))) != 0;
+}
+} // namespace
+
+std::optional<bool> WithoutOverridingRights(const std::function<bool()> &check)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        if (!giveUpOverridingRights())
+            ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
+QStringList WithoutOverridingRights(const QStringList &program)
+{
+    if (!hasOverridingRights())
+        return program;
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        return {};
+    return QStringList{setpriv, QStringLiteral("--bounding-set=-dac_override,-dac_read_search")} + program;
 }
 
 } // namespace TestSupport

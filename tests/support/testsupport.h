@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 namespace TestSupport {
 
@@ -36,6 +37,17 @@ void ClearStore();
 
 // A fresh, empty folder inside the isolated root.
 QString NewFolder(const QString &name);
+
+// Writes content into a new or emptied file at path, whose names may hold any
+// bytes (in the form of system/filenames.h); true when it worked.
+bool WriteFileAt(const QString &path, const QByteArray &content);
+// The names of the entries of folder, whatever bytes they hold, hidden ones
+// too, sorted by their characters.
+QStringList NamesIn(const QString &folder);
+// A word that bash reads as text's bytes (system/filenames.h), whatever they
+// are: $'...' with every byte outside printable ASCII, the quote and the
+// backslash as \xHH.
+QString BashWord(const QString &text);
 
 // A program folder whose "ffmpeg/ffmpeg" is the fake encoder built for the
 // tests. Point ProgramFolder() at it with SetProgramFolder().
@@ -67,6 +79,14 @@ void CloseNextModal(int msDelay, QString *text = nullptr);
 
 // Whether the process pid runs: it exists and has not ended (a zombie has).
 bool ProcessRuns(qint64 pid);
+
+// Runs check in a child process that file permissions hold for as they hold
+// for any user: root's rights to pass over them are given up there. Its
+// answer; nothing when no such child could be made.
+std::optional<bool> WithoutOverridingRights(const std::function<bool()> &check);
+// The same for a program: the words that start program without those rights
+// (setpriv), or program alone when this process has none to give up.
+QStringList WithoutOverridingRights(const QStringList &program);
 
 } // namespace TestSupport
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -90,11 +91,15 @@ bool KillProcess(qint64 pid)
     return ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
-void PrepareEncoderProcess(QProcess &process)
+void PrepareEncoderProcess(QProcess &process, const QList<int> &inheritedDescriptors)
 {
     // Recorded before the fork: the child compares it with its parent below.
     const pid_t program = ::getpid();
-    process.setChildProcessModifier([program] {
+    process.setChildProcessModifier([program, inheritedDescriptors] {
+        // Cleared in the child's own table only: the program's descriptors
+        // stay close-on-exec for every other child.
+        for (const int descriptor : inheritedDescriptors)
+            ::fcntl(descriptor, F_SETFD, 0);
         // A process group of its own: the terminal's Ctrl+C goes to the
         // program's group only, and the program decides what becomes of its
         // encoder.

@@ -1,0 +1,93 @@
+#include "common/filenames.h"
+
+#include "system/filenames.h"
+#include "system/files.h"
+
+#include <QDir>
+#include <QUrl>
+
+namespace {
+const char16_t kFirstEscapedByte = 0xDC80;
+const char16_t kLastEscapedByte = 0xDCFF;
+
+QString hexEscape(const char *prefix, int width, uint value)
+{
+    return QLatin1String(prefix) + QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0'));
+}
+} // namespace
+
+QString ShownText(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            shown += text.at(i);
+            shown += text.at(++i);
+        } else if (c >= kFirstEscapedByte && c <= kLastEscapedByte) {
+            shown += hexEscape("\\x", 2, c - 0xDC00);
+        } else if (QChar::isSurrogate(c)) {
+            shown += hexEscape("\\u", 4, c);
+        } else if (c == u'\\') {
+            shown += QLatin1String("\\\\");
+        } else if (c == u'\t') {
+            shown += QLatin1String("\\t");
+        } else if (c == u'\n') {
+            shown += QLatin1String("\\n");
+        } else if (c == u'\r') {
+            shown += QLatin1String("\\r");
+        } else if (c < 0x20 || c == 0x7F) {
+            shown += hexEscape("\\x", 2, c);
+        } else if (c >= 0x80 && c <= 0x9F) {
+            shown += hexEscape("\\u", 4, c);
+        } else {
+            shown += text.at(i);
+        }
+    }
+    return shown;
+}
+
+QString AbsolutePath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(Platform::WorkingFolder() + QLatin1Char('/') + path);
+}
+
+QString LocalPathOfUrl(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return {};
+    // A file on another host ("file://server/share") has no bytes of ours to keep.
+    if (!url.host().isEmpty())
+        return url.toLocalFile();
+    return Platform::DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+ChildNames::ChildNames() = default;
+
+ChildNames::~ChildNames() = default;
+
+QString ChildNames::nameFor(const QString &path)
+{
+    if (Platform::IsTextName(path))
+        return path;
+    const auto known = m_links.constFind(path);
+    if (known != m_links.constEnd())
+        return (*known)->path();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > slash ? path.mid(dot) : QString();
+    std::shared_ptr<Platform::OwnLink> link = Platform::MakeOwnLink(path, extension);
+    if (!link)
+        return path;
+    m_links.insert(path, link);
+    return link->path();
+}
+
+void ChildNames::clear()
+{
+    m_links.clear();
+}
