@@ -8,8 +8,8 @@
 //       conversion run, one file after the other, and prints
 //       "<wall seconds> <CPU seconds of this process>" for the batch
 
-#include "conversion/conversionrun.h"
-#include "conversion/encodercommand.h"
+#include "conversion/batch/conversionrun.h"
+#include "conversion/encoder/encodercommand.h"
 
 #include <QCoreApplication>
 #include <QDir>

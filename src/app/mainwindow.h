@@ -5,8 +5,8 @@
 // run reads the Job list and the settings from its controls and writes the
 // statuses, the progress and the button states back into them.
 
-#include "conversion/runhost.h"
-#include "conversion/runstate.h"
+#include "conversion/batch/runhost.h"
+#include "conversion/batch/runstate.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -6,7 +6,7 @@
 // power-off, no taskbar, no notification; the machine is kept awake only
 // when asked.
 
-#include "conversion/runhost.h"
+#include "conversion/batch/runhost.h"
 
 #include <QHash>
 #include <QStringList>

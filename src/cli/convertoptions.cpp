@@ -1,6 +1,6 @@
 #include "cli/convertoptions.h"
 
-#include "conversion/encodercommand.h"
+#include "conversion/encoder/encodercommand.h"
 #include "language/language.h"
 
 #include <QCommandLineParser>

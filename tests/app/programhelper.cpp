@@ -17,7 +17,7 @@
 //       the encoder of PROGRAM_FOLDER run for one file, without windows.
 
 #include "common/functions.h"
-#include "conversion/encoderprocess.h"
+#include "conversion/encoder/encoderprocess.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
 #include "testsupport.h"

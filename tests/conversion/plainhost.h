@@ -4,8 +4,8 @@
 // of paths and statuses, and everything the run does to the window is noted
 // in order in events.
 
-#include "conversion/conversionrun.h"
-#include "conversion/runhost.h"
+#include "conversion/batch/conversionrun.h"
+#include "conversion/batch/runhost.h"
 #include "testsupport.h"
 
 #include <QMap>

@@ -1,5 +1,5 @@
 #include "common/functions.h"
-#include "conversion/encoderprocess.h"
+#include "conversion/encoder/encoderprocess.h"
 #include "fakeencoder.h"
 #include "testsupport.h"
 

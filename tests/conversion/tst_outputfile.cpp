@@ -1,5 +1,5 @@
 #include "common/functions.h"
-#include "conversion/outputfile.h"
+#include "conversion/output/outputfile.h"
 #include "fatimage.h"
 #include "system/filenames.h"
 #include "system/files.h"

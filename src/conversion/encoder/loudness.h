@@ -21,7 +21,7 @@
 //   	"target_offset" : "-1.96"
 //   }
 
-#include "conversion/encodercommand.h"
+#include "conversion/encoder/encodercommand.h"
 
 #include <QList>
 #include <QString>

@@ -6,9 +6,9 @@
 // thread and never waits: the looks come from whoever drives it, and ended()
 // tells when the encoder is gone.
 
-#include "conversion/encoderlogfollower.h"
-#include "conversion/runhost.h"
-#include "conversion/runstate.h"
+#include "conversion/batch/runhost.h"
+#include "conversion/batch/runstate.h"
+#include "conversion/encoder/encoderlogfollower.h"
 
 #include <QProcess>
 #include <QString>

@@ -3,7 +3,7 @@
 // What the source's sound is, and how long a file's sound lasts, asked of
 // ffprobe without waiting for it.
 
-#include "conversion/encodercommand.h"
+#include "conversion/encoder/encodercommand.h"
 
 #include <QByteArray>
 #include <QList>

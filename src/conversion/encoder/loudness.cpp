@@ -1,4 +1,4 @@
-#include "conversion/loudness.h"
+#include "conversion/encoder/loudness.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "conversion/patternsearch.h"
+#include "conversion/encoder/patternsearch.h"
 
 #include <algorithm>
 

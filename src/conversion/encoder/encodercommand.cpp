@@ -1,4 +1,4 @@
-#include "conversion/encodercommand.h"
+#include "conversion/encoder/encodercommand.h"
 
 #include "common/functions.h"
 

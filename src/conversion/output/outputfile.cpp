@@ -1,4 +1,4 @@
-#include "conversion/outputfile.h"
+#include "conversion/output/outputfile.h"
 
 #include "common/functions.h"
 #include "system/files.h"

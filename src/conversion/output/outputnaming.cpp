@@ -1,4 +1,4 @@
-#include "conversion/outputnaming.h"
+#include "conversion/output/outputnaming.h"
 
 #include "common/functions.h"
 

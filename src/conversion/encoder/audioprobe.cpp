@@ -1,6 +1,6 @@
-#include "conversion/audioprobe.h"
+#include "conversion/encoder/audioprobe.h"
 
-#include "conversion/encoderprocess.h"
+#include "conversion/encoder/encoderprocess.h"
 #include "system/processes.h"
 
 #include <QDateTime>

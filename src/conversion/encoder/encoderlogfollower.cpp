@@ -1,4 +1,4 @@
-#include "conversion/encoderlogfollower.h"
+#include "conversion/encoder/encoderlogfollower.h"
 
 #include "system/files.h"
 

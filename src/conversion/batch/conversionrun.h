@@ -8,14 +8,14 @@
 // and closing end it at once.
 
 #include "common/filenames.h"
-#include "conversion/audioprobe.h"
-#include "conversion/batchestimate.h"
-#include "conversion/encoderprocess.h"
-#include "conversion/outputfile.h"
-#include "conversion/outputnaming.h"
-#include "conversion/runhost.h"
-#include "conversion/runlogs.h"
-#include "conversion/runstate.h"
+#include "conversion/batch/batchestimate.h"
+#include "conversion/batch/runhost.h"
+#include "conversion/batch/runlogs.h"
+#include "conversion/batch/runstate.h"
+#include "conversion/encoder/audioprobe.h"
+#include "conversion/encoder/encoderprocess.h"
+#include "conversion/output/outputfile.h"
+#include "conversion/output/outputnaming.h"
 #include "system/idlesleep.h"
 
 #include <QHash>

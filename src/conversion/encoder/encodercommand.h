@@ -3,7 +3,7 @@
 // The text dialogue with the encoder: what it is told for one file, and how
 // its log is read. Pure text logic without state.
 
-#include "conversion/encodersettings.h"
+#include "conversion/encoder/encodersettings.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/encoderlog.h"
+#include "conversion/encoder/encoderlog.h"
 #include "system/files.h"
 
 #include <QByteArray>

@@ -4,8 +4,8 @@
 // with which number when the name is taken. Pure routines: the folder's
 // letter case rule is asked by the caller (OutputFolders) and handed in.
 
-#include "conversion/encodercommand.h"
-#include "conversion/outputfile.h"
+#include "conversion/encoder/encodercommand.h"
+#include "conversion/output/outputfile.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "conversion/runlogs.h"
+#include "conversion/batch/runlogs.h"
 
 #include "common/functions.h"
-#include "conversion/encoderprocess.h"
+#include "conversion/encoder/encoderprocess.h"
 #include "system/processes.h"
 
 #include <QCoreApplication>

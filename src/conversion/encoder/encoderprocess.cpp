@@ -1,7 +1,7 @@
-#include "conversion/encoderprocess.h"
+#include "conversion/encoder/encoderprocess.h"
 
 #include "common/functions.h"
-#include "conversion/encodercommand.h"
+#include "conversion/encoder/encodercommand.h"
 #include "system/conventions.h"
 #include "system/processes.h"
 

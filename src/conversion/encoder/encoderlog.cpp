@@ -1,7 +1,7 @@
-#include "conversion/encoderlog.h"
+#include "conversion/encoder/encoderlog.h"
 
-#include "conversion/encodercommand.h"
-#include "conversion/patternsearch.h"
+#include "conversion/encoder/encodercommand.h"
+#include "conversion/encoder/patternsearch.h"
 
 #include <QByteArrayView>
 #include <QFile>

@@ -5,7 +5,7 @@
 // wrote (a temporary file beside the final name) is deleted or put under the
 // final name. A pure table: the facts are gathered by the run.
 
-#include "conversion/encoderprocess.h"
+#include "conversion/encoder/encoderprocess.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // What the conversion run needs of the window that hosts it. The main window
 // implements it; tests implement it with plain data.
 
-#include "conversion/encodersettings.h"
+#include "conversion/encoder/encodersettings.h"
 
 #include <QString>
 
