@@ -1,0 +1,188 @@
+#include "conversion/batch/job.h"
+
+#include "common/functions.h"
+#include "common/videosearch.h"
+
+#include <algorithm>
+
+bool JobOutcome::operator==(const JobOutcome &other) const
+{
+    return code == other.code && detail == other.detail && trackFallbackLanguage == other.trackFallbackLanguage
+        && nameShortened == other.nameShortened && probeSeconds == other.probeSeconds
+        && fittedBitrate == other.fittedBitrate && fittedCodec == other.fittedCodec
+        && loudnessDynamic == other.loudnessDynamic && outputs == other.outputs && keptLog == other.keptLog;
+}
+
+bool Job::isRunning() const
+{
+    switch (state) {
+    case State::Probing:
+    case State::Checking:
+    case State::Measuring:
+    case State::Converting:
+    case State::Paused:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Job::State Job::finalState(JobOutcome::Code code)
+{
+    switch (code) {
+    case JobOutcome::Code::None:
+        return State::Waiting;
+    case JobOutcome::Code::Completed:
+        return State::Completed;
+    case JobOutcome::Code::Skipped:
+        return State::Skipped;
+    case JobOutcome::Code::Stopped:
+        return State::Stopped;
+    default:
+        return State::Failed;
+    }
+}
+
+Jobs::Jobs(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Jobs::~Jobs()
+{
+    if (!m_logsOutliveJobs)
+        deleteKeptLogs(0, count() - 1);
+}
+
+bool Jobs::contains(const QString &path) const
+{
+    return m_keys.contains(FileSystemPathKey(path));
+}
+
+int Jobs::append(const QList<JobFile> &files)
+{
+    QList<Job> fresh;
+    fresh.reserve(files.size());
+    m_keys.reserve(m_keys.size() + files.size());
+    for (const JobFile &file : files) {
+        const QString key = FileSystemPathKey(file.path);
+        if (m_keys.contains(key))
+            continue;
+        m_keys.insert(key);
+        Job job;
+        job.path = file.path;
+        job.subfolder = file.subfolder;
+        job.size = file.size;
+        fresh << job;
+    }
+    if (fresh.isEmpty())
+        return 0;
+    const int first = count();
+    const int last = first + int(fresh.size()) - 1;
+    emit aboutToAppend(first, last);
+    m_jobs.append(fresh);
+    emit appended(first, last);
+    return int(fresh.size());
+}
+
+void Jobs::remove(const QList<int> &indices)
+{
+    QList<bool> taken(m_jobs.size(), false);
+    int first = count();
+    int last = -1;
+    for (const int index : indices) {
+        if (index < 0 || index >= count() || taken.at(index))
+            continue;
+        taken[index] = true;
+        first = qMin(first, index);
+        last = qMax(last, index);
+    }
+    if (last < 0)
+        return;
+    const bool oneRange =
+        std::all_of(taken.cbegin() + first, taken.cbegin() + last + 1, [](bool each) { return each; });
+    if (oneRange) {
+        emit aboutToRemove(first, last);
+        deleteKeptLogs(first, last);
+        for (int index = first; index <= last; ++index)
+            m_keys.remove(FileSystemPathKey(m_jobs.at(index).path));
+        m_jobs.remove(first, last - first + 1);
+        emit removed(first, last);
+        return;
+    }
+    // Scattered jobs go in one pass: taking them one by one would shift all
+    // those below each time.
+    emit aboutToReset();
+    QList<Job> kept;
+    kept.reserve(m_jobs.size());
+    for (int index = 0; index < count(); ++index) {
+        if (!taken.at(index)) {
+            kept << m_jobs.at(index);
+            continue;
+        }
+        deleteKeptLogs(index, index);
+        m_keys.remove(FileSystemPathKey(m_jobs.at(index).path));
+    }
+    m_jobs = kept;
+    emit reset();
+}
+
+void Jobs::clear()
+{
+    emit aboutToReset();
+    deleteKeptLogs(0, count() - 1);
+    m_jobs.clear();
+    m_keys.clear();
+    emit reset();
+}
+
+void Jobs::setState(int index, Job::State state, int percent)
+{
+    Job &job = m_jobs[index];
+    if (job.state == state && job.percent == percent)
+        return;
+    job.state = state;
+    job.percent = percent;
+    emit changed(index);
+}
+
+void Jobs::setPercent(int index, int percent)
+{
+    setState(index, m_jobs.at(index).state, percent);
+}
+
+void Jobs::settle(int index, const JobOutcome &outcome)
+{
+    Job &job = m_jobs[index];
+    replaceKeptLog(job, outcome.keptLog);
+    job.outcome = outcome;
+    job.state = Job::finalState(outcome.code);
+    job.percent = -1;
+    emit changed(index);
+}
+
+void Jobs::dropKeptLog(int index)
+{
+    Job &job = m_jobs[index];
+    if (job.outcome.keptLog.isEmpty())
+        return;
+    replaceKeptLog(job, QString());
+    emit changed(index);
+}
+
+void Jobs::replaceKeptLog(Job &job, const QString &log)
+{
+    const QString earlier = job.outcome.keptLog;
+    if (!earlier.isEmpty() && earlier != log)
+        ForceDeleteFile(earlier);
+    job.outcome.keptLog = log;
+}
+
+void Jobs::deleteKeptLogs(int first, int last)
+{
+    for (int index = first; index <= last; ++index) {
+        const QString &log = m_jobs.at(index).outcome.keptLog;
+        if (!log.isEmpty())
+            ForceDeleteFile(log);
+    }
+}
