@@ -30,7 +30,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWindow>
 
 #include <cstdio>
@@ -146,7 +146,7 @@ void pressConvert()
     // Anything that would open a message box (and so wait for a user who is
     // not there), play the end sound or power off is refused before the batch.
     if (!convert || !settings || settings->CheckBox1()->isChecked() || settings->CheckBox2()->isChecked()
-        || Form1->edOutputDir()->text() != b.outputFolder || Form1->Lv()->topLevelItemCount() != b.files) {
+        || Form1->edOutputDir()->text() != b.outputFolder || Form1->Lv()->model()->rowCount() != b.files) {
         b.failures << QStringLiteral("the main window is not as the batch needs it");
         Form1->close();
         return;
@@ -168,11 +168,11 @@ void batchOver(const QElapsedTimer &clock, double cpuBefore)
     b.measured = true;
 
     MainWindow *Form1 = mainWindow();
-    QTreeWidget *list = Form1->Lv();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = list->topLevelItem(i);
-        if (row->text(2) != QLatin1String("Completed!"))
-            b.failures << row->text(0) + QStringLiteral(": ") + row->text(2);
+    const QAbstractItemModel *list = Form1->Lv()->model();
+    for (int i = 0; i < list->rowCount(); ++i) {
+        const QString status = list->index(i, 2).data().toString();
+        if (status != QLatin1String("Completed!"))
+            b.failures << list->index(i, 0).data().toString() + QStringLiteral(": ") + status;
     }
     Form1->close();
 }

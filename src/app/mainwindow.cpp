@@ -2,7 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "app/encoderlogwindow.h"
-#include "app/joblist.h"
+#include "app/joblistmodel.h"
 #include "app/outputfolder.h"
 #include "app/videofiles.h"
 #include "buildconfig.h"
@@ -11,6 +11,7 @@
 #include "common/handlererror.h"
 #include "common/videosearch.h"
 #include "conversion/batch/conversionrun.h"
+#include "conversion/batch/job.h"
 #include "conversion/encoder/encodercommand.h"
 #include "conversion/output/outputnaming.h"
 #include "language/language.h"
@@ -26,6 +27,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QMenu>
@@ -36,6 +38,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -105,11 +108,13 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainWindow>())
     , m_run(new ConversionRun(*this))
+    , m_jobs(std::make_unique<Jobs>())
 {
     initArtwork();
     ui->setupUi(this);
     connect(m_run, &ConversionRun::finished, this, &MainWindow::runEnded);
-    m_jobs = std::make_unique<JobList>(ui->Lv);
+    m_jobList = new JobListModel(*m_jobs, this);
+    ui->Lv->setModel(m_jobList);
     styleControls();
     bindHandlers();
     bindKeys();
@@ -119,6 +124,9 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The list goes before the jobs it shows.
+    ui->Lv->setModel(nullptr);
+    delete m_jobList;
     m_jobs.reset(); // deletes the rows' kept logs
     delete m_run;
 }
@@ -144,7 +152,7 @@ void MainWindow::styleControls()
         ui->cbAudioCodec->addItem(CodecLabelOf(codec), codec);
     ui->cbAudioCodec->setCurrentIndex(0);
 
-    QTreeWidget *list = ui->Lv;
+    QTreeView *list = ui->Lv;
     list->setItemDelegate(new GridLinesDelegate(list));
     list->setColumnWidth(0, 348);
     list->setColumnWidth(1, 110);
@@ -206,8 +214,8 @@ void MainWindow::bindHandlers()
     connect(ui->btnEncoderOptions, &QAbstractButton::clicked, this,
             GuardedHandler(this, &MainWindow::btnEncoderOptionsClick));
     connect(ui->cbxBesideVideo, &QCheckBox::toggled, this, GuardedHandler(this, &MainWindow::cbxBesideVideoClick));
-    connect(ui->Lv, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        const int row = ui->Lv->indexOfTopLevelItem(item);
+    connect(ui->Lv, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        const int row = index.row();
         GuardedCall([this, row] { ShowEncoderLog(row); });
     });
     connect(ui->Lv, &QWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
@@ -240,7 +248,7 @@ SettingsWindow *MainWindow::settingsWindow() const
     return m_settings;
 }
 
-QTreeWidget *MainWindow::Lv() const
+QTreeView *MainWindow::Lv() const
 {
     return ui->Lv;
 }
@@ -314,7 +322,7 @@ void MainWindow::AddFiles(const QStringList &paths)
     files.reserve(paths.size());
     for (const QString &path : paths)
         files.append({path, GetFileSize64(path), QString()});
-    m_jobs->add(files);
+    m_jobs->append(files);
 }
 
 void MainWindow::AddPaths(const QStringList &paths)
@@ -328,7 +336,7 @@ void MainWindow::AddPaths(const QStringList &paths)
     QList<JobFile> files;
     for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Left, search))
         files.append({dropped.path, dropped.size, KeptSubfolder(dropped.addedFolder, dropped.path)});
-    m_jobs->add(files);
+    m_jobs->append(files);
 }
 
 void MainWindow::btnAddFilesClick()
@@ -339,7 +347,13 @@ void MainWindow::btnAddFilesClick()
 
 void MainWindow::btnRemoveClick()
 {
-    m_jobs->removeSelected();
+    QList<int> rows;
+    const QItemSelection selection = ui->Lv->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    }
+    m_jobs->remove(rows);
 }
 
 void MainWindow::btnClearAllClick()
@@ -349,7 +363,7 @@ void MainWindow::btnClearAllClick()
 
 QString MainWindow::FailedLogOf(int row) const
 {
-    return m_jobs->keptLog(row);
+    return row >= 0 && row < m_jobs->count() ? m_jobs->at(row).outcome.keptLog : QString();
 }
 
 void MainWindow::ShowEncoderLog(int row)
@@ -363,10 +377,10 @@ void MainWindow::ShowEncoderLog(int row)
 
 void MainWindow::showRowMenu(const QPoint &position)
 {
-    QTreeWidgetItem *item = ui->Lv->itemAt(position);
-    if (!item)
+    const QModelIndex index = ui->Lv->indexAt(position);
+    if (!index.isValid())
         return;
-    const int row = ui->Lv->indexOfTopLevelItem(item);
+    const int row = index.row();
     QMenu menu(this);
     QAction *showLog =
         menu.addAction(LanguageText(QStringLiteral("sMenuShowEncoderLog"), QStringLiteral("Show encoder log")));
@@ -473,12 +487,12 @@ int MainWindow::jobCount() const
 
 QString MainWindow::jobPath(int row) const
 {
-    return m_jobs->path(row);
+    return row >= 0 && row < m_jobs->count() ? m_jobs->at(row).path : QString();
 }
 
 void MainWindow::setJobStatus(int row, const QString &status)
 {
-    m_jobs->setStatus(row, status);
+    m_jobList->setStatusText(row, status);
 }
 
 QString MainWindow::outputFolderText() const
@@ -488,7 +502,7 @@ QString MainWindow::outputFolderText() const
 
 QString MainWindow::jobSubfolder(int row) const
 {
-    return m_keepFolders ? m_jobs->subfolder(row) : QString();
+    return m_keepFolders && row >= 0 && row < m_jobs->count() ? m_jobs->at(row).subfolder : QString();
 }
 
 EncoderSettings MainWindow::encoderSettings() const
@@ -521,7 +535,21 @@ bool MainWindow::skipConverted() const
 
 void MainWindow::setFailedLog(int row, const QString &logPath)
 {
-    m_jobs->setKeptLog(row, logPath);
+    if (row < 0 || row >= m_jobs->count()) {
+        if (!logPath.isEmpty())
+            ForceDeleteFile(logPath);
+        return;
+    }
+    // The log goes with the status the run has shown already.
+    const QString shown = m_jobList->statusText(row);
+    if (logPath.isEmpty()) {
+        m_jobs->dropKeptLog(row);
+    } else {
+        JobOutcome outcome = m_jobs->at(row).outcome;
+        outcome.keptLog = logPath;
+        m_jobs->settle(row, outcome);
+    }
+    m_jobList->setStatusText(row, shown);
 }
 
 bool MainWindow::shutdownWhenDone() const

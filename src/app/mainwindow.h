@@ -16,13 +16,13 @@
 
 class ConversionRun;
 class QLabel;
-class JobList;
+class JobListModel;
+class Jobs;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class EncoderOptionsWindow;
 class SettingsWindow;
 class UpdateWindow;
@@ -108,7 +108,7 @@ public:
     // The state of the window's conversion run.
     const RunState &runState() const;
 
-    QTreeWidget *Lv() const;
+    QTreeView *Lv() const;
     QLineEdit *edOutputDir() const;
     QComboBox *cbAudioCodec() const;
     QCheckBox *cbxBesideVideo() const;
@@ -164,7 +164,8 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui;
     ConversionRun *m_run;
-    std::unique_ptr<JobList> m_jobs;
+    std::unique_ptr<Jobs> m_jobs;
+    JobListModel *m_jobList = nullptr; // shows m_jobs in ui->Lv
     QPointer<UpdateWindow> m_update;
     QPointer<EncoderOptionsWindow> m_encoderOptions;
     QPointer<SettingsWindow> m_settings;

@@ -29,7 +29,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -43,8 +43,8 @@ void report(const QString &line)
 QStringList statuses()
 {
     QStringList texts;
-    for (int row = 0; row < Form1->Lv()->topLevelItemCount(); ++row)
-        texts << Form1->Lv()->topLevelItem(row)->text(2);
+    for (int row = 0; row < JobRows(); ++row)
+        texts << JobText(row, 2);
     return texts;
 }
 
