@@ -1,56 +1,21 @@
 #pragma once
 
-// The Job list: its rows, the rule that keeps a file from being listed twice,
-// and the log kept for a row whose conversion failed.
+// The Job list: the jobs (conversion/batch/job.h) shown by a list control,
+// one row per job with its path, its size and its status.
 
-#include "common/videosearch.h" // FileSystemPathKey: the rule that keeps a file from being listed twice
+#include "conversion/batch/job.h"
 
-#include <QObject>
-#include <QSet>
-#include <QStringList>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// A file on its way into the Job list: its full path, its size, -1 when
-// there is none (GetFileSize64), and for a video that came in with an added
-// folder the folder that keeps its output where it lay (KeptSubfolder).
-struct JobFile
-{
-    QString path;
-    qint64 size = -1;
-    QString subfolder;
-};
-
-// The paths of a list control's top-level rows (JobList keeps them with the
-// first column, which shows them escaped), as the file system compares them:
-// answers the duplicate rule without a scan of the rows. It follows the
-// control's model, so it stays in step however rows are inserted, taken or
-// cleared. It must be gone before the list control goes.
-class ListedPaths : public QObject
-{
-public:
-    explicit ListedPaths(QTreeWidget *list);
-
-    // Those of files whose paths no row lists yet, each once, in their order.
-    QList<JobFile> unlisted(const QList<JobFile> &files) const;
-
-private:
-    void addRows(int first, int last);
-    void dropRows(int first, int last);
-    void rebuild();
-
-    QTreeWidget *m_list;
-    QSet<QString> m_keys;
-};
-
-// The rows of the Job list, shown by a list control: one per video, with its
-// path (shown escaped, ShownText, and kept as it is), its size and its
-// status, and the log kept when its conversion failed.
-// A row also keeps, unseen, the folder its output goes into when the folders
-// of added folders are kept.
-// Rows enter only through add(), under the duplicate rule; a row's kept log is
-// deleted when the row goes, and when the list itself goes.
+// The rows follow the jobs: a job appended, changed or taken out is a row
+// appended, changed or taken out. A row's status is made from its job when
+// the job changes, in the language of that moment: rows keep the language
+// they were shown in. The path is shown escaped (ShownText) and kept as it is.
 class JobList
 {
 public:
@@ -59,8 +24,11 @@ public:
     JobList(const JobList &) = delete;
     JobList &operator=(const JobList &) = delete;
 
-    // Rows for the files no row lists yet, all in one insertion: each with its
-    // type's icon, its size and "Ready...".
+    Jobs &jobs() { return m_jobs; }
+    const Jobs &jobs() const { return m_jobs; }
+
+    // Jobs for the files no job lists yet, all in one insertion: each row
+    // with its type's icon, its size and "Ready...".
     void add(const QList<JobFile> &files);
     // Takes out the selected rows.
     void removeSelected();
@@ -69,20 +37,20 @@ public:
 
     int count() const;
     QString path(int row) const; // empty for a row that is not there
+    // Shows a text in the row's Status, until its job changes.
     void setStatus(int row, const QString &status);
-    // The row's JobFile::subfolder; empty for a row that is not there.
-    QString subfolder(int row) const;
-
     // The path of the encoder's log kept for the row; empty when there is none.
     QString keptLog(int row) const;
-    // Keeps logPath for the row (empty: none), deleting the one it kept
-    // before; a log for a row that is not there is deleted at once.
-    void setKeptLog(int row, const QString &logPath);
 
 private:
-    static void deleteKeptLogs(const QList<QTreeWidgetItem *> &rows);
-    QList<QTreeWidgetItem *> rows() const;
+    void appendRows(int first, int last);
+    void removeRows(int first, int last);
+    void rebuild();
+    void showStatus(int row);
 
     QTreeWidget *m_list;
-    ListedPaths m_listed;
+    Jobs m_jobs;
+    QList<bool> m_taken;      // the rows removeSelected() takes out, while it does
+    bool m_following = false; // the list control is being brought in step with the jobs
+    QMetaObject::Connection m_followReset;
 };

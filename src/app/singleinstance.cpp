@@ -3,6 +3,7 @@
 #include "app/joblist.h"
 #include "common/filenames.h"
 #include "common/functions.h"
+#include "common/videosearch.h"
 
 #include <QDataStream>
 #include <QLocalServer>
