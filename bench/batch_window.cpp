@@ -40,7 +40,7 @@
 
 namespace {
 
-struct Batch
+struct Measurement
 {
     QString outputFolder;
     int files = 0;
@@ -50,9 +50,9 @@ struct Batch
     QStringList failures;
 };
 
-Batch &batch()
+Measurement &batch()
 {
-    static Batch instance;
+    static Measurement instance;
     return instance;
 }
 
@@ -140,7 +140,7 @@ void pressConvert()
         QTimer::singleShot(10, qApp, pressConvert);
         return;
     }
-    Batch &b = batch();
+    Measurement &b = batch();
     auto convert = Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert"));
     const SettingsWindow *settings = Form1->settingsWindow();
     // Anything that would open a message box (and so wait for a user who is
@@ -162,7 +162,7 @@ void pressConvert()
 
 void batchOver(const QElapsedTimer &clock, double cpuBefore)
 {
-    Batch &b = batch();
+    Measurement &b = batch();
     b.wall = double(clock.nsecsElapsed()) / 1e9;
     b.cpu = cpuSeconds() - cpuBefore;
     b.measured = true;
@@ -230,7 +230,7 @@ int main(int argc, char *argv[])
 
     const int result = RunApplication(programArgc, programArgv.data());
 
-    const Batch &b = batch();
+    const Measurement &b = batch();
     for (const QString &failure : b.failures)
         std::fprintf(stderr, "%s\n", qPrintable(failure));
     if (result != 0 || !b.measured || !b.failures.isEmpty())

@@ -6,11 +6,13 @@
 #include "app/outputfolder.h"
 #include "app/videofiles.h"
 #include "buildconfig.h"
+#include "cli/convertoptions.h"
 #include "common/filenames.h"
 #include "common/functions.h"
 #include "common/handlererror.h"
+#include "common/sound.h"
 #include "common/videosearch.h"
-#include "conversion/batch/conversionrun.h"
+#include "conversion/batch/batch.h"
 #include "conversion/batch/job.h"
 #include "conversion/encoder/encodercommand.h"
 #include "conversion/output/outputnaming.h"
@@ -19,6 +21,7 @@
 #include "settings/preferences.h"
 #include "settings/settingswindow.h"
 #include "system/desktop.h"
+#include "system/poweroff.h"
 #include "update/updatewindow.h"
 #include "widgets/windowhelpers.h"
 
@@ -107,14 +110,20 @@ QString ApplicationTitle()
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainWindow>())
-    , m_run(new ConversionRun(*this))
     , m_jobs(std::make_unique<Jobs>())
 {
     initArtwork();
     ui->setupUi(this);
-    connect(m_run, &ConversionRun::finished, this, &MainWindow::runEnded);
     m_jobList = new JobListModel(*m_jobs, this);
     ui->Lv->setModel(m_jobList);
+    m_batch = new Batch(*m_jobs);
+    connect(m_batch, &Batch::started, this, &MainWindow::batchStarted);
+    connect(m_batch, &Batch::warning, this, &MainWindow::showWarning);
+    connect(m_batch, &Batch::progressChanged, this, &MainWindow::showProgress);
+    connect(m_batch, &Batch::finished, this, &MainWindow::batchFinished);
+    // Each change of these reaches a running batch, which takes it from its next file on.
+    connect(ui->cbAudioCodec, &QComboBox::currentIndexChanged, this, &MainWindow::choicesChanged);
+    connect(ui->edOutputDir, &QLineEdit::textChanged, this, &MainWindow::choicesChanged);
     styleControls();
     bindHandlers();
     bindKeys();
@@ -124,11 +133,11 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    delete m_batch; // before the jobs it runs
     // The list goes before the jobs it shows.
     ui->Lv->setModel(nullptr);
     delete m_jobList;
     m_jobs.reset(); // deletes the rows' kept logs
-    delete m_run;
 }
 
 void MainWindow::styleControls()
@@ -231,6 +240,8 @@ void MainWindow::setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderO
     m_update = update;
     m_encoderOptions = encoderOptions;
     m_settings = settings;
+    if (encoderOptions)
+        connect(encoderOptions, &EncoderOptionsWindow::choicesChanged, this, &MainWindow::choicesChanged);
 }
 
 UpdateWindow *MainWindow::updateWindow() const
@@ -424,9 +435,80 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::btnConvertClick()
 {
     // The batch goes on by itself; batchEnded() tells when it is over.
-    m_run->setSimultaneous(m_settings ? m_settings->simultaneousConversions() : 1);
-    m_keepFolders = m_settings && m_settings->keepFolders();
-    m_run->start();
+    const BatchOptions options = batchOptions();
+    m_oneAtATime = options.simultaneous <= 1;
+    m_batch->start(options);
+}
+
+void MainWindow::batchStarted()
+{
+    setToolButtons(ToolButtonMoment::RunStarts);
+    setProgressPosition(0);
+    setProgressMaximum(0);
+}
+
+BatchOptions MainWindow::batchOptions() const
+{
+    BatchChoices chosen;
+    const EncoderSettings settings = encoderSettings();
+    chosen.codecIndex = settings.codecIndex;
+    chosen.bitrateIndex = settings.bitrateIndex;
+    chosen.samplingRateIndex = settings.samplingRateIndex;
+    chosen.opusSamplingRateIndex = settings.opusSamplingRateIndex;
+    chosen.channelIndex = settings.channelIndex;
+    chosen.volumeBoost = settings.volumeBoost;
+    chosen.evenLoudness = settings.evenLoudness;
+    chosen.keepTags = settings.keepTags;
+    chosen.trackChoice = settings.trackChoice;
+    chosen.trackLanguage = settings.trackLanguage;
+    chosen.outputFolder = outputFolderText();
+    chosen.besideSource = saveBesideSource();
+    chosen.skipConverted = m_settings && m_settings->skipConverted();
+    chosen.keepFolders = m_settings && m_settings->keepFolders();
+    chosen.simultaneous = m_settings ? m_settings->simultaneousConversions() : 1;
+    chosen.keepMachineAwake = true;
+    chosen.writesProgramsLog = true;
+    return MakeBatchOptions(Preferences(), chosen, MostSimultaneousConversions());
+}
+
+void MainWindow::choicesChanged()
+{
+    if (m_batch->isRunning())
+        m_batch->setOptions(batchOptions());
+}
+
+void MainWindow::batchFinished(const BatchSummary &summary)
+{
+    Q_UNUSED(summary)
+    // One at a time, the end of the last file has emptied the bar already.
+    if (!m_oneAtATime)
+        setProgressPosition(0);
+    if (shutdownWhenDone())
+        ShutdownComputer();
+    if (playSoundWhenDone()) {
+        const QString sound = ProgramFolder() + QStringLiteral("sound/success.wav");
+        if (QFileInfo::exists(sound))
+            PlaySoundSync(sound);
+    }
+    setToolButtons(ToolButtonMoment::RunEnds);
+    runEnded();
+}
+
+// One at a time the bar follows the file, empty until its duration is known;
+// several at once it shows the batch. A batch whose every file has dropped
+// out leaves it as it was.
+void MainWindow::showProgress(const BatchProgress &progress)
+{
+    if (m_oneAtATime) {
+        setProgressMaximum(progress.fileSeconds);
+        setProgressPosition(progress.fileDone);
+    } else if (progress.totalSeconds > 0) {
+        setProgressMaximum(qRound(progress.totalSeconds));
+        setProgressPosition(qRound(progress.doneSeconds));
+    }
+    if (progress.fraction >= 0 && m_batch->isRunning())
+        Desktop::ShowTaskbarProgress(qBound(0.0, progress.fraction, 1.0), true);
+    ui->lblBatch->setText(progress.line);
 }
 
 void MainWindow::runEnded()
@@ -442,17 +524,18 @@ void MainWindow::runEnded()
 
 bool MainWindow::isConverting() const
 {
-    return m_run->isRunning();
+    return m_batch->isRunning();
 }
 
 const RunState &MainWindow::runState() const
 {
-    return m_run->state();
+    return m_batch->state();
 }
 
 void MainWindow::btnStopClick()
 {
-    m_run->requestStop();
+    setToolButtons(ToolButtonMoment::StopPressed);
+    m_batch->stop();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -461,10 +544,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // end of the program) passes here. Whatever window is open goes, and a
     // batch ends at once; the window closes once it has.
     CloseOtherWindows(this);
-    const bool duringBatch = m_run->isRunning();
+    const bool duringBatch = m_batch->isRunning();
     if (duringBatch)
         m_closeWhenRunEnds = true;
-    m_run->requestClose();
+    m_batch->close();
     if (duringBatch) {
         event->ignore();
         return;
@@ -500,11 +583,6 @@ QString MainWindow::outputFolderText() const
     return ui->edOutputDir->text();
 }
 
-QString MainWindow::jobSubfolder(int row) const
-{
-    return m_keepFolders && row >= 0 && row < m_jobs->count() ? m_jobs->at(row).subfolder : QString();
-}
-
 EncoderSettings MainWindow::encoderSettings() const
 {
     EncoderSettings settings;
@@ -526,30 +604,6 @@ EncoderSettings MainWindow::encoderSettings() const
 bool MainWindow::saveBesideSource() const
 {
     return ui->cbxBesideVideo->isChecked();
-}
-
-bool MainWindow::skipConverted() const
-{
-    return m_settings && m_settings->skipConverted();
-}
-
-void MainWindow::setFailedLog(int row, const QString &logPath)
-{
-    if (row < 0 || row >= m_jobs->count()) {
-        if (!logPath.isEmpty())
-            ForceDeleteFile(logPath);
-        return;
-    }
-    // The log goes with the status the run has shown already.
-    const QString shown = m_jobList->statusText(row);
-    if (logPath.isEmpty()) {
-        m_jobs->dropKeptLog(row);
-    } else {
-        JobOutcome outcome = m_jobs->at(row).outcome;
-        outcome.keptLog = logPath;
-        m_jobs->settle(row, outcome);
-    }
-    m_jobList->setStatusText(row, shown);
 }
 
 bool MainWindow::shutdownWhenDone() const
@@ -608,25 +662,19 @@ void MainWindow::setProgressPosition(int seconds)
     ui->ProgressBar1->setValue(qBound(0, seconds, m_progressMaximum));
 }
 
-void MainWindow::setBatchProgress(double fraction)
-{
-    if (m_run->isRunning())
-        Desktop::ShowTaskbarProgress(qBound(0.0, fraction, 1.0), true);
-}
-
 void MainWindow::notifyBatchEnd()
 {
     Desktop::ShowTaskbarProgress(0, false);
     // A user who looks at the window sees the statuses; one who switched the
     // power-off on will not be there to read a notification.
-    if (isActiveWindow() || shutdownWhenDone() || m_run->state().AppClosing)
+    if (isActiveWindow() || shutdownWhenDone() || m_batch->state().AppClosing)
         return;
     Desktop::Notification notification;
     notification.summary = ApplicationTitle();
     notification.body =
         LanguageText(QStringLiteral("sNotify1"), QStringLiteral("Conversion finished: %1 converted, %2 failed"))
-            .arg(m_run->convertedCount())
-            .arg(m_run->failedCount());
+            .arg(m_batch->summary().converted)
+            .arg(m_batch->summary().failed);
     // A click on the notification, or its button, opens the folder that holds
     // the outputs.
     const QString folder = finishedFolder();
@@ -642,13 +690,8 @@ QString MainWindow::finishedFolder() const
 {
     if (!saveBesideSource())
         return outputFolderText();
-    const QString first = m_run->firstConvertedOutput();
+    const QString first = m_batch->summary().firstOutput;
     return first.isEmpty() ? QString() : QFileInfo(first).absolutePath();
-}
-
-void MainWindow::setBatchLine(const QString &text)
-{
-    ui->lblBatch->setText(text);
 }
 
 // ---------------------------------------------------------------- other windows and links

@@ -1,13 +1,13 @@
 #include "cli/convertcommand.h"
 
-#include "cli/consolehost.h"
 #include "cli/consolereport.h"
 #include "cli/convertoptions.h"
 #include "cli/usage.h"
 #include "common/filenames.h"
 #include "common/handlererror.h"
 #include "common/videosearch.h"
-#include "conversion/batch/conversionrun.h"
+#include "conversion/batch/batch.h"
+#include "conversion/batch/statustext.h"
 #include "conversion/output/outputnaming.h"
 #include "language/language.h"
 #include "settings/preferences.h"
@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSet>
 
 #include <cstdio>
 
@@ -45,133 +44,125 @@ void useStoredLanguage()
     }
 }
 
-// The choices of this run: each option given, else the stored choice. Reads
+// The options of this run: each option given, else the stored choice. Reads
 // the store only; a stored value of the wrong kind throws HandlerError.
-ConsoleChoices choicesOf(const ConvertOptions &options)
+BatchOptions optionsOf(const ConvertOptions &options)
 {
-    const Preferences stored;
-    ConsoleChoices choices;
-    EncoderSettings &settings = choices.settings;
-    settings.codecIndex = options.codecIndex.value_or(0); // the window starts with MP3, too
-    settings.bitrateIndex = options.bitrateIndex ? *options.bitrateIndex : stored.bitrateIndex();
-    settings.samplingRateIndex = options.samplingRateIndex ? *options.samplingRateIndex : stored.samplingRateIndex();
-    settings.opusSamplingRateIndex =
-        options.opusSamplingRateIndex ? *options.opusSamplingRateIndex : stored.opusSamplingRateIndex();
-    settings.channelIndex = options.channelIndex ? *options.channelIndex : stored.channelIndex();
-    settings.keepTags = stored.keepTags();
-    settings.trackChoice = options.trackChoice ? *options.trackChoice : stored.audioTrack();
-    settings.trackLanguage = options.trackChoice ? options.trackLanguage : stored.trackLanguage();
-    settings.volumeBoost = options.volumeBoost ? *options.volumeBoost : stored.volumeBoost();
-    settings.evenLoudness = options.evenLoudness || (!options.volumeBoost && stored.evenLoudness());
-    choices.besideVideo = options.besideVideo || (!options.outputFolder && stored.saveBesideVideo());
+    BatchChoices chosen;
+    chosen.codecIndex = options.codecIndex.value_or(0); // the window starts with MP3, too
+    chosen.bitrateIndex = options.bitrateIndex;
+    chosen.samplingRateIndex = options.samplingRateIndex;
+    chosen.opusSamplingRateIndex = options.opusSamplingRateIndex;
+    chosen.channelIndex = options.channelIndex;
+    chosen.trackChoice = options.trackChoice;
+    if (options.trackChoice)
+        chosen.trackLanguage = options.trackLanguage;
+    chosen.volumeBoost = options.volumeBoost;
+    // A boost given takes the place of the stored evening of the loudness.
+    if (options.evenLoudness || options.volumeBoost)
+        chosen.evenLoudness = options.evenLoudness;
+    // A folder given takes the place of the stored choice of the videos' folders.
+    if (options.besideVideo || options.outputFolder)
+        chosen.besideSource = options.besideVideo;
     if (options.outputFolder)
-        choices.outputFolder = AbsolutePath(*options.outputFolder);
-    else if (!choices.besideVideo)
-        choices.outputFolder = stored.startingOutputFolder();
+        chosen.outputFolder = AbsolutePath(*options.outputFolder);
+    if (options.skipConverted)
+        chosen.skipConverted = true;
+    if (options.keepFolders)
+        chosen.keepFolders = true;
+    chosen.simultaneous = options.simultaneous;
+    chosen.keepMachineAwake = options.keepAwake;
+    // A window of the same user may be converting meanwhile.
+    chosen.writesProgramsLog = false;
+    BatchOptions batch = MakeBatchOptions(Preferences(), chosen, MostSimultaneousConversions());
     // The folder is made as the window makes its own; where that fails, the
-    // run says that it does not exist.
-    if (!choices.besideVideo)
-        Platform::MakeFolders(choices.outputFolder);
-    choices.skipConverted = options.skipConverted || stored.skipConverted();
-    choices.keepFolders = options.keepFolders || stored.keepFolders();
-    choices.keepAwake = options.keepAwake;
-    return choices;
+    // batch says that it does not exist.
+    if (!batch.besideSource)
+        Platform::MakeFolders(batch.outputFolder);
+    return batch;
 }
 
-int simultaneousOf(const ConvertOptions &options)
-{
-    if (options.simultaneous)
-        return *options.simultaneous;
-    return qBound(1, Preferences().simultaneousConversions(), MostSimultaneousConversions());
-}
-
-// The files of the batch, and for each the folder that keeps its output
-// where it lay.
-struct BatchFiles
-{
-    QStringList paths;
-    QStringList subfolders;
-};
-
+// The files of the batch, each with the folder that keeps its output where
+// it lay.
 // A drop of the paths named, each file once (where it was found first); a
-// path that names nothing stays, and the run reports it. A folder's
+// path that names nothing stays, and the batch reports it. A folder's
 // subfolders are searched only where they are kept, as in the window.
-BatchFiles filesOf(const QStringList &paths, bool keepFolders)
+QList<JobFile> filesOf(const QStringList &paths, bool keepFolders)
 {
-    BatchFiles files;
-    QSet<QString> seen;
+    QList<JobFile> files;
     const FolderSearch search = keepFolders ? FolderSearch::WholeTree : FolderSearch::TopOnly;
-    for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Kept, search)) {
-        const QString key = FileSystemPathKey(dropped.path);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        files.paths << dropped.path;
-        files.subfolders << KeptSubfolder(dropped.addedFolder, dropped.path);
-    }
+    for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Kept, search))
+        files << JobFile{dropped.path, -1, KeptSubfolder(dropped.addedFolder, dropped.path)};
     return files;
 }
 
-// One batch and the end requests that come during it.
+// One batch, its report, and the end requests that come during it. The jobs
+// are the files given; each ended job is a line of the report.
 class ConsoleBatch
 {
 public:
-    ConsoleBatch(const BatchFiles &files, const ConsoleChoices &choices, int simultaneous, ConsoleReport &report)
-        : m_host(files.paths, choices, report, files.subfolders)
-        , m_run(m_host)
+    ConsoleBatch(const QList<JobFile> &files, const BatchOptions &options, ConsoleReport &report)
+        : m_batch(m_jobs)
+        , m_options(options)
         , m_report(report)
     {
-        m_run.setSimultaneous(simultaneous);
-        QObject::connect(&m_run, &ConversionRun::rowSettled, &m_run,
-                         [this](int row, ConversionRun::RowOutcome outcome) { fileEnded(row, outcome); });
+        m_jobs.setLogsOutliveJobs(true);
+        m_jobs.append(files);
+        QObject::connect(&m_batch, &Batch::jobEnded, &m_batch, [this](int index) { fileEnded(m_jobs.at(index)); });
+        QObject::connect(&m_batch, &Batch::progressChanged, &m_batch,
+                         [this](const BatchProgress &progress) { m_report.setLiveLine(progress.line); });
+        QObject::connect(&m_batch, &Batch::warning, &m_batch, [this](const QString &text) { m_report.message(text); });
     }
 
     int run()
     {
         Platform::WatchEndRequests([this](Platform::EndRequest request) { endRequested(request); });
         QEventLoop loop;
-        QObject::connect(&m_run, &ConversionRun::finished, &loop, &QEventLoop::quit);
-        const bool started = m_run.start();
-        if (started && m_run.isRunning())
+        QObject::connect(&m_batch, &Batch::finished, &loop, &QEventLoop::quit);
+        const bool started = m_batch.start(m_options);
+        if (started && m_batch.isRunning())
             loop.exec();
         // The batch is over and the program about to end: later requests are let go.
         Platform::WatchEndRequests([](Platform::EndRequest) {});
         if (!started)
             return kFailedExitStatus;
-        m_report.summary(m_run.convertedCount(), m_run.failedCount(), m_run.skippedCount());
+        const BatchSummary summary = m_batch.summary();
+        m_report.summary(summary.converted, summary.failed, summary.skipped);
         if (m_endStatus != 0)
             return m_endStatus;
-        return m_run.failedCount() > 0 ? kFailedExitStatus : 0;
+        return summary.failed > 0 ? kFailedExitStatus : 0;
     }
 
 private:
-    void fileEnded(int row, ConversionRun::RowOutcome outcome)
+    // The log a failure kept stays after the program has ended, for the user to read.
+    void fileEnded(const Job &job)
     {
-        const bool failed = outcome == ConversionRun::RowOutcome::Failed;
-        m_report.fileEnded(m_host.jobPath(row), m_host.status(row), failed, failed ? m_host.keptLog(row) : QString());
+        const bool failed = job.state == Job::State::Failed;
+        m_report.fileEnded(job.path, OutcomeText(job.outcome), failed, failed ? job.outcome.keptLog : QString());
     }
 
     // Ctrl+C stops as Stop does; a second one, SIGTERM and SIGHUP end the
     // batch at once, as closing the window does.
     void endRequested(Platform::EndRequest request)
     {
-        if (!m_run.isRunning())
+        if (!m_batch.isRunning())
             return;
         if (request == Platform::EndRequest::Interrupt) {
             if (m_endStatus == 0)
                 m_endStatus = kInterruptedExitStatus;
-            if (!m_run.state().StopRequested) {
-                m_run.requestStop();
+            if (!m_batch.state().StopRequested) {
+                m_batch.stop();
                 return;
             }
         } else if (m_endStatus == 0) {
             m_endStatus = request == Platform::EndRequest::HangUp ? kHungUpExitStatus : kTerminatedExitStatus;
         }
-        m_run.requestClose();
+        m_batch.close();
     }
 
-    ConsoleHost m_host;
-    ConversionRun m_run;
+    Jobs m_jobs;
+    Batch m_batch;
+    BatchOptions m_options;
     ConsoleReport &m_report;
     int m_endStatus = 0;
 };
@@ -179,16 +170,14 @@ private:
 int convert(const ConvertOptions &options)
 {
     ConsoleReport report(Platform::IsTerminal(Platform::StandardStream::Error), options.quiet, writeError);
-    ConsoleChoices choices;
-    int simultaneous = 1;
+    BatchOptions batchOptions;
     try {
-        choices = choicesOf(options);
-        simultaneous = simultaneousOf(options);
+        batchOptions = optionsOf(options);
     } catch (const HandlerError &error) {
         report.message(QStringLiteral("audiolyth: ") + error.message());
         return kFailedExitStatus;
     }
-    ConsoleBatch batch(filesOf(options.paths, choices.keepFolders), choices, simultaneous, report);
+    ConsoleBatch batch(filesOf(options.paths, batchOptions.keepFolders), batchOptions, report);
     return batch.run();
 }
 

@@ -72,6 +72,10 @@ public:
     void edTrackLanguageChange();
     void btnOKClick();
 
+signals:
+    // A value of the window changed, by the user or from code.
+    void choicesChanged();
+
 private:
     void updateEnabled();
 

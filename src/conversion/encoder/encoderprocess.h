@@ -6,9 +6,9 @@
 // thread and never waits: the looks come from whoever drives it, and ended()
 // tells when the encoder is gone.
 
-#include "conversion/batch/runhost.h"
 #include "conversion/batch/runstate.h"
 #include "conversion/encoder/encoderlogfollower.h"
+#include "conversion/encoder/progresssink.h"
 
 #include <QProcess>
 #include <QString>

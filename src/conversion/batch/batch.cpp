@@ -1,8 +1,7 @@
-#include "conversion/batch/conversionrun.h"
+#include "conversion/batch/batch.h"
 
 #include "common/filenames.h"
 #include "common/functions.h"
-#include "common/sound.h"
 #include "conversion/batch/outcome.h"
 #include "conversion/encoder/encodercommand.h"
 #include "conversion/encoder/loudness.h"
@@ -10,7 +9,6 @@
 #include "language/language.h"
 #include "system/filenames.h"
 #include "system/files.h"
-#include "system/poweroff.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -18,8 +16,38 @@
 
 #include <algorithm>
 
+namespace {
+// A row's outcome as the judge of its encoder's outputs gave it.
+JobOutcome jobOutcomeOf(const Outcome &judged)
+{
+    JobOutcome outcome;
+    switch (judged.kind) {
+    case Outcome::Stopped:
+        outcome.code = JobOutcome::Code::Stopped;
+        break;
+    case Outcome::KnownError:
+        outcome.code = JobOutcome::Code::KnownError;
+        break;
+    case Outcome::EncoderFailed:
+        outcome.code = JobOutcome::Code::EncoderFailed;
+        break;
+    case Outcome::CannotConvert:
+        outcome.code = JobOutcome::Code::CannotConvert;
+        break;
+    case Outcome::OutputIsFolder:
+        outcome.code = JobOutcome::Code::OutputIsFolder;
+        break;
+    case Outcome::Completed:
+        outcome.code = JobOutcome::Code::Completed;
+        break;
+    }
+    outcome.detail = judged.reason;
+    return outcome;
+}
+} // namespace
+
 // A row on its way through an encoder, and what the settling needs of it.
-struct ConversionRun::Job
+struct Batch::Work
 {
     // One output of the row: one, or with "All tracks" one per sound track,
     // all written by one encoder.
@@ -54,9 +82,9 @@ struct ConversionRun::Job
 
 // One encoder of the run with its own log and its own findings; the run's
 // flags are handed to it before every look.
-struct ConversionRun::Slot : ProgressSink
+struct Batch::Slot : ProgressSink
 {
-    Slot(ConversionRun &run, const QString &logPath)
+    Slot(Batch &run, const QString &logPath)
         : run(run)
         , encoder(state, this, logPath)
     {
@@ -65,15 +93,15 @@ struct ConversionRun::Slot : ProgressSink
     {
         job.maximum = seconds;
         run.m_estimate->setDuration(job.row, seconds);
-        // One at a time, the bar follows the file.
+        // One at a time, the progress tells the file's.
         if (run.oneAtATime())
-            run.m_host.setProgressMaximum(seconds);
+            run.setFileProgress(seconds, qMin(run.m_progress.fileDone, qMax(seconds, 0)));
     }
     void setProgressPosition(int seconds) override
     {
         run.m_estimate->setDone(job.row, seconds);
         if (run.oneAtATime()) {
-            run.m_host.setProgressPosition(seconds);
+            run.setFileDone(seconds);
             return;
         }
         if (job.maximum <= 0)
@@ -84,26 +112,24 @@ struct ConversionRun::Slot : ProgressSink
         if (percent == job.percent)
             return;
         job.percent = percent;
-        run.m_host.setJobStatus(job.row,
-                                LanguageText(QStringLiteral("sMex1"), QStringLiteral("Converting..."))
-                                    + QStringLiteral(" %1%").arg(percent));
+        run.setState(job.row, run.m_jobs.at(job.row).state, percent);
     }
 
-    ConversionRun &run;
+    Batch &run;
     RunState state;
     EncoderProcess encoder; // holds on to state: declared after it
     ProbeProcess probe;     // the source's sound or streams, asked before the output is named
     DurationProbe sourceLength;
     DurationProbe outputLength;
-    Job job;
+    Work job;
 };
 
 // A call of the run under way. Stop or closing that comes meanwhile, from a
 // handler the run calls, ends the batch once the call is over.
-class ConversionRun::Busy
+class Batch::Busy
 {
 public:
-    explicit Busy(ConversionRun &run)
+    explicit Busy(Batch &run)
         : m_run(run)
     {
         ++m_run.m_depth;
@@ -113,35 +139,34 @@ public:
     Busy &operator=(const Busy &) = delete;
 
 private:
-    ConversionRun &m_run;
+    Batch &m_run;
 };
 
-ConversionRun::ConversionRun(RunHost &host, QObject *parent)
+Batch::Batch(Jobs &jobs, QObject *parent)
     : QObject(parent)
-    , m_host(host)
+    , m_jobs(jobs)
 {
     m_looks.setInterval(1000);
-    connect(&m_looks, &QTimer::timeout, this, &ConversionRun::look);
+    connect(&m_looks, &QTimer::timeout, this, &Batch::look);
 }
 
-ConversionRun::~ConversionRun() = default;
+Batch::~Batch() = default;
 
-void ConversionRun::requestStop()
+void Batch::stop()
 {
     m_state.StopRequested = true;
-    m_host.setToolButtons(ToolButtonMoment::StopPressed);
-    afterCalls(&ConversionRun::stopFiles);
+    afterCalls(&Batch::stopFiles);
 }
 
-void ConversionRun::requestClose()
+void Batch::close()
 {
     m_state.AppClosing = true;
-    afterCalls(&ConversionRun::endNow);
+    afterCalls(&Batch::endNow);
 }
 
 // A call of the run under way (the request came from a handler it called)
 // is finished first.
-void ConversionRun::afterCalls(void (ConversionRun::*step)())
+void Batch::afterCalls(void (Batch::*step)())
 {
     if (m_depth > 0)
         QMetaObject::invokeMethod(this, step, Qt::QueuedConnection);
@@ -149,58 +174,54 @@ void ConversionRun::afterCalls(void (ConversionRun::*step)())
         (this->*step)();
 }
 
-QString ConversionRun::resolved(const QString &path) const
+QString Batch::resolved(const QString &path) const
 {
     return ResolvedPath(m_baseFolder, path);
 }
 
-bool ConversionRun::start()
+bool Batch::start(const BatchOptions &options)
 {
     if (m_running)
         return false;
     const Busy busy(*this);
-    if (m_host.jobCount() <= 0) {
-        m_host.showWarning(LanguageText(QStringLiteral("sError1"), QStringLiteral("There are no files to convert!")));
+    if (m_jobs.count() <= 0) {
+        emit warning(LanguageText(QStringLiteral("sError1"), QStringLiteral("There are no files to convert!")));
         return false;
     }
     // A relative folder means the same folder to the check and to the
     // encoder, which runs in its own folder.
     m_baseFolder = Platform::WorkingFolder();
-    m_besideSource = m_host.saveBesideSource();
-    m_skipConverted = m_host.skipConverted();
-    const QString folderText = m_host.outputFolderText();
-    if (!m_besideSource && (folderText.isEmpty() || !Platform::StampOfFile(resolved(folderText)).isFolder)) {
-        m_host.showWarning(
-            LanguageText(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
+    m_options = options;
+    m_batchOptions = options;
+    const QString folderText = options.outputFolder;
+    if (!options.besideSource && (folderText.isEmpty() || !Platform::StampOfFile(resolved(folderText)).isFolder)) {
+        emit warning(LanguageText(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
         return false;
     }
 
     m_running = true;
-    m_simultaneous = m_nextSimultaneous;
-    m_host.setToolButtons(ToolButtonMoment::RunStarts);
+    m_simultaneous = qMax(options.simultaneous, 1);
     m_state.StopRequested = false;
     m_state.AppClosing = false;
+    emit started();
     m_names.startBatch(m_baseFolder);
-    m_logs.startBatch(m_simultaneous, m_host.writesTheProgramsLog());
+    m_logs.startBatch(m_simultaneous, options.writesProgramsLog);
     m_folders.clear();
     m_probedSound.clear();
     m_chosenStreams.clear();
     m_unprobed.clear();
-    m_converted = 0;
-    m_failed = 0;
-    m_skipped = 0;
-    m_firstConverted.clear();
+    m_summary = BatchSummary();
     m_firstConvertedRow = -1;
 
-    m_rows = m_host.jobCount();
+    m_rows = m_jobs.count();
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     m_estimate = std::make_unique<BatchEstimate>(m_rows, [clock] { return clock->elapsed(); });
     // Each row reads the settings again when it starts; until then it is
     // counted with today's.
-    const int passes = MeasuresLoudness(m_host.encoderSettings()) ? 2 : 1;
+    const int passes = MeasuresLoudness(options.encoder) ? 2 : 1;
     for (int row = 0; row < m_rows; ++row) {
-        const QString source = resolved(m_host.jobPath(row));
+        const QString source = resolved(m_jobs.at(row).path);
         m_names.addSource(source);
         m_estimate->setSize(row, qMax<qint64>(GetFileSize64(source), 0));
         m_estimate->setPasses(row, passes);
@@ -218,17 +239,17 @@ bool ConversionRun::start()
                     encoderEnded(*slot);
             },
             Qt::QueuedConnection);
-        connect(&added->probe, &ProbeProcess::answered, this, &ConversionRun::probeAnswered, Qt::QueuedConnection);
+        connect(&added->probe, &ProbeProcess::answered, this, &Batch::probeAnswered, Qt::QueuedConnection);
         for (DurationProbe *length : {&added->sourceLength, &added->outputLength})
-            connect(length, &DurationProbe::answered, this, &ConversionRun::lengthsAnswered, Qt::QueuedConnection);
+            connect(length, &DurationProbe::answered, this, &Batch::lengthsAnswered, Qt::QueuedConnection);
         m_slots.append(added);
     }
-    m_host.setProgressPosition(0);
-    m_host.setProgressMaximum(0);
+    m_progress = BatchProgress();
+    emit progressChanged(m_progress);
 
     // The machine stays awake for the files, however their loop ends, and
-    // no longer: the end-of-batch steps may power it off.
-    if (m_host.keepMachineAwake())
+    // no longer: what follows the batch may power it off.
+    if (options.keepMachineAwake)
         m_awake = std::make_unique<IdleSleepBlocker>(
             LanguageText(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
     m_next = 0;
@@ -240,7 +261,7 @@ bool ConversionRun::start()
 // Rows start in their order as soon as a slot is free; a row that is settled
 // without an encoder leaves its slot to the next one. A source that a running
 // job is still writing waits for it. The batch is over when no slot has a job.
-void ConversionRun::advance()
+void Batch::advance()
 {
     if (!m_running || m_finishing)
         return;
@@ -258,15 +279,15 @@ void ConversionRun::advance()
 
 // The one-second look at every running encoder's log; ffprobe, asked before
 // an encoder starts, is given up on when it takes too long.
-void ConversionRun::look()
+void Batch::look()
 {
-    overSlots(&ConversionRun::giveUpSlowProbes, &ConversionRun::stepSlot, &ConversionRun::advance);
+    overSlots(&Batch::giveUpSlowProbes, &Batch::stepSlot, &Batch::advance);
 }
 
 // Every slot with a row gets one of two steps: asking, while ffprobe is asked
 // about its source or output, otherwise encoding; then the run goes on with
 // then. Nothing is done once the batch is over or its end is under way.
-void ConversionRun::overSlots(SlotStep asking, SlotStep encoding, void (ConversionRun::*then)())
+void Batch::overSlots(SlotStep asking, SlotStep encoding, void (Batch::*then)())
 {
     if (!m_running || m_finishing)
         return;
@@ -282,7 +303,7 @@ void ConversionRun::overSlots(SlotStep asking, SlotStep encoding, void (Conversi
     (this->*then)();
 }
 
-void ConversionRun::giveUpSlowProbes(Slot &slot)
+void Batch::giveUpSlowProbes(Slot &slot)
 {
     if (slot.job.probing) {
         slot.probe.GiveUpAfter(m_probeTimeoutMs);
@@ -292,7 +313,7 @@ void ConversionRun::giveUpSlowProbes(Slot &slot)
     slot.outputLength.GiveUpAfter(m_probeTimeoutMs);
 }
 
-void ConversionRun::encoderEnded(Slot &slot)
+void Batch::encoderEnded(Slot &slot)
 {
     // A late word of an encoder whose file is settled already.
     if (!m_running || m_finishing || slot.job.row < 0 || slot.job.probing || slot.job.checking
@@ -305,7 +326,7 @@ void ConversionRun::encoderEnded(Slot &slot)
 
 // Outputs are named in row order: a row whose sound is known waits for the
 // rows above it that are still being probed.
-void ConversionRun::probeAnswered()
+void Batch::probeAnswered()
 {
     if (!m_running || m_finishing)
         return;
@@ -324,10 +345,8 @@ void ConversionRun::probeAnswered()
             // "Original" goes on in a container that holds any sound.
             if (NeedsStreams(first->job.settings)) {
                 const int row = first->job.row;
-                first->job = Job();
-                failRow(row,
-                        probeGaveUpText("sErrorProbeGaveUp",
-                                        "Error: the look at the video's streams was given up after %1 s"));
+                first->job = Work();
+                failRow(row, JobOutcome::Code::ProbeGaveUp);
                 continue;
             }
             m_unprobed.insert(first->job.source);
@@ -346,13 +365,13 @@ void ConversionRun::probeAnswered()
 }
 
 // A row whose output is looked at once both durations are known.
-void ConversionRun::lengthsAnswered()
+void Batch::lengthsAnswered()
 {
     if (!m_running || m_finishing)
         return;
     const Busy busy(*this);
     for (const auto &slot : std::as_const(m_slots)) {
-        Job &job = slot->job;
+        Work &job = slot->job;
         if (job.row < 0 || !job.checking || !slot->sourceLength.isAnswered() || !slot->outputLength.isAnswered())
             continue;
         job.checking = false;
@@ -367,61 +386,63 @@ void ConversionRun::lengthsAnswered()
             continue;
         }
         const int row = job.row;
-        job = Job();
-        dropRow(row, LanguageText(QStringLiteral("sMexSkipped"), QStringLiteral("Skipped: already converted")),
-                RowOutcome::Skipped);
+        job = Work();
+        failRow(row, JobOutcome::Code::Skipped);
     }
     advance();
 }
 
 // A row whose source or output is still being asked about ends before its
 // encoder.
-void ConversionRun::stopProbe(Slot &slot)
+void Batch::stopProbe(Slot &slot)
 {
     slot.probe.Stop();
     slot.sourceLength.Stop();
     slot.outputLength.Stop();
     const int row = slot.job.row;
-    slot.job = Job();
-    dropRow(row, StoppedStatus(), RowOutcome::Stopped);
+    slot.job = Work();
+    failRow(row, JobOutcome::Code::Stopped);
 }
 
 // Stop: every encoder is told to go, and its file settles as "Stopped" as
 // soon as it is gone.
-void ConversionRun::stopFiles()
+void Batch::stopFiles()
 {
-    overSlots(&ConversionRun::stopProbe, &ConversionRun::stepSlot, &ConversionRun::advance);
+    overSlots(&Batch::stopProbe, &Batch::stepSlot, &Batch::advance);
 }
 
 // Closing: every running file settles at once, then the end of the batch.
-void ConversionRun::endNow()
+void Batch::endNow()
 {
-    overSlots(&ConversionRun::stopProbe, &ConversionRun::settleNow, &ConversionRun::finish);
+    overSlots(&Batch::stopProbe, &Batch::settleNow, &Batch::finish);
 }
 
-void ConversionRun::settleNow(Slot &slot)
+void Batch::settleNow(Slot &slot)
 {
     passFlags(slot);
     slot.encoder.StopNow();
     settleRow(slot);
 }
 
-void ConversionRun::finish()
+void Batch::finish()
 {
     m_finishing = true;
     m_looks.stop();
+    // The machine may sleep again before whatever follows the batch.
     m_awake.reset();
     finishBatch();
     m_finishing = false;
     m_running = false;
-    emit finished();
+    m_summary.closing = m_state.AppClosing;
+    emit finished(m_summary);
 }
 
-QString ConversionRun::decideOutput(int row, const QString &sourcePath, const EncoderSettings &settings,
-                                    const QString &probedCodec, const QString &nameSuffix, bool *shortened)
+QString Batch::decideOutput(int row, const QString &sourcePath, const EncoderSettings &settings,
+                            const QString &probedCodec, const QString &nameSuffix, bool *shortened)
 {
-    const QString subfolder = m_besideSource ? QString() : m_host.jobSubfolder(row);
-    const QString folder = OutputFolderFor(sourcePath, m_besideSource, m_host.outputFolderText(), subfolder);
+    const bool beside = m_batchOptions.besideSource;
+    const QString subfolder = beside || !m_batchOptions.keepFolders ? QString() : m_jobs.at(row).subfolder;
+    const QString folder = OutputFolderFor(sourcePath, beside, m_options.outputFolder, subfolder);
     // A kept folder is made before its letter case is asked about; where it
     // cannot be, the row fails as its temporary output cannot be made.
     if (!subfolder.isEmpty())
@@ -434,130 +455,103 @@ QString ConversionRun::decideOutput(int row, const QString &sourcePath, const En
                           shortened);
 }
 
-bool ConversionRun::mayBeConverted(const Job &job) const
+bool Batch::mayBeConverted(const Work &job) const
 {
-    return m_skipConverted && std::all_of(job.outputs.cbegin(), job.outputs.cend(), [](const Job::Output &output) {
-               return GetFileSize64(output.path) >= kSmallestUsableOutput;
-           });
+    return m_batchOptions.skipConverted
+        && std::all_of(job.outputs.cbegin(), job.outputs.cend(),
+                       [](const Work::Output &output) { return GetFileSize64(output.path) >= kSmallestUsableOutput; });
 }
 
-bool ConversionRun::alreadyConverted(const Slot &slot)
+bool Batch::alreadyConverted(const Slot &slot)
 {
     return SameDuration(slot.sourceLength.seconds(), slot.outputLength.seconds());
 }
 
-bool ConversionRun::besideUnwritable(const QString &outputPath) const
+bool Batch::besideUnwritable(const QString &outputPath) const
 {
-    return m_besideSource && !Platform::FolderIsWritable(QFileInfo(outputPath).absolutePath());
+    return m_batchOptions.besideSource && !Platform::FolderIsWritable(QFileInfo(outputPath).absolutePath());
 }
 
-// The row leaves the batch's estimate with this status.
-void ConversionRun::dropRow(int row, const QString &status, RowOutcome outcome)
+void Batch::setState(int row, Job::State state, int percent)
+{
+    m_jobs.setState(row, state, percent);
+    emit jobChanged(row);
+}
+
+// The row leaves the batch's estimate with this outcome.
+void Batch::dropRow(int row, const JobOutcome &outcome)
 {
     m_estimate->setDropped(row);
-    m_host.setJobStatus(row, status);
     settled(row, outcome);
 }
 
-// The row leaves the batch as a failure.
-void ConversionRun::failRow(int row, const QString &status)
+// The row leaves the batch as a failure that needs no more than its code.
+void Batch::failRow(int row, JobOutcome::Code code)
 {
-    dropRow(row, status, RowOutcome::Failed);
+    JobOutcome outcome;
+    outcome.code = code;
+    if (code == JobOutcome::Code::ProbeGaveUp)
+        outcome.probeSeconds = int(m_probeTimeoutMs / 1000);
+    dropRow(row, outcome);
 }
 
-// The row's status is set already: the log goes with it.
-void ConversionRun::keepFailedLog(int row, const QString &logPath)
+// The notes of a completed row: where no track had the language asked for,
+// the default one was converted instead; a name was cut short to fit its
+// folder; ffprobe was given up on, and the sound went into a container that
+// holds any; the encoder did not take the bitrate chosen; the loudness filter
+// could not apply one gain and evened the loudness out as it went.
+void Batch::completedNotes(const Work &work, const QString &log, JobOutcome &outcome) const
 {
-    const QString kept = KeepEncoderLog(logPath);
-    if (!kept.isEmpty())
-        m_host.setFailedLog(row, kept);
-}
-
-// Where no track had the language asked for, the row's "Completed!" says
-// that the default one was converted instead.
-QString ConversionRun::trackNote(const Job &job) const
-{
-    if (!m_chosenStreams.value(job.source).fellBack)
-        return {};
-    return QLatin1Char(' ')
-        + LanguageText(QStringLiteral("sMexTrackFallback"), QStringLiteral("(no track in %1: the default track)"))
-              .arg(job.settings.trackLanguage.trimmed());
-}
-
-QString ConversionRun::probeGaveUpText(const char *key, const char *english) const
-{
-    return LanguageText(QLatin1String(key), QLatin1String(english)).arg(m_probeTimeoutMs / 1000);
-}
-
-// Where ffprobe was given up on, the row's "Completed!" says so: the sound
-// went into a container that holds any.
-QString ConversionRun::unprobedNote(const Job &job) const
-{
-    if (!m_unprobed.contains(job.source))
-        return {};
-    return QLatin1Char(' ')
-        + probeGaveUpText("sMexProbeGaveUp",
-                          "(the look at the video's sound was given up after %1 s: kept as it is in Matroska)");
-}
-
-// Where a name was cut short to fit its folder, the row's "Completed!" says
-// so: the output is not found under the video's name.
-QString ConversionRun::shortenedNote(const Job &job)
-{
-    if (std::none_of(job.outputs.cbegin(), job.outputs.cend(),
-                     [](const Job::Output &output) { return output.shortened; }))
-        return {};
-    return QLatin1Char(' ')
-        + LanguageText(QStringLiteral("sMexNameShortened"),
-                       QStringLiteral("(the name was cut short to fit the folder)"));
-}
-
-// Where the encoder does not take the bitrate chosen, the row's "Completed!"
-// says which one it was given instead.
-QString ConversionRun::bitrateNote(const Job &job)
-{
-    if (!BitrateIsFitted(job.settings))
-        return {};
-    return QLatin1Char(' ')
-        + LanguageText(QStringLiteral("sMexBitrateFitted"),
-                       QStringLiteral("(at %1 kbit/s, the nearest bitrate %2 takes)"))
-              .arg(EncoderBitrateOf(job.settings))
-              .arg(CodecLabelOf(job.settings.codecIndex));
-}
-
-bool ConversionRun::startRow(Slot &slot, int row)
-{
-    // One at a time, the bar follows the file: empty until its duration is known.
-    if (oneAtATime()) {
-        m_host.setProgressPosition(0);
-        m_host.setProgressMaximum(0);
+    if (m_chosenStreams.value(work.source).fellBack)
+        outcome.trackFallbackLanguage = work.settings.trackLanguage.trimmed();
+    outcome.nameShortened = std::any_of(work.outputs.cbegin(), work.outputs.cend(),
+                                        [](const Work::Output &output) { return output.shortened; });
+    if (m_unprobed.contains(work.source))
+        outcome.probeSeconds = int(m_probeTimeoutMs / 1000);
+    if (BitrateIsFitted(work.settings)) {
+        outcome.fittedBitrate = EncoderBitrateOf(work.settings);
+        outcome.fittedCodec = CodecLabelOf(work.settings.codecIndex);
     }
+    if (work.measured > 0) {
+        const QList<LoudnessSummary> summaries = ReadLoudnessSummaries(log);
+        outcome.loudnessDynamic = std::any_of(summaries.cbegin(), summaries.cend(), [](const LoudnessSummary &summary) {
+            return summary.normalizationType == QLatin1String("dynamic");
+        });
+    }
+    for (const Work::Output &output : work.outputs)
+        outcome.outputs << output.path;
+}
+
+bool Batch::startRow(Slot &slot, int row)
+{
+    // One at a time, the file's progress: none until its duration is known.
+    if (oneAtATime())
+        setFileProgress(0, 0);
     m_estimate->setStarted(row);
-    m_host.setFailedLog(row, QString());
-    const QString source = resolved(m_host.jobPath(row));
+    m_jobs.dropKeptLog(row);
+    const QString source = resolved(m_jobs.at(row).path);
     const Platform::FileStamp sourceFile = Platform::StampOfFile(source);
     // A folder is a row only where it could not be searched.
     if (sourceFile.isFolder) {
-        failRow(
-            row,
-            LanguageText(QStringLiteral("sErrorFolderNotReadable"), QStringLiteral("Error: cannot read the folder")));
+        failRow(row, JobOutcome::Code::FolderNotReadable);
         return false;
     }
     if (!sourceFile.isFile) {
-        failRow(row, LanguageText(QStringLiteral("sError3"), QStringLiteral("Error: cannot find the file")));
+        failRow(row, JobOutcome::Code::SourceMissing);
         return false;
     }
-    m_host.setJobStatus(row, LanguageText(QStringLiteral("sMex1"), QStringLiteral("Converting...")));
+    setState(row, Job::State::Converting);
 
-    slot.job = Job();
+    slot.job = Work();
     slot.job.row = row;
     slot.job.source = source;
     // Read once: the extension and the arguments must belong to one codec.
-    slot.job.settings = m_host.encoderSettings();
+    slot.job.settings = m_options.encoder;
     m_estimate->setPasses(row, slot.job.passes());
     if (KeepsOriginalSound(slot.job.settings) || NeedsStreams(slot.job.settings)) {
         // The output's name waits for the source's sound; the other slots go on meanwhile.
         slot.job.probing = true;
+        setState(row, Job::State::Probing);
         const QString name = m_childNames.nameFor(source);
         slot.probe.Start(NeedsStreams(slot.job.settings) ? StreamsProbeArguments(name) : SoundProbeArguments(name));
         return true;
@@ -565,21 +559,21 @@ bool ConversionRun::startRow(Slot &slot, int row)
     return startEncoder(slot);
 }
 
-bool ConversionRun::startEncoder(Slot &slot)
+bool Batch::startEncoder(Slot &slot)
 {
     const int row = slot.job.row;
     const QString source = slot.job.source;
     const EncoderSettings settings = slot.job.settings;
-    slot.job = Job(); // taken again once the encoder is to start
+    slot.job = Work(); // taken again once the encoder is to start
     if (stopOrClosing()) {
         // Came while the source's sound was looked at.
-        dropRow(row, StoppedStatus(), RowOutcome::Stopped);
+        failRow(row, JobOutcome::Code::Stopped);
         return false;
     }
     const QList<StreamChoice> choices = OutputChoicesOf(m_chosenStreams.value(source), settings);
-    QList<Job::Output> outputs;
+    QList<Work::Output> outputs;
     for (const StreamChoice &choice : choices) {
-        Job::Output output;
+        Work::Output output;
         output.sound = choice.known ? SoundOf(choice) : m_probedSound.value(source);
         output.choice = choice;
         const QString language =
@@ -588,7 +582,7 @@ bool ConversionRun::startEncoder(Slot &slot)
                                    TrackNameSuffix(int(outputs.size()), language), &output.shortened);
         if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
             // The encoder would overwrite its own source.
-            failRow(row, CannotConvertStatus());
+            failRow(row, JobOutcome::Code::CannotConvert);
             return false;
         }
         // A skipped row keeps its names: a resumed batch then names every
@@ -597,7 +591,7 @@ bool ConversionRun::startEncoder(Slot &slot)
         m_names.take(output.path);
         outputs.append(output);
     }
-    slot.job = Job();
+    slot.job = Work();
     slot.job.row = row;
     slot.job.source = source;
     slot.job.outputs = outputs;
@@ -608,6 +602,7 @@ bool ConversionRun::startEncoder(Slot &slot)
         // conversion: one cut off before, or another video's of the same
         // name, is converted again.
         slot.job.checking = true;
+        setState(row, Job::State::Checking, m_jobs.at(row).percent);
         slot.sourceLength.Start(m_childNames.nameFor(source));
         slot.outputLength.StartCountingPackets(m_childNames.nameFor(outputs.first().path));
         return true;
@@ -617,15 +612,13 @@ bool ConversionRun::startEncoder(Slot &slot)
 
 // The encoder for the slot's row, whose output is named, writing into a new
 // temporary file beside the output.
-bool ConversionRun::startConversion(Slot &slot)
+bool Batch::startConversion(Slot &slot)
 {
     const int row = slot.job.row;
     const QString source = slot.job.source;
     if (besideUnwritable(slot.job.outputs.first().path)) {
-        failRow(row,
-                LanguageText(QStringLiteral("sErrorFolderNotWritable"),
-                             QStringLiteral("Error: cannot write to the video's folder")));
-        slot.job = Job();
+        failRow(row, JobOutcome::Code::FolderNotWritable);
+        slot.job = Work();
         return false;
     }
     // Nothing is written before the loudness of every output's track is known.
@@ -636,18 +629,16 @@ bool ConversionRun::startConversion(Slot &slot)
     const QString sourceName = m_childNames.nameFor(source);
     QStringList echoedPaths{sourceName};
     QList<int> descriptors;
-    for (Job::Output &output : slot.job.outputs) {
+    for (Work::Output &output : slot.job.outputs) {
         if (FolderStandsAt(output.path)) {
-            failRow(row, OutcomeStatus(UnplacedOutcome(true)));
-            slot.job = Job();
+            failRow(row, JobOutcome::Code::OutputIsFolder);
+            slot.job = Work();
             return false;
         }
         output.temporary = std::make_shared<TemporaryOutput>(output.path);
         if (!output.temporary->isValid()) {
-            failRow(row,
-                    LanguageText(QStringLiteral("sErrorOutputNotWritable"),
-                                 QStringLiteral("Error: cannot write to the output folder")));
-            slot.job = Job();
+            failRow(row, JobOutcome::Code::OutputNotWritable);
+            slot.job = Work();
             return false;
         }
         output.before = output.temporary->stamp();
@@ -667,6 +658,7 @@ bool ConversionRun::startConversion(Slot &slot)
     QStringList args = BuildEncoderArgs(sourceName, encoding, slot.job.settings);
     if (MeasuresLoudness(slot.job.settings))
         args = WithMeasuredLoudness(args, loudness);
+    setState(row, Job::State::Converting, m_jobs.at(row).percent);
     if (slot.encoder.Start(args, echoedPaths, descriptors)) {
         // One at a time, the looks keep time with the file: the first comes
         // a second after its encoder started.
@@ -678,13 +670,13 @@ bool ConversionRun::startConversion(Slot &slot)
     return false;
 }
 
-bool ConversionRun::beingWritten(int row) const
+bool Batch::beingWritten(int row) const
 {
-    const QString source = resolved(m_host.jobPath(row));
+    const QString source = resolved(m_jobs.at(row).path);
     for (const auto &slot : m_slots) {
         if (slot->job.row < 0)
             continue;
-        for (const Job::Output &output : slot->job.outputs) {
+        for (const Work::Output &output : slot->job.outputs) {
             if (output.path == source)
                 return true;
         }
@@ -693,7 +685,7 @@ bool ConversionRun::beingWritten(int row) const
 }
 
 // The run's flags, which the slot's encoder obeys.
-void ConversionRun::passFlags(Slot &slot) const
+void Batch::passFlags(Slot &slot) const
 {
     slot.state.StopRequested = m_state.StopRequested;
     slot.state.AppClosing = m_state.AppClosing;
@@ -701,7 +693,7 @@ void ConversionRun::passFlags(Slot &slot) const
 
 // A look at the slot's encoder; the file settles once the encoder is gone
 // (one that was stopped just now says so with ended()).
-void ConversionRun::stepSlot(Slot &slot)
+void Batch::stepSlot(Slot &slot)
 {
     passFlags(slot);
     if (slot.encoder.Step() && !slot.encoder.isRunning())
@@ -711,9 +703,10 @@ void ConversionRun::stepSlot(Slot &slot)
 // The measuring run of the slot's row for the track of its next output, which
 // writes the slot's log as the encoder does; the conversion follows once
 // every output's track is measured.
-bool ConversionRun::startMeasuring(Slot &slot)
+bool Batch::startMeasuring(Slot &slot)
 {
     slot.job.measuring = true;
+    setState(slot.job.row, Job::State::Measuring, m_jobs.at(slot.job.row).percent);
     slot.state.EncoderError.clear();
     slot.state.DurationText.clear();
     RunLogs::clear(slot.encoder.logPath());
@@ -731,7 +724,7 @@ bool ConversionRun::startMeasuring(Slot &slot)
 
 // The slot's encoder has ended: how it exited, and the last look at its log,
 // whose known error joins what the looks found.
-EncoderLogScan ConversionRun::finishEncoder(Slot &slot, EncoderExit &exit)
+EncoderLogScan Batch::finishEncoder(Slot &slot, EncoderExit &exit)
 {
     exit = slot.encoder.Finish();
     EncoderLogScan finalLog = slot.encoder.FinalLook();
@@ -743,7 +736,7 @@ EncoderLogScan ConversionRun::finishEncoder(Slot &slot, EncoderExit &exit)
 // The measuring run is gone: with its measurement the next one or the
 // conversion starts; a run that failed, was stopped or measured nothing
 // settles the row as a conversion that wrote nothing would.
-void ConversionRun::settleMeasuring(Slot &slot)
+void Batch::settleMeasuring(Slot &slot)
 {
     const int row = slot.job.row;
     EncoderExit exit;
@@ -757,7 +750,7 @@ void ConversionRun::settleMeasuring(Slot &slot)
         ++slot.job.measured;
         m_estimate->setPass(row, slot.job.measured);
         if (oneAtATime())
-            m_host.setProgressPosition(0);
+            setFileDone(0);
         startConversion(slot);
         return;
     }
@@ -767,35 +760,19 @@ void ConversionRun::settleMeasuring(Slot &slot)
     facts.exit = exit;
     facts.lastMessage = finalLog.lastMessage();
     const Outcome outcome = JudgeOutcome(facts);
-    m_host.setJobStatus(row, OutcomeStatus(outcome));
     KillProcessByPath(EncoderPath(), log);
+    JobOutcome ended = jobOutcomeOf(outcome);
     if (outcome.keepLog)
-        keepFailedLog(row, log);
+        ended.keptLog = KeepEncoderLog(log);
     m_estimate->setDropped(row);
     m_logs.rowSettled(log);
     if (oneAtATime())
-        m_host.setProgressPosition(0);
-    slot.job = Job();
-    settled(row, stopOrClosing() ? RowOutcome::Stopped : RowOutcome::Failed);
+        setFileDone(0);
+    slot.job = Work();
+    settled(row, ended);
 }
 
-// Where the loudness filter could not apply one gain, the row's "Completed!"
-// says that it evened the loudness out as it went.
-QString ConversionRun::loudnessNote(const Job &job, const QString &log) const
-{
-    if (job.measured == 0)
-        return {};
-    const QList<LoudnessSummary> summaries = ReadLoudnessSummaries(log);
-    if (std::none_of(summaries.cbegin(), summaries.cend(), [](const LoudnessSummary &summary) {
-            return summary.normalizationType == QLatin1String("dynamic");
-        }))
-        return {};
-    return QLatin1Char(' ')
-        + LanguageText(QStringLiteral("sMexLoudnessDynamic"),
-                       QStringLiteral("(loudness evened out dynamically: the peak allowed no single gain)"));
-}
-
-void ConversionRun::settleRow(Slot &slot)
+void Batch::settleRow(Slot &slot)
 {
     if (slot.job.measuring) {
         settleMeasuring(slot);
@@ -807,12 +784,11 @@ void ConversionRun::settleRow(Slot &slot)
     const RunState &found = slot.state;
 
     const QString log = slot.encoder.logPath();
-    const QString loudness = loudnessNote(slot.job, log);
     // The encoder wrote temporary files, which are judged here: whatever
     // stands under an output's own name is replaced only by a completed
     // conversion of the whole row, and is left as it was by everything else.
     QList<OutcomeFacts> outputFacts;
-    for (const Job::Output &output : std::as_const(slot.job.outputs)) {
+    for (const Work::Output &output : std::as_const(slot.job.outputs)) {
         const Platform::FileStamp after = output.temporary->stamp();
         OutcomeFacts facts;
         facts.stopped = stopOrClosing();
@@ -826,42 +802,40 @@ void ConversionRun::settleRow(Slot &slot)
     Outcome outcome = JudgeOutcomes(outputFacts);
     if (outcome.kind == Outcome::Completed && !commitAll(slot.job))
         outcome = UnplacedOutcome(std::any_of(slot.job.outputs.cbegin(), slot.job.outputs.cend(),
-                                              [](const Job::Output &output) { return FolderStandsAt(output.path); }));
-    m_host.setJobStatus(row,
-                        OutcomeStatus(outcome)
-                            + (outcome.kind == Outcome::Completed ? trackNote(slot.job) + shortenedNote(slot.job)
-                                       + unprobedNote(slot.job) + bitrateNote(slot.job) + loudness
-                                                                  : QString()));
+                                              [](const Work::Output &output) { return FolderStandsAt(output.path); }));
+    JobOutcome ended = jobOutcomeOf(outcome);
+    const bool completed = outcome.kind == Outcome::Completed;
+    if (completed)
+        completedNotes(slot.job, log, ended);
     if (outcome.deleteOutput) {
         KillProcessByPath(EncoderPath(), log);
-        for (const Job::Output &output : std::as_const(slot.job.outputs))
+        for (const Work::Output &output : std::as_const(slot.job.outputs))
             output.temporary->discard();
     }
     if (outcome.keepLog)
-        keepFailedLog(row, log);
+        ended.keptLog = KeepEncoderLog(log);
 
-    const bool completed = outcome.kind == Outcome::Completed;
     if (completed) {
         m_estimate->setCompleted(row);
         // With several files at once a lower row may complete later.
         if (m_firstConvertedRow < 0 || row < m_firstConvertedRow) {
             m_firstConvertedRow = row;
-            m_firstConverted = slot.job.outputs.first().path;
+            m_summary.firstOutput = slot.job.outputs.first().path;
         }
     } else {
         m_estimate->setDropped(row);
     }
     m_logs.rowSettled(log);
     if (oneAtATime())
-        m_host.setProgressPosition(0);
-    slot.job = Job();
-    settled(row, completed ? RowOutcome::Converted : stopOrClosing() ? RowOutcome::Stopped : RowOutcome::Failed);
+        setFileDone(0);
+    slot.job = Work();
+    settled(row, ended);
 }
 
 // The row's outputs put under their names. Where one cannot be, the rest
 // are discarded and the row fails; those put already stay: each is whole,
 // and taking one away again would lose the older file it replaced.
-bool ConversionRun::commitAll(Job &job)
+bool Batch::commitAll(Work &job)
 {
     for (int i = 0; i < job.outputs.size(); ++i) {
         if (job.outputs.at(i).temporary->commit())
@@ -873,47 +847,54 @@ bool ConversionRun::commitAll(Job &job)
     return true;
 }
 
-void ConversionRun::settled(int row, RowOutcome outcome)
+void Batch::settled(int row, const JobOutcome &outcome)
 {
-    if (outcome == RowOutcome::Converted)
-        ++m_converted;
-    else if (outcome == RowOutcome::Failed)
-        ++m_failed;
-    else if (outcome == RowOutcome::Skipped)
-        ++m_skipped;
-    emit rowSettled(row, outcome);
-}
-
-void ConversionRun::showProgress()
-{
-    // Several at once, the bar shows the batch; one at a time it follows the
-    // file. A batch whose every file has dropped out leaves it as it was.
-    const double total = m_estimate->totalSeconds();
-    if (total > 0) {
-        if (!oneAtATime()) {
-            m_host.setProgressMaximum(qRound(total));
-            m_host.setProgressPosition(qRound(m_estimate->doneSeconds()));
-        }
-        m_host.setBatchProgress(m_estimate->doneSeconds() / total);
+    switch (Job::finalState(outcome.code)) {
+    case Job::State::Completed:
+        ++m_summary.converted;
+        break;
+    case Job::State::Failed:
+        ++m_summary.failed;
+        break;
+    case Job::State::Skipped:
+        ++m_summary.skipped;
+        break;
+    default:
+        break;
     }
-    m_host.setBatchLine(m_estimate->line());
+    m_jobs.settle(row, outcome);
+    emit jobChanged(row);
+    emit jobEnded(row);
 }
 
-void ConversionRun::finishBatch()
+// The file's progress is kept within its duration.
+void Batch::setFileProgress(int seconds, int done)
 {
-    // One at a time, the last outcome has emptied the bar already.
-    if (!oneAtATime())
-        m_host.setProgressPosition(0);
-    m_host.setBatchLine(QString());
+    seconds = qMax(seconds, 0);
+    done = qBound(0, done, seconds);
+    if (seconds == m_progress.fileSeconds && done == m_progress.fileDone)
+        return;
+    m_progress.fileSeconds = seconds;
+    m_progress.fileDone = done;
+    emit progressChanged(m_progress);
+}
+
+void Batch::showProgress()
+{
+    m_progress.totalSeconds = m_estimate->totalSeconds();
+    m_progress.doneSeconds = m_estimate->doneSeconds();
+    if (m_progress.totalSeconds > 0)
+        m_progress.fraction = qBound(0.0, m_progress.doneSeconds / m_progress.totalSeconds, 1.0);
+    m_progress.line = m_estimate->line();
+    emit progressChanged(m_progress);
+}
+
+void Batch::finishBatch()
+{
+    m_progress.line.clear();
+    m_progress.fraction = -1;
+    emit progressChanged(m_progress);
     m_logs.removeAll(int(m_slots.size()));
     m_slots.clear();
     m_childNames.clear();
-    if (m_host.shutdownWhenDone())
-        ShutdownComputer();
-    if (m_host.playSoundWhenDone()) {
-        const QString sound = ProgramFolder() + QStringLiteral("sound/success.wav");
-        if (QFileInfo::exists(sound))
-            PlaySoundSync(sound);
-    }
-    m_host.setToolButtons(ToolButtonMoment::RunEnds);
 }

@@ -1,14 +1,14 @@
+#include "batchrecord.h"
 #include "common/filenames.h"
 #include "common/functions.h"
 #include "common/sound.h"
-#include "conversion/batch/conversionrun.h"
+#include "conversion/batch/batch.h"
 #include "conversion/encoder/encodercommand.h"
 #include "conversion/encoder/encoderprocess.h"
 #include "conversion/output/outputfile.h"
 #include "conversion/output/outputnaming.h"
 #include "fakeencoder.h"
 #include "fatimage.h"
-#include "plainhost.h"
 #include "system/filenames.h"
 #include "system/files.h"
 #include "system/processes.h"
@@ -82,7 +82,7 @@ QString bytes(const char *name)
 // The run with the fake encoder: the checks, the outcome table, the batch,
 // Stop and closing, outputs beside the videos, skipping converted videos, the
 // kept logs of failed rows.
-class TestConversionRun : public QObject
+class TestBatch : public QObject
 {
     Q_OBJECT
     QString m_program;
@@ -103,7 +103,7 @@ class TestConversionRun : public QObject
         return FakeEncoder::SetProbeDurations(m_program, durations);
     }
     // The names of the outputs the encoders were told to write, in row order.
-    QStringList outputNames(const PlainHost &host) const
+    QStringList outputNames(const BatchRecord &host) const
     {
         QStringList names;
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
@@ -116,7 +116,7 @@ class TestConversionRun : public QObject
         }
         return names;
     }
-    void prepare(PlainHost &host)
+    void prepare(BatchRecord &host)
     {
         host.folder = m_output;
         host.settings = EncoderSettings();
@@ -157,17 +157,18 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QString, folder);
         QFETCH(QString, warning);
-        PlainHost host;
+        BatchRecord host;
         for (int i = 0; i < rows; ++i)
             host.addRow(source(QStringLiteral("clip%1.avi").arg(i)));
         host.folder = folder == QLatin1String("<out>") ? m_output
             : folder == QLatin1String("<file>")        ? source(QStringLiteral("plain.txt"))
                                                        : folder;
 
-        ConversionRun run(host);
+        Batch run(host.jobs);
+        host.watch(run);
         run.state().StopRequested = true;
         run.state().AppClosing = true;
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.events, QStringList{QStringLiteral("warning ") + warning});
         QVERIFY(run.state().StopRequested && run.state().AppClosing);
         QVERIFY(TestSupport::IdleSleepRequests().isEmpty());
@@ -231,15 +232,16 @@ private slots:
         QFETCH(qint64, before);
         QFETCH(QString, status);
         QFETCH(qint64, after);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.addRow(source(QStringLiteral("clip.avi"), behaviour));
         const QString output = m_output + QStringLiteral("/clip.mp3");
         if (before >= 0)
             QVERIFY(writeFile(output, before));
 
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{status});
         QCOMPARE(GetFileSize64(output), after);
         // The earlier file untouched, or the whole new one; nothing else.
@@ -260,8 +262,7 @@ private slots:
         } else {
             QVERIFY(host.failedLogs.isEmpty());
         }
-        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")),
-                 (QStringList{QStringLiteral("buttons RunStarts"), QStringLiteral("buttons RunEnds")}));
+        QCOMPARE(host.moments(), (QStringList{QStringLiteral("started"), QStringLiteral("finished")}));
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
     }
 
@@ -288,14 +289,15 @@ private slots:
         QFETCH(int, channels);
         QFETCH(QString, given);
         QFETCH(QString, status);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.settings.codecIndex = codec;
         host.settings.bitrateIndex = bitrate;
         host.settings.channelIndex = channels;
         host.addRow(source(QStringLiteral("clip.avi")));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{status});
         const QStringList args = FakeEncoder::Invocations(m_program).value(0);
         QCOMPARE(args.value(args.indexOf(QStringLiteral("-ab")) + 1), given);
@@ -328,11 +330,12 @@ private slots:
         QFETCH(QString, behaviour);
         QFETCH(QString, status);
         QFETCH(int, maximum);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.addRow(source(QStringLiteral("clip.avi"), behaviour));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{status});
         QCOMPARE(host.maximum, maximum);
         QVERIFY(!QFile::exists(GetLogFilePath()));
@@ -346,14 +349,15 @@ private slots:
     void encoderCannotStart()
     {
         QVERIFY(QFile::setPermissions(EncoderPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.addRow(source(QStringLiteral("a.avi")));
         host.addRow(source(QStringLiteral("b.avi")));
         // Even an output that happens to be there does not make it a success.
         QVERIFY(writeFile(m_output + QStringLiteral("/b.mp3"), 30000));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Error: Cannot start FFMPEG")));
         // Every file failed: the machine may sleep again.
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
@@ -372,7 +376,7 @@ private slots:
     void batch()
     {
         QFETCH(int, simultaneous);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.settings.codecIndex = 5; // FLAC
         host.addRow(source(QStringLiteral("a/clip.avi")));
@@ -384,10 +388,11 @@ private slots:
         QVERIFY(writeFile(m_output + QStringLiteral("/self.flac"), 9000));
         host.addRow(m_output + QStringLiteral("/self.flac"));
 
-        ConversionRun run(host);
-        run.setSimultaneous(simultaneous);
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
         for (int round = 1; round <= 2; ++round) {
-            QVERIFY(RunBatch(run));
+            QVERIFY(RunBatch(run, host));
             const QString done = QStringLiteral("Completed!");
             QCOMPARE(host.statuses,
                      (QStringList{done, done, QStringLiteral("Error: cannot find the file"), done, done,
@@ -414,7 +419,7 @@ private slots:
             QCOMPARE(temporariesIn(m_output), QStringList());
         }
         QCOMPARE(host.eventsStartingWith(QStringLiteral("status 2")),
-                 QStringList(2, QStringLiteral("status 2 Error: cannot find the file (shutdowns 0)")));
+                 QStringList(2, QStringLiteral("status 2 Error: cannot find the file")));
         QVERIFY(!QFile::exists(GetLogFilePath()));
         QVERIFY(slotLogsLeft().isEmpty());
     }
@@ -441,7 +446,7 @@ private slots:
     {
         QFETCH(QStringList, behaviours);
         QFETCH(QStringList, statuses);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         int sources = 0;
         for (int row = 0; row < behaviours.size(); ++row) {
@@ -453,9 +458,10 @@ private slots:
             host.addRow(source(name, behaviours.at(row)));
             ++sources;
         }
-        ConversionRun run(host);
-        run.setSimultaneous(2);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = 2;
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, statuses);
         QCOMPARE(FakeEncoder::Runs(m_program).size(), sources);
         for (int row = 0; row < statuses.size(); ++row) {
@@ -464,8 +470,7 @@ private slots:
         }
         QVERIFY(slotLogsLeft().isEmpty());
         QVERIFY(!QFile::exists(GetLogFilePath()));
-        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")),
-                 (QStringList{QStringLiteral("buttons RunStarts"), QStringLiteral("buttons RunEnds")}));
+        QCOMPARE(host.moments(), (QStringList{QStringLiteral("started"), QStringLiteral("finished")}));
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
         QVERIFY(host.batchLines.contains(QStringLiteral("File %1 of %1 · 100%").arg(statuses.size())));
         QCOMPARE(host.batchLines.last(), QString());
@@ -473,14 +478,15 @@ private slots:
 
     void nextRowStartsWhenAJobEnds()
     {
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         const QString go = m_sources + QStringLiteral("/go");
         host.addRow(source(QStringLiteral("waits.avi"), QStringLiteral("until=") + go));
         host.addRow(source(QStringLiteral("quick.avi")));
         host.addRow(source(QStringLiteral("third.avi")));
-        ConversionRun run(host);
-        run.setSimultaneous(2);
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = 2;
         QString firstRowWhenTheThirdStarted;
         host.onStatus = [&](int row, const QString &status) {
             if (row != 2 || status != QLatin1String("Converting..."))
@@ -488,7 +494,7 @@ private slots:
             firstRowWhenTheThirdStarted = host.statuses.at(0);
             QVERIFY(writeFile(go, 1));
         };
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         // The third row took the quick row's slot while the first still waited.
         QVERIFY2(firstRowWhenTheThirdStarted.startsWith(QLatin1String("Converting...")),
                  qPrintable(firstRowWhenTheThirdStarted));
@@ -504,27 +510,28 @@ private slots:
     void stopWithTwoRunning()
     {
         QFETCH(bool, closing);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         const QString slow = QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100");
         host.addRow(source(QStringLiteral("one.avi"), slow));
         host.addRow(source(QStringLiteral("two.avi"), slow));
         host.addRow(source(QStringLiteral("three.avi")));
         QVERIFY(writeFile(m_output + QStringLiteral("/three.mp3"), 7000));
-        ConversionRun run(host);
-        run.setSimultaneous(2);
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = 2;
         host.onStatus = [&](int row, const QString &status) {
             if (row == 1 && status == QLatin1String("Converting..."))
                 QTimer::singleShot(1500, this, [&] {
                     QVERIFY(writingTo(m_output, QStringLiteral("one.mp3")));
                     QVERIFY(writingTo(m_output, QStringLiteral("two.mp3")));
                     if (closing)
-                        run.requestClose();
+                        run.close();
                     else
-                        run.requestStop();
+                        host.stop(run);
                 });
         };
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses,
                  (QStringList{QStringLiteral("Stopped"), QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
         QVERIFY(!QFile::exists(m_output + QStringLiteral("/one.mp3")));
@@ -533,12 +540,11 @@ private slots:
         QCOMPARE(GetFileSize64(m_output + QStringLiteral("/three.mp3")), qint64(7000));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
         QVERIFY(slotLogsLeft().isEmpty());
-        QCOMPARE(host.eventsStartingWith(QStringLiteral("shutdown switch read")).size(), 1);
-        QStringList buttons{QStringLiteral("buttons RunStarts")};
+        QStringList buttons{QStringLiteral("started")};
         if (!closing)
-            buttons << QStringLiteral("buttons StopPressed");
-        buttons << QStringLiteral("buttons RunEnds");
-        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")), buttons);
+            buttons << QStringLiteral("stop");
+        buttons << QStringLiteral("finished");
+        QCOMPARE(host.moments(), buttons);
     }
 
     void relativeOutputFolder()
@@ -547,11 +553,12 @@ private slots:
         QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(work));
-        PlainHost host;
+        BatchRecord host;
         host.folder = QStringLiteral("out");
         host.addRow(source(QStringLiteral("clip.avi")));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QDir::setCurrent(previous);
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
@@ -614,15 +621,16 @@ private slots:
                           "esac\n"));
         QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner);
 
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.settings.codecIndex = kOriginalSoundCodec;
         const QString clip = source(QStringLiteral("clip.avi"));
         host.addRow(clip);
-        ConversionRun run(host);
+        Batch run(host.jobs);
+        host.watch(run);
         if (answer == QLatin1String("hang"))
-            QTimer::singleShot(300, this, [&run] { run.requestStop(); });
-        QVERIFY(RunBatch(run));
+            QTimer::singleShot(300, this, [&run, &host] { host.stop(run); });
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{status});
 
         QTRY_VERIFY(QFile::exists(probe + QStringLiteral(".args")));
@@ -668,7 +676,7 @@ private slots:
         QFETCH(bool, keepTags);
         QFETCH(QString, status);
         QFETCH(QString, output);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.settings.codecIndex = codec;
         host.settings.trackChoice = track;
@@ -678,9 +686,10 @@ private slots:
         QVERIFY(fakeDurations({{clip, QStringLiteral("hang")}}));
         host.addRow(clip);
         host.addRow(source(QStringLiteral("next.avi")));
-        ConversionRun run(host);
+        Batch run(host.jobs);
+        host.watch(run);
         run.setProbeTimeout(1000);
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses.value(0), status);
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
         QCOMPARE(runs.size(), output.isEmpty() ? 1 : 2);
@@ -740,14 +749,15 @@ private slots:
         QFETCH(QString, behaviour);
         QFETCH(QString, status);
         QVERIFY(fakeThreeTrackProbe());
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.settings.trackChoice = kAllTracks;
         host.addRow(source(QStringLiteral("film.mkv"), behaviour));
         const QString earlier = m_output + QStringLiteral("/film.mp3");
         QVERIFY(writeText(earlier, "earlier"));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{status});
 
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
@@ -791,7 +801,7 @@ private slots:
         QFETCH(QString, secondsText);
         QFETCH(bool, skipped);
         const QStringList seconds = secondsText.split(QLatin1Char(','));
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.skip = true;
         host.settings.trackChoice = kAllTracks;
@@ -808,8 +818,9 @@ private slots:
             durations.insert(output, seconds.at(i));
         }
         QVERIFY(fakeThreeTrackProbe(durations));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses,
                  QStringList{skipped ? QStringLiteral("Skipped: already converted") : QStringLiteral("Completed!")});
         QCOMPARE(FakeEncoder::Runs(m_program).size(), skipped ? 0 : 1);
@@ -845,13 +856,14 @@ private slots:
         for (const QString &name : std::as_const(names))
             durations.insert(m_output + QLatin1Char('/') + name, QStringLiteral("2.0"));
         QVERIFY(fakeThreeTrackProbe(durations));
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.settings.trackChoice = allTracks ? kAllTracks : kDefaultTrack;
         host.addRow(film);
         {
-            ConversionRun run(host);
-            QVERIFY(RunBatch(run));
+            Batch run(host.jobs);
+            host.watch(run);
+            QVERIFY(RunBatch(run, host));
         }
         QCOMPARE(host.statuses, QStringList{status});
         QStringList sorted = names;
@@ -861,8 +873,9 @@ private slots:
             QCOMPARE(GetFileSize64(m_output + QLatin1Char('/') + name), qint64(20000));
 
         host.skip = true;
-        ConversionRun again(host);
-        QVERIFY(RunBatch(again));
+        Batch again(host.jobs);
+        host.watch(again);
+        QVERIFY(RunBatch(again, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Skipped: already converted")});
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
     }
@@ -877,17 +890,16 @@ private slots:
     void stopAndClosing()
     {
         QFETCH(QString, how);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
-        host.shutdown = true;
-        host.sound = true;
         host.addRow(source(QStringLiteral("one.avi")));
         host.addRow(source(QStringLiteral("slow.avi"), QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100")));
         host.addRow(source(QStringLiteral("three.avi")));
         // Rows below the stopped one keep their text and their files.
         QVERIFY(writeFile(m_output + QStringLiteral("/three.mp3"), 7000));
 
-        ConversionRun run(host);
+        Batch run(host.jobs);
+        host.watch(run);
         QStringList sleepRequestsDuringTheRun;
         host.onStatus = [&](int row, const QString &status) {
             if (row != 1 || status != QLatin1String("Converting..."))
@@ -896,19 +908,19 @@ private slots:
             QTimer::singleShot(1500, this, [&] {
                 QVERIFY(writingTo(m_output, QStringLiteral("slow.mp3")));
                 if (how == QLatin1String("stop")) {
-                    run.requestStop();
+                    host.stop(run);
                 } else {
-                    run.requestClose();
+                    run.close();
                     if (how == QLatin1String("quit"))
                         QCoreApplication::quit();
                 }
             });
         };
         if (how == QLatin1String("quit")) {
-            QTimer::singleShot(0, this, [&run] { run.start(); });
+            QTimer::singleShot(0, this, [&run, &host] { host.start(run); });
             QCoreApplication::exec();
         } else {
-            QVERIFY(RunBatch(run));
+            QVERIFY(RunBatch(run, host));
         }
         QVERIFY(!run.isRunning());
 
@@ -923,22 +935,16 @@ private slots:
         // A stopped file is no failure: no log is kept.
         QVERIFY(host.failedLogs.isEmpty());
 
-        QStringList expectedButtons{QStringLiteral("buttons RunStarts")};
+        QStringList expectedButtons{QStringLiteral("started")};
         if (how == QLatin1String("stop"))
-            expectedButtons << QStringLiteral("buttons StopPressed");
-        expectedButtons << QStringLiteral("buttons RunEnds");
-        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")), expectedButtons);
+            expectedButtons << QStringLiteral("stop");
+        expectedButtons << QStringLiteral("finished");
+        QCOMPARE(host.moments(), expectedButtons);
         // Awake during the files, and no longer once they are over.
         QCOMPARE(sleepRequestsDuringTheRun, QStringList{QStringLiteral("prevent")});
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
-        // However the loop ended: the shutdown once, after the loop, before the sound.
-        QCOMPARE(TestSupport::ShutdownRequests(), 1);
-        const QStringList tail = host.events.mid(host.events.size() - 3);
-        QCOMPARE(tail,
-                 (QStringList{QStringLiteral("shutdown switch read"), QStringLiteral("sound switch read (shutdowns 1)"),
-                              QStringLiteral("buttons RunEnds")}));
-        for (const QString &event : host.eventsStartingWith(QStringLiteral("status")))
-            QVERIFY2(event.endsWith(QLatin1String("(shutdowns 0)")), qPrintable(event));
+        // However the loop ended: the end once, after every row has its status.
+        QCOMPARE(host.events.last(), QStringLiteral("finished"));
     }
 
     // Loudness: each file is measured by an encoder run that writes nothing,
@@ -971,14 +977,15 @@ private slots:
         QFETCH(int, simultaneous);
         QFETCH(QString, status);
         QFETCH(int, runs);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.settings.evenLoudness = true;
         host.addRow(source(QStringLiteral("one.avi"), behaviour));
         host.addRow(source(QStringLiteral("two.avi"), behaviour));
-        ConversionRun run(host);
-        run.setSimultaneous(simultaneous);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, (QStringList{status, status}));
 
         const QList<QStringList> encoders = FakeEncoder::Invocations(m_program);
@@ -1018,12 +1025,13 @@ private slots:
     // counts both passes.
     void loudnessProgress()
     {
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.settings.evenLoudness = true;
         host.addRow(source(QStringLiteral("clip.avi"), QStringLiteral("duration=00:00:10.00\nsteps=5\npace=500")));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QCOMPARE(host.maximum, 10);
         // Each pass moves the bar, which starts again for the second.
@@ -1054,12 +1062,13 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(int, simultaneous);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.settings.evenLoudness = true;
         host.addRow(source(QStringLiteral("slow.avi"), QStringLiteral("hang=1")));
-        ConversionRun run(host);
-        run.setSimultaneous(simultaneous);
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
         QList<QStringList> runsWhenStopped;
         host.onStatus = [&](int, const QString &status) {
             if (status != QLatin1String("Converting..."))
@@ -1067,12 +1076,12 @@ private slots:
             QTimer::singleShot(1500, this, [&] {
                 runsWhenStopped = FakeEncoder::Invocations(m_program);
                 if (how == QLatin1String("stop"))
-                    run.requestStop();
+                    host.stop(run);
                 else
-                    run.requestClose();
+                    run.close();
             });
         };
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Stopped")});
         QCOMPARE(runsWhenStopped.size(), 1);
         QVERIFY(runsWhenStopped.first().contains(QStringLiteral("null")));
@@ -1089,63 +1098,18 @@ private slots:
     void originalIsNotMeasured()
     {
         QVERIFY(fakeDurations({}));
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.settings.evenLoudness = true;
         host.settings.codecIndex = kOriginalSoundCodec;
         host.addRow(source(QStringLiteral("clip.avi")));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
         QCOMPARE(runs.size(), 1);
         QVERIFY(!runs.first().contains(QStringLiteral("-af")));
-    }
-
-    void endOfBatchAfterTheLastRow_data()
-    {
-        QTest::addColumn<bool>("shutdown");
-        QTest::addColumn<bool>("sound");
-        QTest::addColumn<bool>("soundFile"); // the end sound beside the program
-        QTest::newRow("shutdown and sound") << true << true << true;
-        QTest::newRow("sound only") << false << true << true;
-        QTest::newRow("shutdown only") << true << false << true;
-        QTest::newRow("sound switch on, no sound file") << false << true << false;
-    }
-    void endOfBatchAfterTheLastRow()
-    {
-        QFETCH(bool, shutdown);
-        QFETCH(bool, sound);
-        QFETCH(bool, soundFile);
-        PlainHost host;
-        prepare(host);
-        host.shutdown = shutdown;
-        host.sound = sound;
-        if (soundFile) {
-            QVERIFY(QDir().mkpath(m_program + QStringLiteral("/sound")));
-            QVERIFY(writeFile(m_program + QStringLiteral("/sound/success.wav"), 100));
-        }
-        SetSoundPlayer([&host](const QString &path) {
-            host.events << QStringLiteral("sound played %1 (shutdowns %2)")
-                               .arg(QFileInfo(path).fileName())
-                               .arg(TestSupport::ShutdownRequests());
-        });
-        host.addRow(source(QStringLiteral("one.avi")));
-        host.addRow(source(QStringLiteral("two.avi")));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
-        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
-        QCOMPARE(TestSupport::ShutdownRequests(), shutdown ? 1 : 0);
-        // The sound once, after the power-off request, before the buttons come back.
-        const QString shutdowns = QString::number(shutdown ? 1 : 0);
-        QStringList expectedTail{QStringLiteral("shutdown switch read"),
-                                 QStringLiteral("sound switch read (shutdowns %1)").arg(shutdowns)};
-        if (sound && soundFile)
-            expectedTail << QStringLiteral("sound played success.wav (shutdowns %1)").arg(shutdowns);
-        expectedTail << QStringLiteral("buttons RunEnds");
-        QCOMPARE(host.events.mid(host.events.size() - expectedTail.size()), expectedTail);
-        QCOMPARE(host.eventsStartingWith(QStringLiteral("sound played")).size(), sound && soundFile ? 1 : 0);
-        QVERIFY(!QFile::exists(GetLogFilePath()));
     }
 
     // Two sources in two folders, and two of one name in one folder: each
@@ -1153,14 +1117,15 @@ private slots:
     // output folder is needed.
     void besideTheVideo()
     {
-        PlainHost host;
+        BatchRecord host;
         host.folder = QString();
         host.besideSource = true;
         host.addRow(source(QStringLiteral("a/clip.avi")));
         host.addRow(source(QStringLiteral("b/clip.avi")));
         host.addRow(source(QStringLiteral("a/clip.mkv")));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QVERIFY(host.eventsStartingWith(QStringLiteral("warning")).isEmpty());
         QCOMPARE(host.statuses, QStringList(3, QStringLiteral("Completed!")));
         QCOMPARE(QDir(m_sources + QStringLiteral("/a")).entryList({QStringLiteral("*.mp3")}, QDir::Files),
@@ -1194,7 +1159,7 @@ private slots:
         QFETCH(int, simultaneous);
         QFETCH(bool, beside);
         QFETCH(QStringList, tree);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.besideSource = beside;
         const QString videos = m_sources + QStringLiteral("/Videos");
@@ -1212,9 +1177,10 @@ private slots:
             host.subfolders << KeptSubfolder(addedFolder, host.paths.last());
         }
         QVERIFY(writeFile(m_output + QStringLiteral("/Blocked"), 10));
-        ConversionRun run(host);
-        run.setSimultaneous(simultaneous);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
+        QVERIFY(RunBatch(run, host));
 
         QStringList statuses(5, QStringLiteral("Completed!"));
         statuses << (beside ? QStringLiteral("Completed!")
@@ -1244,7 +1210,7 @@ private slots:
     void anotherRowsVideoIsNeverOverwritten()
     {
         QFETCH(bool, audioFirst);
-        PlainHost host;
+        BatchRecord host;
         host.folder = QString();
         host.besideSource = true;
         const QString audio = source(QStringLiteral("talk.mp3"));
@@ -1252,8 +1218,9 @@ private slots:
         const QByteArray audioBytes = ReadFileBytes(audio);
         host.addRow(audioFirst ? audio : video);
         host.addRow(audioFirst ? video : audio);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         const QString refused = QStringLiteral("Error: Cannot convert this file");
         const QString completed = QStringLiteral("Completed!");
         QCOMPARE(host.statuses, audioFirst ? (QStringList{refused, completed}) : (QStringList{completed, refused}));
@@ -1264,7 +1231,7 @@ private slots:
     void besideAnUnwritableVideo()
     {
         const QString folder = m_sources + QStringLiteral("/locked");
-        PlainHost host;
+        BatchRecord host;
         host.besideSource = true;
         host.addRow(source(QStringLiteral("locked/clip.avi")));
         host.addRow(source(QStringLiteral("open/clip.avi")));
@@ -1284,8 +1251,9 @@ private slots:
             lock(false);
             QSKIP("no way to make a folder unwritable here");
         }
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         lock(false);
         QCOMPARE(
             host.statuses,
@@ -1320,7 +1288,7 @@ private slots:
         QFETCH(qint64, before);
         QFETCH(QString, seconds);
         QFETCH(QString, status);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.skip = skip;
         const QString clip = source(QStringLiteral("clip.avi"));
@@ -1337,8 +1305,9 @@ private slots:
             QVERIFY(file.open(QIODevice::Append) && file.setFileTime(stamp, QFileDevice::FileModificationTime));
         }
         const QByteArray content = ReadFileBytes(output);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{status});
         const bool skipped = status.startsWith(QLatin1String("Skipped"));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), skipped ? 0 : 1);
@@ -1364,7 +1333,7 @@ private slots:
     {
         QFETCH(bool, keepAwake);
         QFETCH(QStringList, sleepRequests);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.skip = true;
         host.keepAwake = keepAwake;
@@ -1377,26 +1346,32 @@ private slots:
                            QStringLiteral("error=bad.avi: Invalid data found when processing input")));
         host.addRow(m_sources + QStringLiteral("/gone.avi"));
         host.addRow(done);
-        ConversionRun run(host);
+        Batch run(host.jobs);
+        host.watch(run);
         QStringList told;
-        connect(&run, &ConversionRun::rowSettled, this, [&](int row, ConversionRun::RowOutcome outcome) {
-            // The status is final, and a failure's log kept, when it is told.
+        connect(&run, &Batch::jobEnded, this, [&](int row) {
+            // The state and status are final, and a failure's log kept, when it is told.
+            const Job::State state = host.jobs.at(row).state;
+            const char *name = state == Job::State::Completed ? "Completed"
+                : state == Job::State::Failed                 ? "Failed"
+                : state == Job::State::Skipped                ? "Skipped"
+                                                              : "other";
             told << QStringLiteral("%1 %2 %3 log:%4")
                         .arg(row)
-                        .arg(QLatin1String(QMetaEnum::fromType<ConversionRun::RowOutcome>().valueToKey(int(outcome))))
+                        .arg(QLatin1String(name))
                         .arg(host.statuses.at(row))
                         .arg(host.failedLogs.contains(row));
         });
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         told.sort();
         QCOMPARE(told,
-                 (QStringList{QStringLiteral("0 Converted Completed! log:0"),
+                 (QStringList{QStringLiteral("0 Completed Completed! log:0"),
                               QStringLiteral("1 Failed Error: Invalid data found when processing input log:1"),
                               QStringLiteral("2 Failed Error: cannot find the file log:0"),
                               QStringLiteral("3 Skipped Skipped: already converted log:0")}));
-        QCOMPARE(run.convertedCount(), 1);
-        QCOMPARE(run.failedCount(), 2);
-        QCOMPARE(run.skippedCount(), 1);
+        QCOMPARE(run.summary().converted, 1);
+        QCOMPARE(run.summary().failed, 2);
+        QCOMPARE(run.summary().skipped, 1);
         QCOMPARE(TestSupport::IdleSleepRequests(), sleepRequests);
     }
 
@@ -1405,7 +1380,7 @@ private slots:
     // is converted into "clip (2)", or skipped when that is there too.
     void skippedRowKeepsItsName()
     {
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.skip = true;
         host.addRow(source(QStringLiteral("a/clip.avi")));
@@ -1419,8 +1394,9 @@ private slots:
         durations.insert(m_output + QStringLiteral("/clip.mp3"), QStringLiteral("2.0"));
         durations.insert(m_output + QStringLiteral("/clip (2).mp3"), QStringLiteral("2.0"));
         QVERIFY(fakeDurations(durations));
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         const QString skipped = QStringLiteral("Skipped: already converted");
         QCOMPARE(host.statuses, (QStringList{skipped, skipped, QStringLiteral("Completed!")}));
         QCOMPARE(finalPathOf(FakeEncoder::ReachedOutputs(m_program).first().last()),
@@ -1443,7 +1419,7 @@ private slots:
     {
         QFETCH(int, simultaneous);
         QFETCH(bool, stop);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.skip = true;
         const QString talk = source(QStringLiteral("talk.avi"));
@@ -1460,11 +1436,12 @@ private slots:
              {fresh, QStringLiteral("2.0")},
              {m_output + QStringLiteral("/talk.mp3"), stop ? QStringLiteral("hang") : QStringLiteral("2.0")},
              {m_output + QStringLiteral("/cut.mp3"), QStringLiteral("0.5")}}));
-        ConversionRun run(host);
-        run.setSimultaneous(simultaneous);
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
         if (stop)
-            QTimer::singleShot(1000, this, [&run] { run.requestStop(); });
-        QVERIFY(RunBatch(run));
+            QTimer::singleShot(1000, this, [&run, &host] { host.stop(run); });
+        QVERIFY(RunBatch(run, host));
         const QString done = QStringLiteral("Completed!");
         if (stop) {
             QCOMPARE(host.statuses.first(), QStringLiteral("Stopped"));
@@ -1493,7 +1470,7 @@ private slots:
     {
         QFETCH(bool, beside);
         QFETCH(int, simultaneous);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.besideSource = beside;
         host.addRow(source(QStringLiteral("clip.avi")));
@@ -1503,9 +1480,10 @@ private slots:
         QVERIFY(writeText(target, "alias ll='ls -l'\n"));
         QVERIFY(QFile::link(target, folder + QStringLiteral("/clip.mp3")));
         QVERIFY(QFile::link(target, folder + QStringLiteral("/other.mp3")));
-        ConversionRun run(host);
-        run.setSimultaneous(simultaneous);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
         QCOMPARE(readText(target), QStringLiteral("alias ll='ls -l'\n"));
         for (const char *name : {"/clip.mp3", "/other.mp3"}) {
@@ -1531,7 +1509,7 @@ private slots:
         QFETCH(bool, beforeTheEncoder);
         QFETCH(int, simultaneous);
         const QString gate = m_sources + QStringLiteral("/gate");
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.addRow(source(QStringLiteral("clip.avi"), beforeTheEncoder ? QString() : QStringLiteral("until=") + gate));
         host.addRow(source(QStringLiteral("other.avi")));
@@ -1550,9 +1528,10 @@ private slots:
             QVERIFY(QDir().mkdir(folder));
         else
             meanwhile.start();
-        ConversionRun run(host);
-        run.setSimultaneous(simultaneous);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses,
                  (QStringList{QStringLiteral("Error: a folder has the output's name"), QStringLiteral("Completed!")}));
         QVERIFY(QFileInfo(folder).isDir());
@@ -1570,16 +1549,17 @@ private slots:
     // file stays as it was, and nothing is placed under the output's name.
     void linkSwappedForTheTemporary()
     {
-        PlainHost host;
+        BatchRecord host;
         host.besideSource = true;
         const QString gate = m_sources + QStringLiteral("/gate");
         host.addRow(source(QStringLiteral("talk.avi"), QStringLiteral("until=") + gate));
         const QString victim = TestSupport::NewFolder(QStringLiteral("home")) + QStringLiteral("/.bashrc");
         QVERIFY(writeText(victim, "alias ll='ls -l'\n"));
         const QString output = m_sources + QStringLiteral("/talk.mp3");
-        ConversionRun run(host);
-        QSignalSpy ended(&run, &ConversionRun::finished);
-        QVERIFY(run.start());
+        Batch run(host.jobs);
+        host.watch(run);
+        QSignalSpy ended(&run, &Batch::finished);
+        QVERIFY(host.start(run));
         // The encoder has started, and waits before it opens its output.
         QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 1, 60000);
         const QString temporary = FakeEncoder::TemporaryOutputOf(output);
@@ -1609,14 +1589,15 @@ private slots:
     void namesOfBytes()
     {
         QFETCH(QString, name);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         // The duration comes from the video itself: the encoder read that file.
         host.addRow(source(name, QStringLiteral("duration=00:00:07.00")));
         host.addRow(source(bytes("D\xe9j\xe0/") + name));
         host.subfolders << QString() << KeptSubfolder(m_sources, host.paths.last());
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
         QVERIFY(host.positions.contains(7));
         const QString audio = name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".mp3");
@@ -1658,14 +1639,15 @@ private slots:
             asked << folder;
             return caseApart;
         });
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.addRow(source(QStringLiteral("a/Talk.avi")));
         host.addRow(source(QStringLiteral("b/talk.avi")));
         host.addRow(source(QStringLiteral("c/TALK.MP3.avi")));
-        ConversionRun run(host);
-        run.setSimultaneous(simultaneous);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList(3, QStringLiteral("Completed!")));
         QCOMPARE(outputNames(host), outputs + QStringList{QStringLiteral("TALK.MP3.mp3")});
         // Asked once for the batch's one folder.
@@ -1687,14 +1669,15 @@ private slots:
         QString why;
         if (!stick.mount(TestSupport::NewFolder(QStringLiteral("stick")), &why))
             QSKIP(qPrintable(why));
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.folder = stick.mountPoint();
         host.addRow(source(QStringLiteral("a/Talk.avi")));
         host.addRow(source(QStringLiteral("b/talk.avi")));
-        ConversionRun run(host);
-        run.setSimultaneous(simultaneous);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
         const QStringList names{QStringLiteral("Talk.mp3"), QStringLiteral("talk (2).mp3")};
         QCOMPARE(outputNames(host), names);
@@ -1718,7 +1701,7 @@ private slots:
     {
         QFETCH(qint64, before);
         QFETCH(int, simultaneous);
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         // Its output grows by 333 bytes a step over its minute: it has written
         // the 6000 bytes the killer waits for within two seconds, long before
@@ -1729,8 +1712,9 @@ private slots:
         const QString output = m_output + QStringLiteral("/clip.mp3");
         if (before >= 0)
             QVERIFY(writeFile(output, before));
-        ConversionRun run(host);
-        run.setSimultaneous(simultaneous);
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
         // Killed once it has written more than an output needs.
         QTimer killer;
         connect(&killer, &QTimer::timeout, this, [&] {
@@ -1746,7 +1730,7 @@ private slots:
             }
         });
         killer.start(100);
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QVERIFY2(host.statuses.first().startsWith(QLatin1String("Error:")), qPrintable(host.statuses.first()));
         QCOMPARE(host.statuses.last(), QStringLiteral("Completed!"));
         QCOMPARE(GetFileSize64(output), before);
@@ -1759,40 +1743,42 @@ private slots:
     // fails again, by none when it completes.
     void keptLogFollowsTheRow()
     {
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         const QString clip = source(QStringLiteral("clip.avi"), QStringLiteral("output=0\nexit=1\nlast=first failure"));
         host.addRow(clip);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         const QString first = host.failedLogs.value(0);
         QVERIFY(ReadFileBytes(first).contains("first failure"));
         QVERIFY(FakeEncoder::MakeSource(clip, QStringLiteral("output=0\nexit=1\nlast=second failure")));
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QVERIFY(host.failedLogs.value(0) != first);
         QVERIFY(ReadFileBytes(host.failedLogs.value(0)).contains("second failure"));
         QVERIFY(FakeEncoder::MakeSource(clip));
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QVERIFY(host.failedLogs.isEmpty());
     }
 
     void convertIgnoredWhileRunning()
     {
-        PlainHost host;
+        BatchRecord host;
         prepare(host);
         host.addRow(source(QStringLiteral("one.avi")));
-        ConversionRun run(host);
+        Batch run(host.jobs);
+        host.watch(run);
         int nestedCalls = 0;
         host.onStatus = [&](int, const QString &status) {
             if (status == QLatin1String("Converting...") && nestedCalls++ == 0)
-                run.start();
+                host.start(run);
         };
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
-        QCOMPARE(host.eventsStartingWith(QStringLiteral("buttons")).size(), 2);
+        QCOMPARE(host.moments().size(), 2);
     }
 };
 
-AUDIOLYTH_TEST_MAIN(TestConversionRun)
-#include "tst_conversionrun.moc"
+AUDIOLYTH_TEST_MAIN(TestBatch)
+#include "tst_batch.moc"
