@@ -4,6 +4,7 @@
 #include "common/videosearch.h"
 
 #include <algorithm>
+#include <utility>
 
 bool JobOutcome::operator==(const JobOutcome &other) const
 {
@@ -61,26 +62,31 @@ bool Jobs::contains(const QString &path) const
 
 int Jobs::append(const QList<JobFile> &files)
 {
-    QList<Job> fresh;
+    // The jobs are made in place, once the new files are known: a large
+    // addition is never held twice.
+    QList<qsizetype> fresh;
     fresh.reserve(files.size());
     m_keys.reserve(m_keys.size() + files.size());
-    for (const JobFile &file : files) {
-        const QString key = FileSystemPathKey(file.path);
+    for (qsizetype file = 0; file < files.size(); ++file) {
+        const QString key = FileSystemPathKey(files.at(file).path);
         if (m_keys.contains(key))
             continue;
         m_keys.insert(key);
-        Job job;
-        job.path = file.path;
-        job.subfolder = file.subfolder;
-        job.size = file.size;
-        fresh << job;
+        fresh << file;
     }
     if (fresh.isEmpty())
         return 0;
     const int first = count();
     const int last = first + int(fresh.size()) - 1;
     emit aboutToAppend(first, last);
-    m_jobs.append(fresh);
+    m_jobs.reserve(m_jobs.size() + fresh.size());
+    for (const qsizetype file : std::as_const(fresh)) {
+        Job job;
+        job.path = files.at(file).path;
+        job.subfolder = files.at(file).subfolder;
+        job.size = files.at(file).size;
+        m_jobs.append(std::move(job));
+    }
     emit appended(first, last);
     return int(fresh.size());
 }
@@ -112,18 +118,20 @@ void Jobs::remove(const QList<int> &indices)
     }
     // Scattered jobs go in one pass: taking them one by one would shift all
     // those below each time.
+    // The kept ones move up in place.
     emit aboutToReset();
-    QList<Job> kept;
-    kept.reserve(m_jobs.size());
+    qsizetype kept = 0;
     for (int index = 0; index < count(); ++index) {
         if (!taken.at(index)) {
-            kept << m_jobs.at(index);
+            if (kept != index)
+                m_jobs[kept] = std::move(m_jobs[index]);
+            ++kept;
             continue;
         }
         deleteKeptLogs(index, index);
         m_keys.remove(FileSystemPathKey(m_jobs.at(index).path));
     }
-    m_jobs = kept;
+    m_jobs.resize(kept);
     emit reset();
 }
 
