@@ -72,6 +72,7 @@ int Jobs::append(const QList<JobFile> &files)
         Job job;
         job.path = file.path;
         job.subfolder = file.subfolder;
+        job.nameSuffix = file.nameSuffix;
         job.size = file.size;
         fresh << job;
     }
@@ -149,6 +150,12 @@ void Jobs::setState(int index, Job::State state, int percent)
 void Jobs::setPercent(int index, int percent)
 {
     setState(index, m_jobs.at(index).state, percent);
+}
+
+void Jobs::setSoundSeconds(int index, int seconds)
+{
+    if (seconds > 0)
+        m_jobs[index].soundSeconds = seconds;
 }
 
 void Jobs::settle(int index, const JobOutcome &outcome)
