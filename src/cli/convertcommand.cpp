@@ -1,14 +1,15 @@
 #include "cli/convertcommand.h"
 
+#include "cli/batchfiles.h"
 #include "cli/consolereport.h"
 #include "cli/convertoptions.h"
+#include "cli/filelist.h"
+#include "cli/report.h"
 #include "cli/usage.h"
 #include "common/filenames.h"
 #include "common/handlererror.h"
-#include "common/videosearch.h"
 #include "conversion/batch/batch.h"
 #include "conversion/batch/statustext.h"
-#include "conversion/output/outputnaming.h"
 #include "language/language.h"
 #include "settings/preferences.h"
 #include "system/endrequests.h"
@@ -17,7 +18,9 @@
 #include "system/terminal.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 
 #include <cstdio>
 
@@ -82,18 +85,20 @@ BatchOptions optionsOf(const ConvertOptions &options)
     return batch;
 }
 
-// The files of the batch, each with the folder that keeps its output where
-// it lay.
-// A drop of the paths named, each file once (where it was found first); a
-// path that names nothing stays, and the batch reports it. A folder's
-// subfolders are searched only where they are kept, as in the window.
-QList<JobFile> filesOf(const QStringList &paths, bool keepFolders)
+// The report's status of an ended job.
+QString ReportStatusOf(Job::State state)
 {
-    QList<JobFile> files;
-    const FolderSearch search = keepFolders ? FolderSearch::WholeTree : FolderSearch::TopOnly;
-    for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Kept, search))
-        files << JobFile{dropped.path, -1, KeptSubfolder(dropped.addedFolder, dropped.path)};
-    return files;
+    switch (state) {
+    case Job::State::Completed:
+        return QStringLiteral("converted");
+    case Job::State::Skipped:
+        return QStringLiteral("skipped");
+    case Job::State::Stopped:
+        return QStringLiteral("stopped");
+    default:
+        break;
+    }
+    return QStringLiteral("failed");
 }
 
 // One batch, its report, and the end requests that come during it. The jobs
@@ -101,83 +106,164 @@ QList<JobFile> filesOf(const QStringList &paths, bool keepFolders)
 class ConsoleBatch
 {
 public:
-    ConsoleBatch(const QList<JobFile> &files, const BatchOptions &options, ConsoleReport &report)
-        : m_batch(m_jobs)
+    ConsoleBatch(const BatchFiles &files, const BatchOptions &options, ConsoleReport &report, ReportFile &lines)
+        : m_run(m_jobs)
         , m_options(options)
         , m_report(report)
+        , m_lines(lines)
+        , m_outsideBase(files.outsideBase)
     {
+        // The log a failure kept stays after the program has ended, for the user to read.
         m_jobs.setLogsOutliveJobs(true);
-        m_jobs.append(files);
-        QObject::connect(&m_batch, &Batch::jobEnded, &m_batch, [this](int index) { fileEnded(m_jobs.at(index)); });
-        QObject::connect(&m_batch, &Batch::progressChanged, &m_batch,
+        QList<JobFile> jobs;
+        for (int i = 0; i < files.paths.size(); ++i)
+            jobs << JobFile{files.paths.at(i), -1, files.subfolders.value(i), files.nameSuffixes.value(i)};
+        m_jobs.append(jobs);
+        m_clock.start();
+        QObject::connect(&m_run, &Batch::jobChanged, &m_run, [this](int index) {
+            if (!m_startedAt.contains(index))
+                m_startedAt.insert(index, m_clock.elapsed());
+        });
+        QObject::connect(&m_run, &Batch::jobEnded, &m_run, [this](int index) { fileEnded(index); });
+        QObject::connect(&m_run, &Batch::progressChanged, &m_run,
                          [this](const BatchProgress &progress) { m_report.setLiveLine(progress.line); });
-        QObject::connect(&m_batch, &Batch::warning, &m_batch, [this](const QString &text) { m_report.message(text); });
+        QObject::connect(&m_run, &Batch::warning, &m_run, [this](const QString &text) { m_report.message(text); });
     }
 
     int run()
     {
         Platform::WatchEndRequests([this](Platform::EndRequest request) { endRequested(request); });
+        failOutsideBase();
         QEventLoop loop;
-        QObject::connect(&m_batch, &Batch::finished, &loop, &QEventLoop::quit);
-        const bool started = m_batch.start(m_options);
-        if (started && m_batch.isRunning())
+        QObject::connect(&m_run, &Batch::finished, &loop, &QEventLoop::quit);
+        // A share may hold no files, or none but those outside the base:
+        // the batch has nothing to start and is over.
+        const bool nothingToStart = m_jobs.count() == 0 && (m_shareTaken || !m_outsideBase.isEmpty());
+        const bool started = nothingToStart || m_run.start(m_options);
+        if (started && m_run.isRunning())
             loop.exec();
         // The batch is over and the program about to end: later requests are let go.
         Platform::WatchEndRequests([](Platform::EndRequest) {});
         if (!started)
             return kFailedExitStatus;
-        const BatchSummary summary = m_batch.summary();
-        m_report.summary(summary.converted, summary.failed, summary.skipped);
+        const BatchSummary summary = m_run.summary();
+        const int failed = summary.failed + int(m_outsideBase.size());
+        m_report.summary(summary.converted, failed, summary.skipped);
         if (m_endStatus != 0)
             return m_endStatus;
-        return summary.failed > 0 ? kFailedExitStatus : 0;
+        return failed > 0 ? kFailedExitStatus : 0;
     }
 
+    // The batch is a share of a longer list (--shard).
+    void setShareTaken(bool taken) { m_shareTaken = taken; }
+
 private:
-    // The log a failure kept stays after the program has ended, for the user to read.
-    void fileEnded(const Job &job)
+    void fileEnded(int index)
     {
+        const Job &job = m_jobs.at(index);
         const bool failed = job.state == Job::State::Failed;
-        m_report.fileEnded(job.path, OutcomeText(job.outcome), failed, failed ? job.outcome.keptLog : QString());
+        const QString log = failed ? job.outcome.keptLog : QString();
+        const QString status = OutcomeText(job.outcome);
+        m_report.fileEnded(job.path, status, failed, log);
+        ReportEntry entry;
+        entry.source = job.path;
+        if (job.state == Job::State::Completed)
+            entry.outputs = job.outcome.outputs;
+        entry.status = ReportStatusOf(job.state);
+        entry.reason = job.state == Job::State::Completed ? QString() : ReasonOfStatus(status);
+        entry.message = status;
+        if (job.soundSeconds > 0)
+            entry.secondsOfSound = job.soundSeconds;
+        entry.secondsTaken = double(m_clock.elapsed() - m_startedAt.value(index, m_clock.elapsed())) / 1000.0;
+        entry.log = log;
+        m_lines.write(entry);
+    }
+
+    // Files outside the base folder fail before the batch starts.
+    void failOutsideBase()
+    {
+        const QString status = LanguageText(QStringLiteral("sErrorOutsideBase"),
+                                            QStringLiteral("Error: the file lies outside the base folder"));
+        for (const QString &path : std::as_const(m_outsideBase)) {
+            m_report.fileEnded(path, status, true, QString());
+            ReportEntry entry;
+            entry.source = path;
+            entry.status = QStringLiteral("failed");
+            entry.reason = ReasonOfStatus(status);
+            entry.message = status;
+            m_lines.write(entry);
+        }
     }
 
     // Ctrl+C stops as Stop does; a second one, SIGTERM and SIGHUP end the
     // batch at once, as closing the window does.
     void endRequested(Platform::EndRequest request)
     {
-        if (!m_batch.isRunning())
+        if (!m_run.isRunning())
             return;
         if (request == Platform::EndRequest::Interrupt) {
             if (m_endStatus == 0)
                 m_endStatus = kInterruptedExitStatus;
-            if (!m_batch.state().StopRequested) {
-                m_batch.stop();
+            if (!m_run.state().StopRequested) {
+                m_run.stop();
                 return;
             }
         } else if (m_endStatus == 0) {
             m_endStatus = request == Platform::EndRequest::HangUp ? kHungUpExitStatus : kTerminatedExitStatus;
         }
-        m_batch.close();
+        m_run.close();
     }
 
     Jobs m_jobs;
-    Batch m_batch;
+    Batch m_run;
     BatchOptions m_options;
+    QElapsedTimer m_clock;
+    QHash<int, qint64> m_startedAt; // ms of m_clock at each job's first change
     ConsoleReport &m_report;
+    ReportFile &m_lines;
+    QStringList m_outsideBase;
+    bool m_shareTaken = false;
     int m_endStatus = 0;
 };
 
 int convert(const ConvertOptions &options)
 {
     ConsoleReport report(Platform::IsTerminal(Platform::StandardStream::Error), options.quiet, writeError);
-    BatchOptions batchOptions;
+    BatchOptions choices;
     try {
-        batchOptions = optionsOf(options);
+        choices = optionsOf(options);
     } catch (const HandlerError &error) {
         report.message(QStringLiteral("audiolyth: ") + error.message());
         return kFailedExitStatus;
     }
-    ConsoleBatch batch(filesOf(options.paths, batchOptions.keepFolders), batchOptions, report);
+    BatchListing listing;
+    listing.paths = options.paths;
+    if (options.fileList) {
+        const std::optional<QStringList> listed = ReadFileList(*options.fileList, options.nulSeparated);
+        if (!listed) {
+            PrintUsageError(LanguageText(QStringLiteral("sCliListUnreadable"),
+                                         QStringLiteral("--files-from: cannot read the list '%1'."))
+                                .arg(*options.fileList));
+            return kUsageErrorExitStatus;
+        }
+        listing.paths += *listed;
+    }
+    ReportFile lines;
+    if (options.reportFile && !lines.open(*options.reportFile)) {
+        PrintUsageError(
+            LanguageText(QStringLiteral("sCliReportUnwritable"), QStringLiteral("--report: cannot write to '%1'."))
+                .arg(*options.reportFile));
+        return kUsageErrorExitStatus;
+    }
+    listing.keepFolders = choices.keepFolders;
+    listing.baseFolder = options.baseFolder;
+    listing.sharded = options.sharded;
+    listing.shardIndex = options.shardIndex;
+    listing.shardCount = options.shardCount;
+    listing.besideVideo = choices.besideSource;
+    listing.outputFolder = choices.outputFolder;
+    ConsoleBatch batch(FilesOfBatch(listing), choices, report, lines);
+    batch.setShareTaken(options.sharded);
     return batch.run();
 }
 

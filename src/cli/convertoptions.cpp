@@ -1,10 +1,11 @@
 #include "cli/convertoptions.h"
 
+#include "cli/shard.h"
 #include "conversion/encoder/encodercommand.h"
 #include "language/language.h"
+#include "system/processors.h"
 
 #include <QCommandLineParser>
-#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -64,7 +65,9 @@ struct Reader
         for (const char *flag :
              {"version", "convert", "loudness", "beside", "skip-converted", "keep-folders", "keep-awake", "quiet"})
             parser.addOption({QLatin1String(flag), QString()});
-        for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "jobs"})
+        parser.addOption({{QStringLiteral("0"), QStringLiteral("null")}, QString()});
+        for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "jobs",
+                                   "files-from", "shard", "base", "report"})
             parser.addOption({QLatin1String(valued), QString(), QStringLiteral("value")});
     }
 
@@ -196,6 +199,43 @@ struct Reader
         return true;
     }
 
+    bool readJobs()
+    {
+        if (isSet("jobs") && value("jobs") == QLatin1String("auto")) {
+            options.simultaneous = cores;
+            return true;
+        }
+        return readNumber("jobs", 1, cores, options.simultaneous);
+    }
+
+    bool readShard()
+    {
+        if (!isSet("shard"))
+            return true;
+        const std::optional<Shard> shard = ParseShard(value("shard"));
+        if (!shard) {
+            options.error = badValueText(QStringLiteral("shard"), value("shard"), QStringLiteral("K/N, 1 ≤ K ≤ N"));
+            return false;
+        }
+        options.sharded = true;
+        options.shardIndex = shard->index;
+        options.shardCount = shard->count;
+        return true;
+    }
+
+    // A path option that must not be empty.
+    bool readPath(const char *name, const QString &what, std::optional<QString> &into)
+    {
+        if (!isSet(name))
+            return true;
+        if (value(name).isEmpty()) {
+            options.error = badValueText(QLatin1String(name), QString(), what);
+            return false;
+        }
+        into = value(name);
+        return true;
+    }
+
     // Two options that say opposite things.
     bool apart(const char *one, const char *other)
     {
@@ -209,8 +249,10 @@ struct Reader
     {
         return apart("boost", "loudness") && apart("output", "beside") && readFormat() && appliesToFormat()
             && readBitrate() && readRate() && readChannels() && readTrack()
-            && readNumber("boost", 0, 50, options.volumeBoost) && readOutput()
-            && readNumber("jobs", 1, cores, options.simultaneous);
+            && readNumber("boost", 0, 50, options.volumeBoost) && readOutput() && readJobs() && readShard()
+            && apart("base", "beside") && readPath("files-from", QStringLiteral("FILE"), options.fileList)
+            && readPath("base", QStringLiteral("FOLDER"), options.baseFolder)
+            && readPath("report", QStringLiteral("FILE"), options.reportFile);
     }
 };
 
@@ -249,7 +291,7 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
         options.action = ConvertOptions::Action::Fail;
         return options;
     }
-    if (options.paths.isEmpty()) {
+    if (options.paths.isEmpty() && !options.fileList) {
         options.action = ConvertOptions::Action::Fail;
         options.error = LanguageText(QStringLiteral("sCliNoPaths"), QStringLiteral("No files or folders named."));
         return options;
@@ -257,7 +299,9 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
     options.evenLoudness = reader.isSet("loudness");
     options.besideVideo = reader.isSet("beside");
     options.skipConverted = reader.isSet("skip-converted");
-    options.keepFolders = reader.isSet("keep-folders");
+    // A base counts the folders kept from itself: it keeps them.
+    options.keepFolders = reader.isSet("keep-folders") || options.baseFolder.has_value();
+    options.nulSeparated = reader.isSet("null");
     options.keepAwake = reader.isSet("keep-awake");
     options.quiet = reader.isSet("quiet");
     return options;
@@ -285,5 +329,5 @@ QStringList OpusSamplingRateChoices()
 
 int MostSimultaneousConversions()
 {
-    return qMax(QThread::idealThreadCount(), 1);
+    return Platform::UsableProcessors();
 }

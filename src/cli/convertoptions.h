@@ -22,6 +22,18 @@ struct ConvertOptions
     QString error; // Fail: the one-line reason
 
     QStringList paths; // the files and folders named, in order
+    // --files-from: a list of more paths, one a line ("-": standard input);
+    // with --null (-0) separated by NUL bytes instead.
+    std::optional<QString> fileList;
+    bool nulSeparated = false;
+    // --shard K/N: only the files whose share is K of N (ShareOf).
+    int shardIndex = 1;
+    int shardCount = 1;
+    bool sharded = false;
+    // --base DIR: the folders kept count from DIR itself; a file outside it fails.
+    std::optional<QString> baseFolder;
+    // --report FILE: one JSON line per file as it ends ("-": standard output).
+    std::optional<QString> reportFile;
 
     // The choices given; those not given come from the store.
     std::optional<int> codecIndex;            // --format
@@ -37,7 +49,7 @@ struct ConvertOptions
     bool besideVideo = false;                 // --beside
     bool skipConverted = false;               // --skip-converted
     bool keepFolders = false;                 // --keep-folders
-    std::optional<int> simultaneous;          // --jobs
+    std::optional<int> simultaneous;          // --jobs N, or "auto" for the upper limit
     bool keepAwake = false;                   // --keep-awake
     bool quiet = false;                       // --quiet
 };
@@ -47,7 +59,7 @@ struct ConvertOptions
 bool IsConvertCommand(const QStringList &arguments);
 
 // Reads arguments (the first is the program's own name); --jobs takes 1 up
-// to cores. An option that the format chosen ignores, as the window greys it
+// to cores, or "auto" for cores. An option that the format chosen ignores, as the window greys it
 // out, is refused: --bitrate, --rate, --channels, --boost and --loudness with
 // Original; with Opus, --rate takes Opus's own rates.
 ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores);
@@ -59,5 +71,6 @@ QStringList BitrateChoices();
 QStringList SamplingRateChoices();
 QStringList OpusSamplingRateChoices();
 
-// The most files converted at once: one per core.
+// The most files converted at once: one per processor this program may use
+// (Platform::UsableProcessors).
 int MostSimultaneousConversions();

@@ -15,11 +15,15 @@
 
 #include <QDataStream>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -27,6 +31,8 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(EncoderSettings)
+
+using Outcomes = QMap<QString, QString>; // "status reason" by the source's file name
 
 namespace {
 
@@ -203,6 +209,44 @@ class TestConvertCommand : public QObject
             found << QDir(folder).relativeFilePath(files.next());
         found.sort();
         return found;
+    }
+
+    // The report's lines by source; every line whole JSON, each source once.
+    static QMap<QString, QJsonObject> reportOf(const QString &path)
+    {
+        QMap<QString, QJsonObject> lines;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return lines;
+        const QByteArray all = file.readAll();
+        if (!all.isEmpty() && !all.endsWith('\n'))
+            QTest::qFail("the report's last line is cut off", __FILE__, __LINE__);
+        for (const QByteArray &line : all.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QJsonParseError error;
+            const QJsonObject object = QJsonDocument::fromJson(line, &error).object();
+            if (error.error != QJsonParseError::NoError)
+                QTest::qFail(line.constData(), __FILE__, __LINE__);
+            const QString source = object.value(QStringLiteral("source")).toString();
+            if (lines.contains(source))
+                QTest::qFail(qPrintable(QStringLiteral("reported twice: ") + source), __FILE__, __LINE__);
+            lines.insert(source, object);
+        }
+        return lines;
+    }
+
+    // The outcome of each line.
+    static Outcomes outcomesOf(const QMap<QString, QJsonObject> &report)
+    {
+        Outcomes outcomes;
+        for (const QJsonObject &line : report) {
+            const QString name = QFileInfo(line.value(QStringLiteral("source")).toString()).fileName();
+            const QString outcome = line.value(QStringLiteral("status")).toString() + QLatin1Char(' ')
+                + line.value(QStringLiteral("reason")).toString();
+            outcomes.insert(name, outcome.trimmed());
+        }
+        return outcomes;
     }
 
 private slots:
@@ -521,6 +565,20 @@ private slots:
         QTest::newRow("two places") << QStringList{QStringLiteral("--beside"), QStringLiteral("--output"),
                                                    QStringLiteral("@SRC@"), QStringLiteral("@SRC@")}
                                     << "--output and --beside cannot be used together.";
+        const QString shares = QStringLiteral("it takes K/N, 1 ≤ K ≤ N.");
+        for (const char *shard : {"0/3", "4/3", "1/0", "x/3", "1/3/4", "1"})
+            QTest::newRow(qPrintable(QStringLiteral("share ") + QLatin1String(shard)))
+                << QStringList{QStringLiteral("--shard"), QLatin1String(shard), QStringLiteral("@SRC@")}
+                << QStringLiteral("--shard does not take '%1'; ").arg(QLatin1String(shard)) + shares;
+        QTest::newRow("a list that cannot be read")
+            << QStringList{QStringLiteral("--files-from"), QStringLiteral("@SRC@/no-list")}
+            << "--files-from: cannot read the list '@SRC@/no-list'.";
+        QTest::newRow("a report that cannot be written")
+            << QStringList{QStringLiteral("--report"), QStringLiteral("@SRC@/no/report"), QStringLiteral("@SRC@")}
+            << "--report: cannot write to '@SRC@/no/report'.";
+        QTest::newRow("a base and beside") << QStringList{QStringLiteral("--base"), QStringLiteral("@SRC@"),
+                                                          QStringLiteral("--beside"), QStringLiteral("@SRC@")}
+                                           << "--base and --beside cannot be used together.";
     }
     void badCommandLines()
     {
@@ -528,6 +586,7 @@ private slots:
         QFETCH(QString, reason);
         source(QStringLiteral("a.avi"));
         arguments.replaceInStrings(QStringLiteral("@SRC@"), m_sources);
+        reason.replace(QStringLiteral("@SRC@"), m_sources);
         const Ended result = convert(arguments);
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 2);
@@ -841,6 +900,277 @@ private slots:
             const QMap<QString, QString> audio = TestSupport::ProbeAudio(m_output + QLatin1Char('/') + output);
             QCOMPARE(audio.value(QStringLiteral("codec_name")), QStringLiteral("mp3"));
         }
+    }
+
+    // A list of files from a file or standard input, one a line or NUL
+    // separated, beside paths on the command line: each file once, empty
+    // entries passed over, a missing one reported.
+    void filesFrom_data()
+    {
+        QTest::addColumn<QByteArray>("list"); // @SRC@ is the sources' folder
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("fromStandardInput");
+        QTest::addColumn<Outcomes>("outcomes");
+        const Outcomes three{{QStringLiteral("a.avi"), QStringLiteral("converted")},
+                             {QStringLiteral("gone.avi"), QStringLiteral("failed cannot-read")},
+                             {QStringLiteral("line\nbreak.avi"), QStringLiteral("converted")}};
+        QTest::newRow("lines of a file") << QByteArray("@SRC@/a.avi\n\n@SRC@/gone.avi\n@SRC@/a.avi\n") << QStringList{}
+                                         << false
+                                         << QMap<QString, QString>{
+                                                {QStringLiteral("a.avi"), QStringLiteral("converted")},
+                                                {QStringLiteral("gone.avi"), QStringLiteral("failed cannot-read")}};
+        const auto nul = [](const QList<QByteArray> &entries) { return entries.join('\0'); };
+        QTest::newRow("NUL from standard input") << nul({"@SRC@/line\nbreak.avi", "", "@SRC@/gone.avi", "@SRC@/a.avi"})
+                                                 << QStringList{QStringLiteral("-0")} << true << three;
+        QTest::newRow("NUL, and a path named")
+            << nul({"@SRC@/line\nbreak.avi", "@SRC@/gone.avi", ""})
+            << QStringList{QStringLiteral("--null"), QStringLiteral("@SRC@/a.avi"), QStringLiteral("@SRC@/gone.avi")}
+            << false << three;
+    }
+    void filesFrom()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, options);
+        QFETCH(bool, fromStandardInput);
+        QFETCH(Outcomes, outcomes);
+        source(QStringLiteral("a.avi"));
+        source(QStringLiteral("line\nbreak.avi"));
+        list.replace("@SRC@", m_sources.toUtf8());
+        options.replaceInStrings(QStringLiteral("@SRC@"), m_sources);
+        const QString listFile = m_sources + QStringLiteral("/../list");
+        QVERIFY(TestSupport::WriteFileAt(listFile, list));
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        QProcess process;
+        start(process,
+              QStringList{QStringLiteral("--output"), m_output, QStringLiteral("--report"), report,
+                          QStringLiteral("--files-from"), fromStandardInput ? QStringLiteral("-") : listFile}
+                  + options);
+        if (fromStandardInput) {
+            QVERIFY(process.waitForStarted());
+            process.write(list);
+        }
+        process.closeWriteChannel();
+        const Ended result = ended(process);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 1); // the missing file failed
+        QCOMPARE(outcomesOf(reportOf(report)), outcomes);
+    }
+
+    // Each outcome has its line, written as the file settles: what was
+    // written, how long the sound is, why a file failed and where its log
+    // is. A report is appended to; a rerun skips what is whole.
+    void reportLines()
+    {
+        const QString good = source(QStringLiteral("good.avi"));
+        const QString broken = source(QStringLiteral("broken.avi"), QStringLiteral("error=Unknown encoder 'x'"));
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        const QStringList options{QStringLiteral("--output"), m_output, QStringLiteral("--report"), report};
+        Ended result = convert(options + QStringList{good, broken});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 1);
+        QMap<QString, QJsonObject> lines = reportOf(report);
+        const QJsonObject converted = lines.value(good);
+        QCOMPARE(converted.value(QStringLiteral("status")).toString(), QStringLiteral("converted"));
+        QCOMPARE(converted.value(QStringLiteral("reason")).toString(), QString());
+        QCOMPARE(converted.value(QStringLiteral("message")).toString(), QStringLiteral("Completed!"));
+        QCOMPARE(converted.value(QStringLiteral("outputs")).toArray(),
+                 QJsonArray{QJsonValue(m_output + QStringLiteral("/good.mp3"))});
+        QCOMPARE(converted.value(QStringLiteral("seconds_of_sound")).toInt(), 2);
+        QVERIFY(converted.value(QStringLiteral("seconds_taken")).toDouble() >= 0);
+        QVERIFY(converted.value(QStringLiteral("log")).isNull());
+        QVERIFY(!converted.contains(QStringLiteral("source_bytes")));
+        const QJsonObject failed = lines.value(broken);
+        QCOMPARE(failed.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+        QCOMPARE(failed.value(QStringLiteral("reason")).toString(), QStringLiteral("unknown-encoder"));
+        QCOMPARE(failed.value(QStringLiteral("message")).toString(), QStringLiteral("Error: Unknown encoder"));
+        QCOMPARE(failed.value(QStringLiteral("outputs")).toArray(), QJsonArray());
+        const QString log = failed.value(QStringLiteral("log")).toString();
+        QVERIFY2(QFileInfo(log).isFile(), qPrintable(log));
+        QFile::remove(log);
+
+        // The rerun finds good.mp3 whole (as long as its video's sound).
+        FakeEncoder::SetProbeDurations(
+            m_program,
+            {{good, QStringLiteral("2.0")}, {m_output + QStringLiteral("/good.mp3"), QStringLiteral("2.0")}});
+        result = convert(options + QStringList{QStringLiteral("--skip-converted"), good});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> all = file.readAll().trimmed().split('\n');
+        QCOMPARE(all.size(), 3);
+        const QJsonObject skipped = QJsonDocument::fromJson(all.last()).object();
+        QCOMPARE(skipped.value(QStringLiteral("status")).toString(), QStringLiteral("skipped"));
+        QCOMPARE(skipped.value(QStringLiteral("reason")).toString(), QStringLiteral("already-converted"));
+        QCOMPARE(skipped.value(QStringLiteral("outputs")).toArray(), QJsonArray());
+    }
+
+    // SIGTERM, as a scheduler sends it before killing: the files being
+    // converted end in a "stopped" line, no half output stays, and the
+    // rerun with --skip-converted converts only what is missing.
+    void terminatedAndRerun()
+    {
+        const QString gate = m_sources + QStringLiteral("/gate");
+        const QString quick = source(QStringLiteral("quick.avi"));
+        const QString held = source(QStringLiteral("held.avi"), QStringLiteral("until=") + gate);
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        const QStringList options{QStringLiteral("--output"),
+                                  m_output,
+                                  QStringLiteral("--report"),
+                                  report,
+                                  QStringLiteral("--skip-converted"),
+                                  quick,
+                                  held};
+        QProcess process;
+        start(process, options);
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 2, 60000);
+        QVERIFY(::kill(pid_t(process.processId()), SIGTERM) == 0);
+        Ended result = ended(process);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 143);
+        QCOMPARE(outcomesOf(reportOf(report)),
+                 (Outcomes{{QStringLiteral("quick.avi"), QStringLiteral("converted")},
+                           {QStringLiteral("held.avi"), QStringLiteral("stopped stopped")}}));
+        QCOMPARE(filesIn(m_output), QStringList{QStringLiteral("quick.mp3")});
+
+        FakeEncoder::SetProbeDurations(
+            m_program,
+            {{quick, QStringLiteral("2.0")}, {m_output + QStringLiteral("/quick.mp3"), QStringLiteral("2.0")}});
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QFile::remove(report);
+        result = convert(options);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(outcomesOf(reportOf(report)),
+                 (Outcomes{{QStringLiteral("quick.avi"), QStringLiteral("skipped already-converted")},
+                           {QStringLiteral("held.avi"), QStringLiteral("converted")}}));
+        QCOMPARE(filesIn(m_output), (QStringList{QStringLiteral("held.mp3"), QStringLiteral("quick.mp3")}));
+    }
+
+    // The shares of one folder, named by an absolute or a relative path,
+    // convert each file exactly once, and the outputs are named as over the
+    // whole list: a.avi and a.mkv never both write a.mp3.
+    void shares()
+    {
+        QStringList names{QStringLiteral("a.avi"), QStringLiteral("a.mkv")};
+        for (int i = 0; i < 10; ++i)
+            names << QStringLiteral("clip%1.avi").arg(i);
+        for (const QString &name : names)
+            source(QStringLiteral("clips/") + name);
+        QStringList expected{QStringLiteral("a (2).mp3"), QStringLiteral("a.mp3")};
+        for (int i = 0; i < 10; ++i)
+            expected << QStringLiteral("clip%1.mp3").arg(i);
+        expected.sort();
+        QMap<QString, int> sharesByNaming[2];
+        for (const bool relative : {false, true}) {
+            const QString output =
+                TestSupport::NewFolder(relative ? QStringLiteral("relative") : QStringLiteral("absolute"));
+            const QString report = output + QStringLiteral("/../report.jsonl");
+            for (int index = 1; index <= 3; ++index) {
+                QFile::remove(report);
+                QProcess process;
+                process.setWorkingDirectory(m_sources);
+                start(process,
+                      {QStringLiteral("--output"), output, QStringLiteral("--report"), report,
+                       QStringLiteral("--shard"), QStringLiteral("%1/3").arg(index),
+                       relative ? QStringLiteral("clips") : m_sources + QStringLiteral("/clips")});
+                const Ended result = ended(process);
+                QVERIFY2(result.finished, qPrintable(result.err));
+                QCOMPARE(result.exitCode, 0);
+                for (const QString &converted : reportOf(report).keys()) {
+                    QVERIFY2(!sharesByNaming[relative].contains(converted), qPrintable(converted));
+                    sharesByNaming[relative].insert(converted, index);
+                }
+            }
+            QCOMPARE(sharesByNaming[relative].size(), names.size());
+            QCOMPARE(filesIn(output), expected);
+        }
+        QCOMPARE(sharesByNaming[1], sharesByNaming[0]);
+    }
+
+    // A share that holds no file of the list has nothing to do, which is no
+    // failure: of two shares of one file, one converts it, the other ends with 0.
+    void emptyShare()
+    {
+        const QString clip = source(QStringLiteral("only.avi"));
+        for (const char *shard : {"1/2", "2/2"}) {
+            const Ended result = convert({QStringLiteral("--quiet"), QStringLiteral("--shard"), QLatin1String(shard),
+                                          QStringLiteral("--output"), m_output, clip});
+            QVERIFY2(result.finished, qPrintable(result.err));
+            QCOMPARE(result.exitCode, 0);
+            QCOMPARE(result.err, QString());
+        }
+        QCOMPARE(filesIn(m_output), QStringList{QStringLiteral("only.mp3")});
+    }
+
+    // --base keeps each file's folders from the base itself; a file outside
+    // it fails with its reason.
+    void baseFolder()
+    {
+        const QString inside = source(QStringLiteral("base/2024/may/a.avi"));
+        const QString top = source(QStringLiteral("base/b.avi"));
+        const QString outside = source(QStringLiteral("elsewhere/c.avi"));
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        const Ended result =
+            convert({QStringLiteral("--output"), m_output, QStringLiteral("--report"), report, QStringLiteral("--base"),
+                     m_sources + QStringLiteral("/base"), inside, top, outside});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(treeOf(m_output, QStringLiteral("mp3")),
+                 (QStringList{QStringLiteral("2024/may/a.mp3"), QStringLiteral("b.mp3")}));
+        QCOMPARE(outcomesOf(reportOf(report)).value(QStringLiteral("c.avi")), QStringLiteral("failed outside-base"));
+        QVERIFY(result.err.contains(outside + QStringLiteral(": Error: the file lies outside the base folder\n")));
+    }
+
+    // --jobs auto and the upper limit of --jobs follow the processors this
+    // process may use: its affinity, a scheduler's count.
+    void jobsFollowTheProcessors_data()
+    {
+        QTest::addColumn<QStringList>("wrapper");
+        QTest::addColumn<QString>("slurmCount");
+        QTest::newRow("taskset -c 0") << QStringList{QStringLiteral("taskset"), QStringLiteral("-c"),
+                                                     QStringLiteral("0")}
+                                      << QString();
+        QTest::newRow("SLURM_CPUS_PER_TASK=1") << QStringList{} << QStringLiteral("1");
+    }
+    void jobsFollowTheProcessors()
+    {
+        QFETCH(QStringList, wrapper);
+        QFETCH(QString, slurmCount);
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one processor: nothing to lower");
+        if (!wrapper.isEmpty() && QStandardPaths::findExecutable(wrapper.first()).isEmpty())
+            QSKIP("taskset is not installed");
+        const QString clip = source(QStringLiteral("a.avi"));
+        QProcessEnvironment environment = headless(true);
+        if (!slurmCount.isEmpty())
+            environment.insert(QStringLiteral("SLURM_CPUS_PER_TASK"), slurmCount);
+        const auto run = [&](const QString &jobs) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            QStringList command = wrapper
+                + QStringList{QStringLiteral(AUDIOLYTH_PROGRAM),
+                              QStringLiteral("--convert"),
+                              QStringLiteral("--jobs"),
+                              jobs,
+                              QStringLiteral("--output"),
+                              m_output,
+                              clip};
+            process.start(command.takeFirst(), command);
+            return ended(process);
+        };
+        Ended result = run(QStringLiteral("2"));
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(QStringLiteral("--jobs does not take '2'; it takes 1–1.")),
+                 qPrintable(result.err));
+        result = run(QStringLiteral("auto"));
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
     }
 };
 

@@ -40,6 +40,15 @@ QString choicesText(const ConvertOptions &options)
         parts << QStringLiteral("awake");
     if (options.quiet)
         parts << QStringLiteral("quiet");
+    if (options.fileList)
+        parts << QStringLiteral("list=") + *options.fileList
+                + (options.nulSeparated ? QStringLiteral("/nul") : QString());
+    if (options.sharded)
+        parts << QStringLiteral("shard=%1/%2").arg(options.shardIndex).arg(options.shardCount);
+    if (options.baseFolder)
+        parts << QStringLiteral("base=") + *options.baseFolder;
+    if (options.reportFile)
+        parts << QStringLiteral("report=") + *options.reportFile;
     return parts.join(QLatin1Char(' '));
 }
 } // namespace
@@ -97,6 +106,13 @@ private slots:
         QTest::newRow("all tracks") << "--track ALL a.mkv /v" << A::Run << "track=1" << ab << QString();
         QTest::newRow("output") << "--output out a.mkv /v" << A::Run << "output=out" << ab << QString();
         QTest::newRow("jobs up to the cores") << "--jobs 4 a.mkv /v" << A::Run << "jobs=4" << ab << QString();
+        QTest::newRow("jobs auto: the cores") << "--jobs auto a.mkv /v" << A::Run << "jobs=4" << ab << QString();
+        QTest::newRow("a list alone") << "--files-from - -0" << A::Run << "list=-/nul" << QStringList() << QString();
+        QTest::newRow("a list and paths") << "--files-from l.txt a.mkv /v" << A::Run << "list=l.txt" << ab << QString();
+        QTest::newRow("a share, a report")
+            << "--shard 2/5 --report - a.mkv /v" << A::Run << "shard=2/5 report=-" << ab << QString();
+        QTest::newRow("a base keeps the folders")
+            << "--base /v a.mkv /v" << A::Run << "keep base=/v" << ab << QString();
         QTest::newRow("help wins") << "--format nope --help" << A::ShowHelp << QString() << QStringList() << QString();
         QTest::newRow("version") << "--version" << A::ShowVersion << QString() << QStringList() << QString();
 

@@ -107,6 +107,9 @@ const QStringList KnownKeys = {
     QStringLiteral("sErrorProbeGaveUp"),
     QStringLiteral("sMexProbeGaveUp"),
     QStringLiteral("sMexNameShortened"),
+    QStringLiteral("sErrorOutsideBase"),
+    QStringLiteral("sCliListUnreadable"),
+    QStringLiteral("sCliReportUnwritable"),
 };
 
 QString ShippedLanguageFolder()

@@ -93,6 +93,7 @@ struct Batch::Slot : ProgressSink
     {
         job.maximum = seconds;
         run.m_estimate->setDuration(job.row, seconds);
+        run.m_jobs.setSoundSeconds(job.row, seconds);
         // One at a time, the progress tells the file's.
         if (run.oneAtATime())
             run.setFileProgress(seconds, qMin(run.m_progress.fileDone, qMax(seconds, 0)));
@@ -451,8 +452,8 @@ QString Batch::decideOutput(int row, const QString &sourcePath, const EncoderSet
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
     const bool caseApart = m_folders.tellsCaseApart(resolved(folder));
-    return m_names.choose(sourcePath, folder, extension, caseApart, nameSuffix, Platform::NameLimitOf(resolved(folder)),
-                          shortened);
+    return m_names.choose(sourcePath, folder, extension, caseApart, m_jobs.at(row).nameSuffix + nameSuffix,
+                          Platform::NameLimitOf(resolved(folder)), shortened);
 }
 
 bool Batch::mayBeConverted(const Work &job) const

@@ -84,6 +84,7 @@ int Jobs::append(const QList<JobFile> &files)
         Job job;
         job.path = files.at(file).path;
         job.subfolder = files.at(file).subfolder;
+        job.nameSuffix = files.at(file).nameSuffix;
         job.size = files.at(file).size;
         m_jobs.append(std::move(job));
     }
@@ -157,6 +158,12 @@ void Jobs::setState(int index, Job::State state, int percent)
 void Jobs::setPercent(int index, int percent)
 {
     setState(index, m_jobs.at(index).state, percent);
+}
+
+void Jobs::setSoundSeconds(int index, int seconds)
+{
+    if (seconds > 0)
+        m_jobs[index].soundSeconds = seconds;
 }
 
 void Jobs::settle(int index, const JobOutcome &outcome)

@@ -29,6 +29,10 @@ struct JobFile
     QString path;
     qint64 size = -1;
     QString subfolder;
+    // What goes after the video's name in its output's name, before the
+    // same-name rule numbers it: given where names are numbered over a
+    // longer list than this batch's (" (2)"); empty for most.
+    QString nameSuffix = {};
 };
 
 // How a job's last conversion ended: a closed set of codes, with what the
@@ -83,9 +87,11 @@ struct Job
         Stopped,
     };
 
-    QString path;      // as the file system holds it
-    QString subfolder; // JobFile::subfolder
+    QString path;       // as the file system holds it
+    QString subfolder;  // JobFile::subfolder
+    QString nameSuffix; // JobFile::nameSuffix
     qint64 size = -1;
+    int soundSeconds = 0; // the video's sound, once the encoder has told it; 0 until then
     State state = State::Waiting;
     int percent = -1; // of the running conversion, where it is shown; -1: none
     JobOutcome outcome;
@@ -127,6 +133,8 @@ public:
     // The running state of a job; percent -1 shows none.
     void setState(int index, Job::State state, int percent = -1);
     void setPercent(int index, int percent);
+    // The duration of the job's video's sound as the encoder told it.
+    void setSoundSeconds(int index, int seconds);
     // The job has ended: its final state follows from the code. A kept log
     // it had before is deleted unless the outcome keeps the same one.
     void settle(int index, const JobOutcome &outcome);

@@ -1,0 +1,115 @@
+#include "cli/batchfiles.h"
+
+#include "cli/shard.h"
+#include "common/filenames.h"
+#include "common/functions.h"
+#include "common/videosearch.h"
+#include "conversion/output/outputnaming.h"
+#include "system/filenames.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace {
+
+// One file of the whole list, before the share is taken.
+struct ListedFile
+{
+    QString path;
+    QString subfolder;
+    bool outsideBase = false;
+    QByteArray key; // its share key, where shares are taken
+};
+
+QString subfolderOf(const BatchListing &listing, const DroppedFile &dropped, bool *outside)
+{
+    *outside = false;
+    if (!listing.baseFolder)
+        return KeptSubfolder(dropped.addedFolder, dropped.path);
+    const std::optional<QString> under =
+        SubfolderUnder(QDir::cleanPath(AbsolutePath(*listing.baseFolder)), dropped.path);
+    *outside = !under.has_value();
+    return under.value_or(QString());
+}
+
+QList<ListedFile> listedFiles(const BatchListing &listing)
+{
+    QList<ListedFile> files;
+    QSet<QString> seen;
+    // A list of a million files grows no table a million times.
+    files.reserve(listing.paths.size());
+    seen.reserve(listing.paths.size());
+    const FolderSearch search = listing.keepFolders ? FolderSearch::WholeTree : FolderSearch::TopOnly;
+    // Each name by itself: the share key is the name as it was given.
+    for (const QString &named : UniquePaths(listing.paths)) {
+        for (const DroppedFile &dropped : VideosOfDrop({named}, MissingPaths::Kept, search)) {
+            const QString key = FileSystemPathKey(dropped.path);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            ListedFile file;
+            file.path = dropped.path;
+            file.subfolder = subfolderOf(listing, dropped, &file.outsideBase);
+            if (listing.sharded)
+                file.key = ShareKeyOf(named, dropped.addedFolder, dropped.path);
+            files.append(file);
+        }
+    }
+    return files;
+}
+
+// The output's folder and the video's name without its extension, in one
+// letter case: names that differ only by it are numbered apart, as a folder
+// that ignores letter case needs.
+QString stemOf(const BatchListing &listing, const ListedFile &file)
+{
+    const QString folder = OutputFolderFor(file.path, listing.besideVideo, listing.outputFolder,
+                                           listing.keepFolders ? file.subfolder : QString());
+    const QString stem =
+        ResolvedPath(Platform::WorkingFolder(), folder) + QLatin1Char('/') + FileNameWithoutExt(file.path);
+    return stem.toCaseFolded();
+}
+
+} // namespace
+
+std::optional<QString> SubfolderUnder(const QString &base, const QString &sourcePath)
+{
+    const QString folder = QDir::cleanPath(base);
+    const QString videoFolder = QDir::cleanPath(sourcePath + QStringLiteral("/.."));
+    if (videoFolder == folder)
+        return QString();
+    if (!videoFolder.startsWith(WithTrailingSlash(folder)))
+        return std::nullopt;
+    return WithTrailingSlash(videoFolder.mid(WithTrailingSlash(folder).size()));
+}
+
+BatchFiles FilesOfBatch(const BatchListing &listing)
+{
+    const QList<ListedFile> files = listedFiles(listing);
+    QStringList suffixes;
+    if (listing.sharded) {
+        QStringList stems;
+        QList<QByteArray> keys;
+        stems.reserve(files.size());
+        keys.reserve(files.size());
+        for (const ListedFile &file : files) {
+            stems << stemOf(listing, file);
+            keys << file.key;
+        }
+        suffixes = WholeListNameSuffixes(stems, keys);
+    }
+    BatchFiles batch;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const ListedFile &file = files.at(i);
+        if (listing.sharded && ShareOf(file.key, listing.shardCount) != listing.shardIndex)
+            continue;
+        if (file.outsideBase) {
+            batch.outsideBase << file.path;
+            continue;
+        }
+        batch.paths << file.path;
+        batch.subfolders << file.subfolder;
+        batch.nameSuffixes << suffixes.value(i);
+    }
+    return batch;
+}
