@@ -5,49 +5,22 @@
 //       so that the bare loop runs the encoder with exactly the same ones
 //   bench_batch_overhead engine CLIP_FOLDER OUTPUT_FOLDER
 //       converts every *.avi of CLIP_FOLDER (in name order) to MP3 with the
-//       conversion run, one file after the other, and prints
+//       batch, one file after the other, and prints
 //       "<wall seconds> <CPU seconds of this process>" for the batch
 
-#include "conversion/conversionrun.h"
-#include "conversion/encodercommand.h"
+#include "conversion/batch/batch.h"
+#include "conversion/batch/statustext.h"
+#include "conversion/encoder/encodercommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 
 #include <cstdio>
 #include <sys/resource.h>
 
 namespace {
-struct BatchHost : RunHost
-{
-    QStringList paths;
-    QStringList statuses;
-    QString folder;
-
-    int jobCount() const override { return int(paths.size()); }
-    QString jobPath(int row) const override { return paths.at(row); }
-    void setJobStatus(int row, const QString &status) override { statuses[row] = status; }
-    QString outputFolderText() const override { return folder; }
-    EncoderSettings encoderSettings() const override { return EncoderSettings(); }
-    bool saveBesideSource() const override { return false; }
-    bool skipConverted() const override { return false; }
-    void setFailedLog(int, const QString &logPath) override
-    {
-        if (!logPath.isEmpty())
-            QFile::remove(logPath);
-    }
-    bool shutdownWhenDone() const override { return false; }
-    bool playSoundWhenDone() const override { return false; }
-    void showWarning(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void setToolButtons(ToolButtonMoment) override {}
-    void setProgressMaximum(int) override {}
-    void setProgressPosition(int) override {}
-    void setBatchLine(const QString &) override {}
-};
-
 double cpuSeconds()
 {
     struct rusage usage;
@@ -69,28 +42,31 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (args.size() == 4 && args.at(1) == QLatin1String("engine")) {
-        BatchHost host;
+        Jobs jobs;
         const QDir clips(args.at(2));
-        for (const QString &name : clips.entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name)) {
-            host.paths << clips.absoluteFilePath(name);
-            host.statuses << QString();
-        }
-        host.folder = QDir(args.at(3)).absolutePath();
+        QList<JobFile> files;
+        for (const QString &name : clips.entryList({QStringLiteral("*.avi")}, QDir::Files, QDir::Name))
+            files << JobFile{clips.absoluteFilePath(name), -1, QString()};
+        jobs.append(files);
+        BatchOptions options;
+        options.outputFolder = QDir(args.at(3)).absolutePath();
 
-        ConversionRun run(host);
+        Batch batch(jobs);
+        QObject::connect(&batch, &Batch::warning, &batch,
+                         [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
         const double cpuBefore = cpuSeconds();
         QElapsedTimer clock;
         clock.start();
         QEventLoop loop;
-        QObject::connect(&run, &ConversionRun::finished, &loop, &QEventLoop::quit);
-        if (run.start() && run.isRunning())
+        QObject::connect(&batch, &Batch::finished, &loop, &QEventLoop::quit);
+        if (batch.start(options) && batch.isRunning())
             loop.exec();
         const double wall = double(clock.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds() - cpuBefore;
 
-        for (int i = 0; i < host.statuses.size(); ++i) {
-            if (host.statuses.at(i) != QLatin1String("Completed!")) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(host.paths.at(i)), qPrintable(host.statuses.at(i)));
+        for (int i = 0; i < jobs.count(); ++i) {
+            if (jobs.at(i).state != Job::State::Completed) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(jobs.at(i).path), qPrintable(StatusText(jobs.at(i))));
                 return 1;
             }
         }

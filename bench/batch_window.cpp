@@ -30,7 +30,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWindow>
 
 #include <cstdio>
@@ -40,7 +40,7 @@
 
 namespace {
 
-struct Batch
+struct Measurement
 {
     QString outputFolder;
     int files = 0;
@@ -50,9 +50,9 @@ struct Batch
     QStringList failures;
 };
 
-Batch &batch()
+Measurement &batch()
 {
-    static Batch instance;
+    static Measurement instance;
     return instance;
 }
 
@@ -140,13 +140,13 @@ void pressConvert()
         QTimer::singleShot(10, qApp, pressConvert);
         return;
     }
-    Batch &b = batch();
+    Measurement &b = batch();
     auto convert = Form1->findChild<QAbstractButton *>(QStringLiteral("btnConvert"));
     const SettingsWindow *settings = Form1->settingsWindow();
     // Anything that would open a message box (and so wait for a user who is
     // not there), play the end sound or power off is refused before the batch.
     if (!convert || !settings || settings->playSoundBox()->isChecked() || settings->shutdownBox()->isChecked()
-        || Form1->edOutputDir()->text() != b.outputFolder || Form1->jobList()->topLevelItemCount() != b.files) {
+        || Form1->edOutputDir()->text() != b.outputFolder || Form1->jobList()->model()->rowCount() != b.files) {
         b.failures << QStringLiteral("the main window is not as the batch needs it");
         Form1->close();
         return;
@@ -162,17 +162,17 @@ void pressConvert()
 
 void batchOver(const QElapsedTimer &clock, double cpuBefore)
 {
-    Batch &b = batch();
+    Measurement &b = batch();
     b.wall = double(clock.nsecsElapsed()) / 1e9;
     b.cpu = cpuSeconds() - cpuBefore;
     b.measured = true;
 
     MainWindow *Form1 = mainWindow();
-    QTreeWidget *list = Form1->jobList();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = list->topLevelItem(i);
-        if (row->text(2) != QLatin1String("Completed!"))
-            b.failures << row->text(0) + QStringLiteral(": ") + row->text(2);
+    const QAbstractItemModel *list = Form1->jobList()->model();
+    for (int i = 0; i < list->rowCount(); ++i) {
+        const QString status = list->index(i, 2).data().toString();
+        if (status != QLatin1String("Completed!"))
+            b.failures << list->index(i, 0).data().toString() + QStringLiteral(": ") + status;
     }
     Form1->close();
 }
@@ -230,7 +230,7 @@ int main(int argc, char *argv[])
 
     const int result = RunApplication(programArgc, programArgv.data());
 
-    const Batch &b = batch();
+    const Measurement &b = batch();
     for (const QString &failure : b.failures)
         std::fprintf(stderr, "%s\n", qPrintable(failure));
     if (result != 0 || !b.measured || !b.failures.isEmpty())

@@ -5,11 +5,11 @@
 // Creates the program's windows offscreen (the caller gives the process a home
 // folder of its own) and, for each COUNT, takes the first COUNT files of
 // FILE_FOLDER in name order and:
-//   bare    fills a bare QTreeWidget of the Job list's size with the same rows
-//           (path, size text, status, one icon), one insertion, no duplicate
-//           rule: the floor for this widget;
+//   bare    fills a bare table model, shown by a QTreeView of the Job list's
+//           size, with the same rows (path, size text, status, one icon), one
+//           insertion, no duplicate rule: the floor for a model under this view;
 //   add     adds them to the real main window as the command line does
-//           (addPaths);
+//           (AddPaths);
 //   remove  selects every other row and presses Remove;
 //   clear   presses Clear.
 // Each step is timed until the window has drawn its result; each is taken
@@ -23,6 +23,7 @@
 #include "common/texts.h"
 
 #include <QAbstractButton>
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,7 +32,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelection>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,27 +69,74 @@ long residentKilobytes()
     return -1;
 }
 
-void fillBare(QTreeWidget &list, const QStringList &paths, const QIcon &icon)
+// The least a table model can be: each row's three texts, one icon for all.
+class BareModel : public QAbstractTableModel
+{
+public:
+    struct Row
+    {
+        QString path;
+        QString size;
+        QString status;
+    };
+
+    explicit BareModel(const QIcon &icon)
+        : m_icon(icon)
+    {
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const Row &row = m_rows.at(index.row());
+        if (role == Qt::DisplayRole)
+            return index.column() == 0 ? row.path : index.column() == 1 ? row.size : row.status;
+        if (role == Qt::DecorationRole && index.column() == 0)
+            return m_icon;
+        return {};
+    }
+
+    void append(const QList<Row> &rows)
+    {
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+        m_rows.append(rows);
+        endInsertRows();
+    }
+
+    void clear()
+    {
+        beginResetModel();
+        m_rows.clear();
+        endResetModel();
+    }
+
+private:
+    QIcon m_icon;
+    QList<Row> m_rows;
+};
+
+void fillBare(BareModel &model, const QStringList &paths)
 {
     const QString ready = QStringLiteral("Ready...");
-    QList<QTreeWidgetItem *> rows;
+    QList<BareModel::Row> rows;
     rows.reserve(paths.size());
-    for (const QString &path : paths) {
-        auto row = new QTreeWidgetItem;
-        row->setIcon(0, icon);
-        row->setText(0, path);
-        row->setText(1, FormatFileSize(QFileInfo(path).size()));
-        row->setText(2, ready);
-        rows << row;
-    }
-    list.addTopLevelItems(rows);
+    for (const QString &path : paths)
+        rows.append({path, FormatFileSize(QFileInfo(path).size()), ready});
+    model.append(rows);
 }
 
-void selectEveryOtherRow(QTreeWidget *list)
+int rowCount(const QTreeView *list)
+{
+    return list->model()->rowCount();
+}
+
+void selectEveryOtherRow(QTreeView *list)
 {
     QItemSelection every;
     QAbstractItemModel *model = list->model();
-    for (int row = 0; row < list->topLevelItemCount(); row += 2)
+    for (int row = 0; row < model->rowCount(); row += 2)
         every.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
     list->selectionModel()->select(every, QItemSelectionModel::Select);
 }
@@ -119,14 +167,14 @@ int main(int argc, char *argv[])
 
     Form1 = CreateWindows();
     Form1->show();
-    QTreeWidget *list = Form1->jobList();
-    QTreeWidget bare;
-    bare.setColumnCount(list->columnCount());
+    QTreeView *list = Form1->jobList();
+    BareModel bareModel(QFileIconProvider().icon(QAbstractFileIconProvider::File));
+    QTreeView bare;
+    bare.setModel(&bareModel);
     bare.setRootIsDecorated(false);
     bare.setUniformRowHeights(true);
     bare.resize(list->size());
     bare.show();
-    const QIcon icon = QFileIconProvider().icon(QAbstractFileIconProvider::File);
     // The first use of the MIME database, of the icon theme and of each file's
     // folder entry costs what no later one does.
     for (const QString &file : std::as_const(files))
@@ -145,8 +193,8 @@ int main(int argc, char *argv[])
         double best[4] = {1e9, 1e9, 1e9, 1e9};
         long rss = 0;
         const auto measureBare = [&] {
-            best[0] = std::min(best[0], seconds([&] { fillBare(bare, paths, icon); }));
-            bare.clear();
+            best[0] = std::min(best[0], seconds([&] { fillBare(bareModel, paths); }));
+            bareModel.clear();
             settle();
         };
         // Smaller counts take a few milliseconds, where a busy machine's noise
@@ -157,15 +205,15 @@ int main(int argc, char *argv[])
             if (round % 2 == 0)
                 measureBare();
             best[1] = std::min(best[1], seconds([&] { Form1->addPaths(paths); }));
-            if (list->topLevelItemCount() != count) {
-                std::fprintf(stderr, "the Job list holds %d rows, not %d\n", list->topLevelItemCount(), count);
+            if (rowCount(list) != count) {
+                std::fprintf(stderr, "the Job list holds %d rows, not %d\n", rowCount(list), count);
                 return 1;
             }
             rss = std::max(rss, residentKilobytes());
             selectEveryOtherRow(list);
             best[2] = std::min(best[2], seconds([] { button("btnRemove")->click(); }));
-            if (list->topLevelItemCount() != count / 2) {
-                std::fprintf(stderr, "Remove left %d rows, not %d\n", list->topLevelItemCount(), count / 2);
+            if (rowCount(list) != count / 2) {
+                std::fprintf(stderr, "Remove left %d rows, not %d\n", rowCount(list), count / 2);
                 return 1;
             }
             best[3] = std::min(best[3], seconds([] { button("btnClearAll")->click(); }));

@@ -1,7 +1,7 @@
 #include "app/encoderlogwindow.h"
 
 #include "common/filenames.h"
-#include "conversion/encodercommand.h"
+#include "conversion/encoder/encodercommand.h"
 #include "language/language.h"
 
 #include <QFile>

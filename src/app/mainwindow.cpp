@@ -2,23 +2,27 @@
 #include "ui_mainwindow.h"
 
 #include "app/encoderlogwindow.h"
-#include "app/joblist.h"
+#include "app/joblistmodel.h"
 #include "app/outputfolder.h"
 #include "app/videofiles.h"
 #include "buildconfig.h"
+#include "cli/convertoptions.h"
 #include "common/filenames.h"
 #include "common/handlererror.h"
 #include "common/localfiles.h"
 #include "common/opendocument.h"
+#include "common/sound.h"
 #include "common/videosearch.h"
-#include "conversion/conversionrun.h"
-#include "conversion/encodercommand.h"
-#include "conversion/outputnaming.h"
+#include "conversion/batch/batch.h"
+#include "conversion/batch/job.h"
+#include "conversion/encoder/encodercommand.h"
+#include "conversion/output/outputnaming.h"
 #include "language/language.h"
 #include "settings/store/preferences.h"
 #include "settings/windows/encoderoptionswindow.h"
 #include "settings/windows/settingswindow.h"
 #include "system/desktop.h"
+#include "system/poweroff.h"
 #include "update/updatewindow.h"
 #include "widgets/windowhelpers.h"
 
@@ -27,6 +31,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QMenu>
@@ -37,6 +42,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -105,12 +111,20 @@ QString ApplicationTitle()
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainWindow>())
-    , m_run(new ConversionRun(*this))
+    , m_jobs(std::make_unique<Jobs>())
 {
     initArtwork();
     ui->setupUi(this);
-    connect(m_run, &ConversionRun::finished, this, &MainWindow::runEnded);
-    m_jobs = std::make_unique<JobList>(ui->Lv);
+    m_jobList = new JobListModel(*m_jobs, this);
+    ui->Lv->setModel(m_jobList);
+    m_batch = new Batch(*m_jobs);
+    connect(m_batch, &Batch::started, this, &MainWindow::batchStarted);
+    connect(m_batch, &Batch::warning, this, &MainWindow::showWarning);
+    connect(m_batch, &Batch::progressChanged, this, &MainWindow::showProgress);
+    connect(m_batch, &Batch::finished, this, &MainWindow::batchFinished);
+    // Each change of these reaches a running batch, which takes it from its next file on.
+    connect(ui->cbAudioCodec, &QComboBox::currentIndexChanged, this, &MainWindow::choicesChanged);
+    connect(ui->edOutputDir, &QLineEdit::textChanged, this, &MainWindow::choicesChanged);
     styleControls();
     bindHandlers();
     bindKeys();
@@ -120,8 +134,11 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    delete m_batch; // before the jobs it runs
+    // The list goes before the jobs it shows.
+    ui->Lv->setModel(nullptr);
+    delete m_jobList;
     m_jobs.reset(); // deletes the rows' kept logs
-    delete m_run;
 }
 
 void MainWindow::styleControls()
@@ -145,7 +162,7 @@ void MainWindow::styleControls()
         ui->cbAudioCodec->addItem(CodecLabelOf(codec), codec);
     ui->cbAudioCodec->setCurrentIndex(0);
 
-    QTreeWidget *list = ui->Lv;
+    QTreeView *list = ui->Lv;
     list->setItemDelegate(new GridLinesDelegate(list));
     list->setColumnWidth(0, 348);
     list->setColumnWidth(1, 110);
@@ -197,7 +214,7 @@ void MainWindow::bindKeys()
 
 void MainWindow::bindHandlers()
 {
-    connect(ui->btnAddFiles, &QAbstractButton::clicked, this, GuardedHandler(this, qOverload<>(&MainWindow::addFiles)));
+    connect(ui->btnAddFiles, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::addFiles));
     connect(ui->btnRemove, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::removeSelectedJobs));
     connect(ui->btnClearAll, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::clearJobs));
     connect(ui->btnConvert, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::convert));
@@ -207,8 +224,8 @@ void MainWindow::bindHandlers()
     connect(ui->btnEncoderOptions, &QAbstractButton::clicked, this,
             GuardedHandler(this, &MainWindow::showEncoderOptions));
     connect(ui->cbxBesideVideo, &QCheckBox::toggled, this, GuardedHandler(this, &MainWindow::applyBesideVideo));
-    connect(ui->Lv, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        const int row = ui->Lv->indexOfTopLevelItem(item);
+    connect(ui->Lv, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        const int row = index.row();
         GuardedCall([this, row] { ShowEncoderLog(row); });
     });
     connect(ui->Lv, &QWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
@@ -224,6 +241,8 @@ void MainWindow::setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderO
     m_update = update;
     m_encoderOptions = encoderOptions;
     m_settings = settings;
+    if (encoderOptions)
+        connect(encoderOptions, &EncoderOptionsWindow::choicesChanged, this, &MainWindow::choicesChanged);
 }
 
 UpdateWindow *MainWindow::updateWindow() const
@@ -241,7 +260,7 @@ SettingsWindow *MainWindow::settingsWindow() const
     return m_settings;
 }
 
-QTreeWidget *MainWindow::jobList() const
+QTreeView *MainWindow::jobList() const
 {
     return ui->Lv;
 }
@@ -315,7 +334,7 @@ void MainWindow::addFiles(const QStringList &paths)
     files.reserve(paths.size());
     for (const QString &path : paths)
         files.append({path, FileSize(path), QString()});
-    m_jobs->add(files);
+    m_jobs->append(files);
 }
 
 void MainWindow::addPaths(const QStringList &paths)
@@ -329,7 +348,7 @@ void MainWindow::addPaths(const QStringList &paths)
     QList<JobFile> files;
     for (const DroppedFile &dropped : VideosOfDrop(paths, MissingPaths::Left, search))
         files.append({dropped.path, dropped.size, KeptSubfolder(dropped.addedFolder, dropped.path)});
-    m_jobs->add(files);
+    m_jobs->append(files);
 }
 
 void MainWindow::addFiles()
@@ -340,7 +359,13 @@ void MainWindow::addFiles()
 
 void MainWindow::removeSelectedJobs()
 {
-    m_jobs->removeSelected();
+    QList<int> rows;
+    const QItemSelection selection = ui->Lv->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    }
+    m_jobs->remove(rows);
 }
 
 void MainWindow::clearJobs()
@@ -350,7 +375,7 @@ void MainWindow::clearJobs()
 
 QString MainWindow::FailedLogOf(int row) const
 {
-    return m_jobs->keptLog(row);
+    return row >= 0 && row < m_jobs->count() ? m_jobs->at(row).outcome.keptLog : QString();
 }
 
 void MainWindow::ShowEncoderLog(int row)
@@ -364,10 +389,10 @@ void MainWindow::ShowEncoderLog(int row)
 
 void MainWindow::showRowMenu(const QPoint &position)
 {
-    QTreeWidgetItem *item = ui->Lv->itemAt(position);
-    if (!item)
+    const QModelIndex index = ui->Lv->indexAt(position);
+    if (!index.isValid())
         return;
-    const int row = ui->Lv->indexOfTopLevelItem(item);
+    const int row = index.row();
     QMenu menu(this);
     QAction *showLog =
         menu.addAction(LanguageText(QStringLiteral("sMenuShowEncoderLog"), QStringLiteral("Show encoder log")));
@@ -411,9 +436,80 @@ void MainWindow::dropEvent(QDropEvent *event)
 void MainWindow::convert()
 {
     // The batch goes on by itself; batchEnded() tells when it is over.
-    m_run->setSimultaneous(m_settings ? m_settings->simultaneousConversions() : 1);
-    m_keepFolders = m_settings && m_settings->keepFolders();
-    m_run->start();
+    const BatchOptions options = batchOptions();
+    m_oneAtATime = options.simultaneous <= 1;
+    m_batch->start(options);
+}
+
+void MainWindow::batchStarted()
+{
+    setToolButtons(ToolButtonMoment::RunStarts);
+    setProgressPosition(0);
+    setProgressMaximum(0);
+}
+
+BatchOptions MainWindow::batchOptions() const
+{
+    BatchChoices chosen;
+    const EncoderSettings settings = encoderSettings();
+    chosen.codecIndex = settings.codecIndex;
+    chosen.bitrateIndex = settings.bitrateIndex;
+    chosen.samplingRateIndex = settings.samplingRateIndex;
+    chosen.opusSamplingRateIndex = settings.opusSamplingRateIndex;
+    chosen.channelIndex = settings.channelIndex;
+    chosen.volumeBoost = settings.volumeBoost;
+    chosen.evenLoudness = settings.evenLoudness;
+    chosen.keepTags = settings.keepTags;
+    chosen.trackChoice = settings.trackChoice;
+    chosen.trackLanguage = settings.trackLanguage;
+    chosen.outputFolder = outputFolderText();
+    chosen.besideSource = saveBesideSource();
+    chosen.skipConverted = m_settings && m_settings->skipConverted();
+    chosen.keepFolders = m_settings && m_settings->keepFolders();
+    chosen.simultaneous = m_settings ? m_settings->simultaneousConversions() : 1;
+    chosen.keepMachineAwake = true;
+    chosen.writesProgramsLog = true;
+    return MakeBatchOptions(Preferences(), chosen, MostSimultaneousConversions());
+}
+
+void MainWindow::choicesChanged()
+{
+    if (m_batch->isRunning())
+        m_batch->setOptions(batchOptions());
+}
+
+void MainWindow::batchFinished(const BatchSummary &summary)
+{
+    Q_UNUSED(summary)
+    // One at a time, the end of the last file has emptied the bar already.
+    if (!m_oneAtATime)
+        setProgressPosition(0);
+    if (shutdownWhenDone())
+        ShutdownComputer();
+    if (playSoundWhenDone()) {
+        const QString sound = ProgramFolder() + QStringLiteral("sound/success.wav");
+        if (QFileInfo::exists(sound))
+            PlaySoundSync(sound);
+    }
+    setToolButtons(ToolButtonMoment::RunEnds);
+    runEnded();
+}
+
+// One at a time the bar follows the file, empty until its duration is known;
+// several at once it shows the batch. A batch whose every file has dropped
+// out leaves it as it was.
+void MainWindow::showProgress(const BatchProgress &progress)
+{
+    if (m_oneAtATime) {
+        setProgressMaximum(progress.fileSeconds);
+        setProgressPosition(progress.fileDone);
+    } else if (progress.totalSeconds > 0) {
+        setProgressMaximum(qRound(progress.totalSeconds));
+        setProgressPosition(qRound(progress.doneSeconds));
+    }
+    if (progress.fraction >= 0 && m_batch->isRunning())
+        Desktop::ShowTaskbarProgress(qBound(0.0, progress.fraction, 1.0), true);
+    ui->lblBatch->setText(progress.line);
 }
 
 void MainWindow::runEnded()
@@ -429,17 +525,18 @@ void MainWindow::runEnded()
 
 bool MainWindow::isConverting() const
 {
-    return m_run->isRunning();
+    return m_batch->isRunning();
 }
 
 const RunState &MainWindow::runState() const
 {
-    return m_run->state();
+    return m_batch->state();
 }
 
 void MainWindow::stop()
 {
-    m_run->requestStop();
+    setToolButtons(ToolButtonMoment::StopPressed);
+    m_batch->stop();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -448,10 +545,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // end of the program) passes here. Whatever window is open goes, and a
     // batch ends at once; the window closes once it has.
     CloseOtherWindows(this);
-    const bool duringBatch = m_run->isRunning();
+    const bool duringBatch = m_batch->isRunning();
     if (duringBatch)
         m_closeWhenRunEnds = true;
-    m_run->requestClose();
+    m_batch->close();
     if (duringBatch) {
         event->ignore();
         return;
@@ -474,22 +571,17 @@ int MainWindow::jobCount() const
 
 QString MainWindow::jobPath(int row) const
 {
-    return m_jobs->path(row);
+    return row >= 0 && row < m_jobs->count() ? m_jobs->at(row).path : QString();
 }
 
 void MainWindow::setJobStatus(int row, const QString &status)
 {
-    m_jobs->setStatus(row, status);
+    m_jobList->setStatusText(row, status);
 }
 
 QString MainWindow::outputFolderText() const
 {
     return ui->edOutputDir->text();
-}
-
-QString MainWindow::jobSubfolder(int row) const
-{
-    return m_keepFolders ? m_jobs->subfolder(row) : QString();
 }
 
 EncoderSettings MainWindow::encoderSettings() const
@@ -513,16 +605,6 @@ EncoderSettings MainWindow::encoderSettings() const
 bool MainWindow::saveBesideSource() const
 {
     return ui->cbxBesideVideo->isChecked();
-}
-
-bool MainWindow::skipConverted() const
-{
-    return m_settings && m_settings->skipConverted();
-}
-
-void MainWindow::setFailedLog(int row, const QString &logPath)
-{
-    m_jobs->setKeptLog(row, logPath);
 }
 
 bool MainWindow::shutdownWhenDone() const
@@ -581,25 +663,19 @@ void MainWindow::setProgressPosition(int seconds)
     ui->ProgressBar1->setValue(qBound(0, seconds, m_progressMaximum));
 }
 
-void MainWindow::setBatchProgress(double fraction)
-{
-    if (m_run->isRunning())
-        Desktop::ShowTaskbarProgress(qBound(0.0, fraction, 1.0), true);
-}
-
 void MainWindow::notifyBatchEnd()
 {
     Desktop::ShowTaskbarProgress(0, false);
     // A user who looks at the window sees the statuses; one who switched the
     // power-off on will not be there to read a notification.
-    if (isActiveWindow() || shutdownWhenDone() || m_run->state().AppClosing)
+    if (isActiveWindow() || shutdownWhenDone() || m_batch->state().AppClosing)
         return;
     Desktop::Notification notification;
     notification.summary = ApplicationTitle();
     notification.body =
         LanguageText(QStringLiteral("sNotify1"), QStringLiteral("Conversion finished: %1 converted, %2 failed"))
-            .arg(m_run->convertedCount())
-            .arg(m_run->failedCount());
+            .arg(m_batch->summary().converted)
+            .arg(m_batch->summary().failed);
     // A click on the notification, or its button, opens the folder that holds
     // the outputs.
     const QString folder = finishedFolder();
@@ -615,13 +691,8 @@ QString MainWindow::finishedFolder() const
 {
     if (!saveBesideSource())
         return outputFolderText();
-    const QString first = m_run->firstConvertedOutput();
+    const QString first = m_batch->summary().firstOutput;
     return first.isEmpty() ? QString() : QFileInfo(first).absolutePath();
-}
-
-void MainWindow::setBatchLine(const QString &text)
-{
-    ui->lblBatch->setText(text);
 }
 
 // ---------------------------------------------------------------- other windows and links

@@ -1,12 +1,13 @@
 #pragma once
 
 // The main window: the Job list, the output folder, the codec, the toolbar
-// that drives a conversion run, the menu and the links. It hosts the run: the
-// run reads the Job list and the settings from its controls and writes the
-// statuses, the progress and the button states back into them.
+// that drives a batch, the menu and the links. It hands the batch its jobs
+// and its choices, each change of them as it comes, and shows what the
+// batch tells: the statuses, the progress, its warnings and its end, after
+// which it does what the user chose for it (the sound, the power-off).
 
-#include "conversion/runhost.h"
-#include "conversion/runstate.h"
+#include "conversion/batch/batchoptions.h"
+#include "conversion/batch/runstate.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -14,15 +15,17 @@
 
 #include <memory>
 
-class ConversionRun;
+class Batch;
+struct BatchProgress;
+struct BatchSummary;
 class QLabel;
-class JobList;
+class JobListModel;
+class Jobs;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class EncoderOptionsWindow;
 class SettingsWindow;
 class UpdateWindow;
@@ -34,7 +37,7 @@ class MainWindow;
 // The caption of the program's message boxes.
 QString ApplicationTitle();
 
-class MainWindow : public QMainWindow, public RunHost
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -54,9 +57,7 @@ public:
     EncoderOptionsWindow *encoderOptionsWindow() const;
     SettingsWindow *settingsWindow() const;
 
-    // Handlers of the buttons Add (asks for files and adds them), Remove
-    // (the selected rows), Clear all, Convert, Stop, Browse (asks for the
-    // output folder), Open folder and Encoder options. A HandlerError leaves
+    // Handlers, bound to the controls of the same name. A HandlerError leaves
     // them; the binding reports it.
     void addFiles();
     void removeSelectedJobs();
@@ -110,7 +111,7 @@ public:
     // The state of the window's conversion run.
     const RunState &runState() const;
 
-    QTreeWidget *jobList() const;
+    QTreeView *jobList() const;
     QLineEdit *edOutputDir() const;
     QComboBox *cbAudioCodec() const;
     QCheckBox *cbxBesideVideo() const;
@@ -118,24 +119,13 @@ public:
     // The batch as a whole, under the progress bar.
     QLabel *lblBatch() const;
 
-    // RunHost
-    int jobCount() const override;
-    QString jobPath(int row) const override;
-    void setJobStatus(int row, const QString &status) override;
-    QString outputFolderText() const override;
-    QString jobSubfolder(int row) const override;
-    EncoderSettings encoderSettings() const override;
-    bool saveBesideSource() const override;
-    bool skipConverted() const override;
-    void setFailedLog(int row, const QString &logPath) override;
-    bool shutdownWhenDone() const override;
-    bool playSoundWhenDone() const override;
-    void showWarning(const QString &text) override;
-    void setToolButtons(ToolButtonMoment moment) override;
-    void setProgressMaximum(int seconds) override;
-    void setProgressPosition(int seconds) override;
-    void setBatchLine(const QString &text) override;
-    void setBatchProgress(double fraction) override;
+    // The Job list's rows, addressed from 0.
+    int jobCount() const;
+    QString jobPath(int row) const;
+    // Shows a text in the row's Status until its job changes.
+    void setJobStatus(int row, const QString &status);
+    // The encoder settings as the window and the encoder options show them now.
+    EncoderSettings encoderSettings() const;
 
 signals:
     // The batch that Convert started is over, its end-of-batch steps done.
@@ -164,15 +154,39 @@ private:
     QString finishedFolder() const;
     void runEnded();
 
+    // Moments at which the window switches its five tool buttons.
+    enum class ToolButtonMoment {
+        RunStarts,   // Add, Convert, Clear, Remove off, then Stop on
+        StopPressed, // Add and Convert on, Stop off
+        RunEnds,     // Add, Convert, Clear, Remove on, then Stop off
+    };
+    void setToolButtons(ToolButtonMoment moment);
+    // The options of a batch started now: the window's choices over the stored ones.
+    BatchOptions batchOptions() const;
+    // A choice of the codec, the encoder options or the output folder changed:
+    // a running batch takes it from its next file on.
+    void choicesChanged();
+    void batchStarted();
+    void showProgress(const BatchProgress &progress);
+    void batchFinished(const BatchSummary &summary);
+    void showWarning(const QString &text);
+    QString outputFolderText() const;
+    bool saveBesideSource() const;
+    bool shutdownWhenDone() const;
+    bool playSoundWhenDone() const;
+    void setProgressMaximum(int seconds);
+    void setProgressPosition(int seconds);
+
     std::unique_ptr<Ui::MainWindow> ui;
-    ConversionRun *m_run;
-    std::unique_ptr<JobList> m_jobs;
+    Batch *m_batch = nullptr;
+    std::unique_ptr<Jobs> m_jobs;
+    JobListModel *m_jobList = nullptr; // shows m_jobs in ui->Lv
     QPointer<UpdateWindow> m_update;
     QPointer<EncoderOptionsWindow> m_encoderOptions;
     QPointer<SettingsWindow> m_settings;
     int m_progressMaximum = 100;
+    bool m_oneAtATime = true; // the batch converts one file at a time; set at Convert
     bool m_closeWhenRunEnds = false;
     bool m_quitWhenClosed = false;
     bool m_placed = false;
-    bool m_keepFolders = false; // the batch keeps the folders of added folders; read at Convert
 };

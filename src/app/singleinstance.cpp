@@ -1,8 +1,8 @@
 #include "app/singleinstance.h"
 
-#include "app/joblist.h"
 #include "common/filenames.h"
 #include "common/localfiles.h"
+#include "common/videosearch.h"
 
 #include <QDataStream>
 #include <QLocalServer>

@@ -3,7 +3,7 @@
 #include "cli/shard.h"
 #include "common/filenames.h"
 #include "common/videosearch.h"
-#include "conversion/outputnaming.h"
+#include "conversion/output/outputnaming.h"
 #include "system/filenames.h"
 
 #include <QDir>

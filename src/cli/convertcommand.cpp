@@ -1,7 +1,6 @@
 #include "cli/convertcommand.h"
 
 #include "cli/batchfiles.h"
-#include "cli/consolehost.h"
 #include "cli/consolereport.h"
 #include "cli/convertoptions.h"
 #include "cli/filelist.h"
@@ -9,7 +8,8 @@
 #include "cli/usage.h"
 #include "common/filenames.h"
 #include "common/handlererror.h"
-#include "conversion/conversionrun.h"
+#include "conversion/batch/batch.h"
+#include "conversion/batch/statustext.h"
 #include "language/language.h"
 #include "settings/store/preferences.h"
 #include "system/endrequests.h"
@@ -18,7 +18,9 @@
 #include "system/terminal.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 
 #include <cstdio>
 
@@ -45,77 +47,87 @@ void useStoredLanguage()
     }
 }
 
-// The choices of this run: each option given, else the stored choice. Reads
+// The options of this run: each option given, else the stored choice. Reads
 // the store only; a stored value of the wrong kind throws HandlerError.
-ConsoleChoices choicesOf(const ConvertOptions &options)
+BatchOptions optionsOf(const ConvertOptions &options)
 {
-    const Preferences stored;
-    ConsoleChoices choices;
-    EncoderSettings &settings = choices.settings;
-    settings.codecIndex = options.codecIndex.value_or(0); // the window starts with MP3, too
-    settings.bitrateIndex = options.bitrateIndex ? *options.bitrateIndex : stored.bitrateIndex();
-    settings.samplingRateIndex = options.samplingRateIndex ? *options.samplingRateIndex : stored.samplingRateIndex();
-    settings.opusSamplingRateIndex =
-        options.opusSamplingRateIndex ? *options.opusSamplingRateIndex : stored.opusSamplingRateIndex();
-    settings.channelIndex = options.channelIndex ? *options.channelIndex : stored.channelIndex();
-    settings.keepTags = stored.keepTags();
-    settings.trackChoice = options.trackChoice ? *options.trackChoice : stored.audioTrack();
-    settings.trackLanguage = options.trackChoice ? options.trackLanguage : stored.trackLanguage();
-    settings.volumeBoost = options.volumeBoost ? *options.volumeBoost : stored.volumeBoost();
-    settings.evenLoudness = options.evenLoudness || (!options.volumeBoost && stored.evenLoudness());
-    choices.besideVideo = options.besideVideo || (!options.outputFolder && stored.saveBesideVideo());
+    BatchChoices chosen;
+    chosen.codecIndex = options.codecIndex.value_or(0); // the window starts with MP3, too
+    chosen.bitrateIndex = options.bitrateIndex;
+    chosen.samplingRateIndex = options.samplingRateIndex;
+    chosen.opusSamplingRateIndex = options.opusSamplingRateIndex;
+    chosen.channelIndex = options.channelIndex;
+    chosen.trackChoice = options.trackChoice;
+    if (options.trackChoice)
+        chosen.trackLanguage = options.trackLanguage;
+    chosen.volumeBoost = options.volumeBoost;
+    // A boost given takes the place of the stored evening of the loudness.
+    if (options.evenLoudness || options.volumeBoost)
+        chosen.evenLoudness = options.evenLoudness;
+    // A folder given takes the place of the stored choice of the videos' folders.
+    if (options.besideVideo || options.outputFolder)
+        chosen.besideSource = options.besideVideo;
     if (options.outputFolder)
-        choices.outputFolder = AbsolutePath(*options.outputFolder);
-    else if (!choices.besideVideo)
-        choices.outputFolder = stored.startingOutputFolder();
+        chosen.outputFolder = AbsolutePath(*options.outputFolder);
+    if (options.skipConverted)
+        chosen.skipConverted = true;
+    if (options.keepFolders)
+        chosen.keepFolders = true;
+    chosen.simultaneous = options.simultaneous;
+    chosen.keepMachineAwake = options.keepAwake;
+    // A window of the same user may be converting meanwhile.
+    chosen.writesProgramsLog = false;
+    BatchOptions batch = MakeBatchOptions(Preferences(), chosen, MostSimultaneousConversions());
     // The folder is made as the window makes its own; where that fails, the
-    // run says that it does not exist.
-    if (!choices.besideVideo)
-        Platform::MakeFolders(choices.outputFolder);
-    choices.skipConverted = options.skipConverted || stored.skipConverted();
-    choices.keepFolders = options.keepFolders || stored.keepFolders();
-    choices.keepAwake = options.keepAwake;
-    return choices;
+    // batch says that it does not exist.
+    if (!batch.besideSource)
+        Platform::MakeFolders(batch.outputFolder);
+    return batch;
 }
 
-int simultaneousOf(const ConvertOptions &options)
+// The report's status of an ended job.
+QString ReportStatusOf(Job::State state)
 {
-    if (options.simultaneous)
-        return *options.simultaneous;
-    return qBound(1, Preferences().simultaneousConversions(), MostSimultaneousConversions());
-}
-
-// The report's status of a settled file.
-QString ReportStatusOf(ConversionRun::RowOutcome outcome)
-{
-    switch (outcome) {
-    case ConversionRun::RowOutcome::Converted:
+    switch (state) {
+    case Job::State::Completed:
         return QStringLiteral("converted");
-    case ConversionRun::RowOutcome::Skipped:
+    case Job::State::Skipped:
         return QStringLiteral("skipped");
-    case ConversionRun::RowOutcome::Stopped:
+    case Job::State::Stopped:
         return QStringLiteral("stopped");
-    case ConversionRun::RowOutcome::Failed:
+    default:
         break;
     }
     return QStringLiteral("failed");
 }
 
-// One batch and the end requests that come during it.
+// One batch, its report, and the end requests that come during it. The jobs
+// are the files given; each ended job is a line of the report.
 class ConsoleBatch
 {
 public:
-    ConsoleBatch(const BatchFiles &files, const ConsoleChoices &choices, int simultaneous, ConsoleReport &report,
-                 ReportFile &lines)
-        : m_host(files.paths, choices, report, files.subfolders, files.nameSuffixes)
-        , m_run(m_host)
+    ConsoleBatch(const BatchFiles &files, const BatchOptions &options, ConsoleReport &report, ReportFile &lines)
+        : m_run(m_jobs)
+        , m_options(options)
         , m_report(report)
         , m_lines(lines)
         , m_outsideBase(files.outsideBase)
     {
-        m_run.setSimultaneous(simultaneous);
-        QObject::connect(&m_run, &ConversionRun::rowSettled, &m_run,
-                         [this](int row, ConversionRun::RowOutcome outcome) { fileEnded(row, outcome); });
+        // The log a failure kept stays after the program has ended, for the user to read.
+        m_jobs.setLogsOutliveJobs(true);
+        QList<JobFile> jobs;
+        for (int i = 0; i < files.paths.size(); ++i)
+            jobs << JobFile{files.paths.at(i), -1, files.subfolders.value(i), files.nameSuffixes.value(i)};
+        m_jobs.append(jobs);
+        m_clock.start();
+        QObject::connect(&m_run, &Batch::jobChanged, &m_run, [this](int index) {
+            if (!m_startedAt.contains(index))
+                m_startedAt.insert(index, m_clock.elapsed());
+        });
+        QObject::connect(&m_run, &Batch::jobEnded, &m_run, [this](int index) { fileEnded(index); });
+        QObject::connect(&m_run, &Batch::progressChanged, &m_run,
+                         [this](const BatchProgress &progress) { m_report.setLiveLine(progress.line); });
+        QObject::connect(&m_run, &Batch::warning, &m_run, [this](const QString &text) { m_report.message(text); });
     }
 
     int run()
@@ -123,19 +135,20 @@ public:
         Platform::WatchEndRequests([this](Platform::EndRequest request) { endRequested(request); });
         failOutsideBase();
         QEventLoop loop;
-        QObject::connect(&m_run, &ConversionRun::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&m_run, &Batch::finished, &loop, &QEventLoop::quit);
         // A share may hold no files, or none but those outside the base:
         // the batch has nothing to start and is over.
-        const bool nothingToStart = m_host.jobCount() == 0 && (m_shareTaken || !m_outsideBase.isEmpty());
-        const bool started = nothingToStart || m_run.start();
+        const bool nothingToStart = m_jobs.count() == 0 && (m_shareTaken || !m_outsideBase.isEmpty());
+        const bool started = nothingToStart || m_run.start(m_options);
         if (started && m_run.isRunning())
             loop.exec();
         // The batch is over and the program about to end: later requests are let go.
         Platform::WatchEndRequests([](Platform::EndRequest) {});
         if (!started)
             return kFailedExitStatus;
-        const int failed = m_run.failedCount() + int(m_outsideBase.size());
-        m_report.summary(m_run.convertedCount(), failed, m_run.skippedCount());
+        const BatchSummary summary = m_run.summary();
+        const int failed = summary.failed + int(m_outsideBase.size());
+        m_report.summary(summary.converted, failed, summary.skipped);
         if (m_endStatus != 0)
             return m_endStatus;
         return failed > 0 ? kFailedExitStatus : 0;
@@ -145,19 +158,23 @@ public:
     void setShareTaken(bool taken) { m_shareTaken = taken; }
 
 private:
-    void fileEnded(int row, ConversionRun::RowOutcome outcome)
+    void fileEnded(int index)
     {
-        const bool failed = outcome == ConversionRun::RowOutcome::Failed;
-        const QString log = failed ? m_host.keptLog(row) : QString();
-        m_report.fileEnded(m_host.jobPath(row), m_host.status(row), failed, log);
+        const Job &job = m_jobs.at(index);
+        const bool failed = job.state == Job::State::Failed;
+        const QString log = failed ? job.outcome.keptLog : QString();
+        const QString status = OutcomeText(job.outcome);
+        m_report.fileEnded(job.path, status, failed, log);
         ReportEntry entry;
-        entry.source = m_host.jobPath(row);
-        entry.outputs = m_host.outputs(row);
-        entry.status = ReportStatusOf(outcome);
-        entry.reason = outcome == ConversionRun::RowOutcome::Converted ? QString() : ReasonOfStatus(m_host.status(row));
-        entry.message = m_host.status(row);
-        entry.secondsOfSound = m_host.soundSeconds(row);
-        entry.secondsTaken = m_host.secondsTaken(row);
+        entry.source = job.path;
+        if (job.state == Job::State::Completed)
+            entry.outputs = job.outcome.outputs;
+        entry.status = ReportStatusOf(job.state);
+        entry.reason = job.state == Job::State::Completed ? QString() : ReasonOfStatus(status);
+        entry.message = status;
+        if (job.soundSeconds > 0)
+            entry.secondsOfSound = job.soundSeconds;
+        entry.secondsTaken = double(m_clock.elapsed() - m_startedAt.value(index, m_clock.elapsed())) / 1000.0;
         entry.log = log;
         m_lines.write(entry);
     }
@@ -188,17 +205,20 @@ private:
             if (m_endStatus == 0)
                 m_endStatus = kInterruptedExitStatus;
             if (!m_run.state().StopRequested) {
-                m_run.requestStop();
+                m_run.stop();
                 return;
             }
         } else if (m_endStatus == 0) {
             m_endStatus = request == Platform::EndRequest::HangUp ? kHungUpExitStatus : kTerminatedExitStatus;
         }
-        m_run.requestClose();
+        m_run.close();
     }
 
-    ConsoleHost m_host;
-    ConversionRun m_run;
+    Jobs m_jobs;
+    Batch m_run;
+    BatchOptions m_options;
+    QElapsedTimer m_clock;
+    QHash<int, qint64> m_startedAt; // ms of m_clock at each job's first change
     ConsoleReport &m_report;
     ReportFile &m_lines;
     QStringList m_outsideBase;
@@ -209,11 +229,9 @@ private:
 int convert(const ConvertOptions &options)
 {
     ConsoleReport report(Platform::IsTerminal(Platform::StandardStream::Error), options.quiet, writeError);
-    ConsoleChoices choices;
-    int simultaneous = 1;
+    BatchOptions choices;
     try {
-        choices = choicesOf(options);
-        simultaneous = simultaneousOf(options);
+        choices = optionsOf(options);
     } catch (const HandlerError &error) {
         report.message(QStringLiteral("audiolyth: ") + error.message());
         return kFailedExitStatus;
@@ -242,9 +260,9 @@ int convert(const ConvertOptions &options)
     listing.sharded = options.sharded;
     listing.shardIndex = options.shardIndex;
     listing.shardCount = options.shardCount;
-    listing.besideVideo = choices.besideVideo;
+    listing.besideVideo = choices.besideSource;
     listing.outputFolder = choices.outputFolder;
-    ConsoleBatch batch(FilesOfBatch(listing), choices, simultaneous, report, lines);
+    ConsoleBatch batch(FilesOfBatch(listing), choices, report, lines);
     batch.setShareTaken(options.sharded);
     return batch.run();
 }

@@ -1,7 +1,7 @@
 #include "cli/convertoptions.h"
 
 #include "cli/shard.h"
-#include "conversion/encodercommand.h"
+#include "conversion/encoder/encodercommand.h"
 #include "language/language.h"
 #include "system/processors.h"
 

@@ -1,6 +1,6 @@
 #include "cli/report.h"
 
-#include "conversion/encodercommand.h"
+#include "conversion/encoder/encodercommand.h"
 #include "language/language.h"
 #include "system/filenames.h"
 

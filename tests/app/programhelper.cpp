@@ -18,7 +18,7 @@
 
 #include "common/filenames.h"
 #include "common/localfiles.h"
-#include "conversion/encoderprocess.h"
+#include "conversion/encoder/encoderprocess.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
 #include "testsupport.h"
@@ -30,7 +30,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -44,8 +44,8 @@ void report(const QString &line)
 QStringList statuses()
 {
     QStringList texts;
-    for (int row = 0; row < Form1->jobList()->topLevelItemCount(); ++row)
-        texts << Form1->jobList()->topLevelItem(row)->text(2);
+    for (int row = 0; row < JobRows(); ++row)
+        texts << JobText(row, 2);
     return texts;
 }
 

@@ -14,10 +14,11 @@
 #include "common/localfiles.h"
 #include "system/poweroff.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 #include <string>
@@ -50,9 +51,9 @@ void answer(const QString &text)
 QString rows()
 {
     QStringList lines;
-    QTreeWidget *list = mainWindow()->jobList();
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        lines << list->topLevelItem(i)->text(0) + QLatin1Char('\t') + list->topLevelItem(i)->text(2);
+    const QAbstractItemModel *list = mainWindow()->jobList()->model();
+    for (int i = 0; i < list->rowCount(); ++i)
+        lines << list->index(i, 0).data().toString() + QLatin1Char('\t') + list->index(i, 2).data().toString();
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -10,8 +10,10 @@
 #include "settings/windows/settingswindow.h"
 #include "update/updatewindow.h"
 
+#include <QAbstractItemModel>
 #include <QPointer>
 #include <QStringList>
+#include <QTreeView>
 
 namespace {
 
@@ -54,6 +56,30 @@ void pointAtWindowsOf(MainWindow *mainWindow)
 [[maybe_unused]] void EndTestProgramOnRequest()
 {
     EndProgramOnRequest(*Form1);
+}
+
+// The Job list's rows as the list shows them, and the text of a cell (the
+// columns: the file, its size, its status).
+[[maybe_unused]] int JobRows()
+{
+    return Form1->jobList()->model()->rowCount();
+}
+
+[[maybe_unused]] QString JobText(int row, int column)
+{
+    return Form1->jobList()->model()->index(row, column).data().toString();
+}
+
+// Where the row shows, in the list's viewport.
+[[maybe_unused]] QRect JobRowRect(int row)
+{
+    return Form1->jobList()->visualRect(Form1->jobList()->model()->index(row, 0));
+}
+
+// Takes every row out, as Clear does.
+[[maybe_unused]] void ClearJobList()
+{
+    Form1->clearJobs();
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSpinBox>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(2048, 'x'));
         file.close();
-        Form1->jobList()->clear();
+        ClearJobList();
         Form1->addFiles({clip});
         // The list lays its rows out, and shows them to a screen reader, once on screen.
         Form1->show();
@@ -219,11 +219,11 @@ private slots:
             }
             return QString();
         };
-        const QString size = Form1->jobList()->topLevelItem(0)->text(1);
+        const QString size = JobText(0, 1);
         QCOMPARE(firstCell(), clip + QStringLiteral(", ") + size + QStringLiteral(", Ready..."));
         Form1->setJobStatus(0, QStringLiteral("Completed!"));
         QCOMPARE(firstCell(), clip + QStringLiteral(", ") + size + QStringLiteral(", Completed!"));
-        Form1->jobList()->clear();
+        ClearJobList();
     }
 };
 

@@ -32,7 +32,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <QWindow>
 
@@ -45,13 +45,13 @@ QToolButton *button(const char *name)
 
 QString status(int row)
 {
-    return Form1->jobList()->topLevelItem(row)->text(2);
+    return JobText(row, 2);
 }
 
 QStringList statuses()
 {
     QStringList texts;
-    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
+    for (int i = 0; i < JobRows(); ++i)
         texts << status(i);
     return texts;
 }
@@ -71,7 +71,7 @@ void whenStatus(int row, const QString &text, std::function<void()> action)
     auto timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, row, text, action] {
-        if (!Form1 || Form1->jobList()->topLevelItemCount() <= row || status(row) != text)
+        if (!Form1 || JobRows() <= row || status(row) != text)
             return;
         timer->stop();
         timer->deleteLater();
@@ -94,8 +94,8 @@ QDialog *logWindow()
 // triggers it when trigger is set, closes the menu otherwise.
 bool rowMenuEntryEnabled(int row, bool trigger)
 {
-    QTreeWidget *list = Form1->jobList();
-    const QPoint position = list->visualItemRect(list->topLevelItem(row)).center();
+    QTreeView *list = Form1->jobList();
+    const QPoint position = JobRowRect(row).center();
     bool enabled = false;
     TestSupport::WhenIdle(20, [&] {
         auto menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -115,8 +115,8 @@ bool rowMenuEntryEnabled(int row, bool trigger)
 // row, then the second click.
 void doubleClickRow(int row)
 {
-    QTreeWidget *list = Form1->jobList();
-    const QPoint position = list->visualItemRect(list->topLevelItem(row)).center();
+    QTreeView *list = Form1->jobList();
+    const QPoint position = JobRowRect(row).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, position);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, position);
 }
@@ -176,8 +176,7 @@ void underWindow(const QString &kind, std::function<void(QWidget *)> action)
     } else if (kind == QLatin1String("encoder options window")) {
         QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
     } else if (kind == QLatin1String("row menu")) {
-        QTreeWidget *list = Form1->jobList();
-        emit list->customContextMenuRequested(list->visualItemRect(list->topLevelItem(0)).center());
+        emit Form1->jobList()->customContextMenuRequested(JobRowRect(0).center());
     } else {
         ShowMessage(QMessageBox::Warning, QStringLiteral("Audiolyth"), QStringLiteral("A warning"));
     }
@@ -237,7 +236,7 @@ private slots:
             Form1->show();
             QVERIFY(QTest::qWaitForWindowExposed(Form1));
         }
-        Form1->jobList()->clear();
+        ClearJobList();
         Form1->edOutputDir()->setText(m_output);
         FrmSettings->playSoundBox()->setChecked(false); // no end sound: it would only slow the tests
         FrmSettings->shutdownBox()->setChecked(false);
@@ -601,9 +600,10 @@ private slots:
         rangeWatch.start(10);
         QStringList converting;
         const auto textWatch =
-            connect(Form1->jobList(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
-                if (item->text(2).startsWith(QLatin1String("Converting...")))
-                    converting << item->text(2);
+            connect(Form1->jobList()->model(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &first) {
+                const QString text = JobText(first.row(), 2);
+                if (text.startsWith(QLatin1String("Converting...")))
+                    converting << text;
             });
         convert();
         rangeWatch.stop();
@@ -776,13 +776,13 @@ private slots:
         Form1->addFiles({loose});
         Form1->addPaths({videos});
         QStringList rows;
-        for (int row = 0; row < Form1->jobList()->topLevelItemCount(); ++row)
-            rows << Form1->jobList()->topLevelItem(row)->text(0);
+        for (int row = 0; row < JobRows(); ++row)
+            rows << JobText(row, 0);
         QCOMPARE(
             rows,
             (QStringList{loose, videos + QStringLiteral("/a.avi"), videos + QStringLiteral("/Trip/day1.avi"),
                          videos + QStringLiteral("/Trip/day1.mkv"), videos + QStringLiteral("/Trip/Night/day1.avi")}));
-        QCOMPARE(Form1->jobList()->columnCount(), 3);
+        QCOMPARE(Form1->jobList()->model()->columnCount(), 3);
         convert();
         FrmSettings->cbxKeepFolders()->setChecked(false);
         QCOMPARE(statuses(), QStringList(5, QStringLiteral("Completed!")));
@@ -863,7 +863,7 @@ private slots:
         QTRY_VERIFY(logWindow());
         logWindow()->close();
 
-        Form1->jobList()->setCurrentItem(Form1->jobList()->topLevelItem(0));
+        Form1->jobList()->setCurrentIndex(Form1->jobList()->model()->index(0, 0));
         QTest::mouseClick(button("btnRemove"), Qt::LeftButton);
         QVERIFY(!QFileInfo::exists(first));
         QVERIFY(QFileInfo::exists(second));

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -94,8 +94,7 @@ private slots:
         // batch goes on behind the window.
         bool choseDuringFirstFile = false;
         auto choose = [&] {
-            choseDuringFirstFile =
-                Form1->isConverting() && Form1->jobList()->topLevelItem(0)->text(2) == QLatin1String("Converting...");
+            choseDuringFirstFile = Form1->isConverting() && JobText(0, 2) == QLatin1String("Converting...");
             QTest::keyClick(FrmEncoderOptions->cbBitrate(), Qt::Key_Down); // 128 -> 160 Kbit/s
             QTest::keyClick(FrmEncoderOptions->cbFrequency(), Qt::Key_Up); // 48 -> 44.1 kHz
             QTest::keyClick(FrmEncoderOptions->cbChannels(), Qt::Key_Up);  // Stereo -> Mono
@@ -109,9 +108,8 @@ private slots:
             QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
         };
         const QMetaObject::Connection watch =
-            connect(Form1->jobList(), &QTreeWidget::itemChanged, this, [&](QTreeWidgetItem *item, int) {
-                if (Form1->jobList()->indexOfTopLevelItem(item) == 0
-                    && item->text(2) == QLatin1String("Converting...")) {
+            connect(Form1->jobList()->model(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &first) {
+                if (first.row() == 0 && JobText(0, 2) == QLatin1String("Converting...")) {
                     disconnect(watch);
                     QMetaObject::invokeMethod(this, openOptions, Qt::QueuedConnection);
                 }
@@ -121,8 +119,8 @@ private slots:
         disconnect(watch);
 
         QVERIFY(choseDuringFirstFile);
-        QCOMPARE(Form1->jobList()->topLevelItem(0)->text(2), QStringLiteral("Completed!"));
-        QCOMPARE(Form1->jobList()->topLevelItem(1)->text(2), QStringLiteral("Completed!"));
+        QCOMPARE(JobText(0, 2), QStringLiteral("Completed!"));
+        QCOMPARE(JobText(1, 2), QStringLiteral("Completed!"));
         const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
         QCOMPARE(runs.size(), 2);
         QCOMPARE(valueOf(runs.at(0), QStringLiteral("-i")), sources + QStringLiteral("/first.avi"));

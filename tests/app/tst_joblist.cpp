@@ -3,7 +3,7 @@
 // dropped files and folders, files named on the command line.
 
 #include "app/filetypeicon.h"
-#include "app/joblist.h"
+#include "app/joblistmodel.h"
 #include "app/videofiles.h"
 #include "common/filenames.h"
 #include "programwindows.h"
@@ -19,7 +19,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 namespace {
@@ -39,8 +39,8 @@ QToolButton *button(const char *name)
 QStringList rowPaths()
 {
     QStringList paths;
-    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
-        paths << Form1->jobList()->topLevelItem(i)->text(0);
+    for (int i = 0; i < JobRows(); ++i)
+        paths << JobText(i, 0);
     return paths;
 }
 
@@ -89,6 +89,24 @@ class TestJobList : public QObject
         QTest::mouseClick(button("btnAddFiles"), Qt::LeftButton);
     }
 
+    QStringList addSix()
+    {
+        QStringList six;
+        for (const char *name : {"a.mp4", "b.avi", "c.mkv", "d.mov", "e.webm", "f.flv"})
+            six << file(QLatin1String(name));
+        addThroughDialog(six);
+        return six;
+    }
+
+    // Selects the rows as a click with Ctrl does, then presses Remove.
+    void removeRows(const QList<int> &rows)
+    {
+        for (int row : rows)
+            Form1->jobList()->selectionModel()->select(Form1->jobList()->model()->index(row, 0),
+                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::mouseClick(button("btnRemove"), Qt::LeftButton);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -112,7 +130,7 @@ private slots:
         SetOpenFilesDialog({});
     }
 
-    void init() { Form1->jobList()->clear(); }
+    void init() { ClearJobList(); }
 
     void addAsksTheDialogForVideoFiles()
     {
@@ -123,7 +141,7 @@ private slots:
         QCOMPARE(m_dialogFilter,
                  QStringLiteral("Video Files (*.mov *.avi *.mpeg *.mpg *.mp4 *.mkv *.asf *.3gp *.flv "
                                 "*.rm *.rmvb *.webm *.vob *.wmv *.divx *.3gp2 *.amv *.ogv)"));
-        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
+        QCOMPARE(JobRows(), 0);
     }
 
     void duplicateRule_data()
@@ -244,13 +262,14 @@ private slots:
         writeFile(path, size); // sparse: no disk space for the large one
         addThroughDialog({path});
         QFile::remove(path);
-        QCOMPARE(Form1->jobList()->topLevelItemCount(), 1);
-        const QTreeWidgetItem *row = Form1->jobList()->topLevelItem(0);
-        QCOMPARE(row->text(0), path);
-        QCOMPARE(row->text(1), sizeText);
-        QCOMPARE(row->text(2), QStringLiteral("Ready..."));
-        QVERIFY(!row->icon(0).isNull());
-        QVERIFY(!(row->flags() & Qt::ItemIsEditable));
+        QCOMPARE(JobRows(), 1);
+        const QModelIndex row = Form1->jobList()->model()->index(0, 0);
+        QCOMPARE(JobText(0, 0), path);
+        QCOMPARE(JobText(0, 1), sizeText);
+        QCOMPARE(JobText(0, 2), QStringLiteral("Ready..."));
+        QVERIFY(!row.data(Qt::DecorationRole).value<QIcon>().isNull());
+        for (int column = 0; column < 3; ++column)
+            QVERIFY(!(row.siblingAtColumn(column).flags() & Qt::ItemIsEditable));
     }
 
     void iconComesFromTheNameAlone()
@@ -293,6 +312,7 @@ private slots:
         QTest::newRow("rows 1, 3 and 4") << QList<int>{1, 3, 4} << QList<int>{0, 2, 5};
         QTest::newRow("nothing selected") << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5};
         QTest::newRow("first and last") << QList<int>{0, 5} << QList<int>{1, 2, 3, 4};
+        QTest::newRow("rows 2 and 3") << QList<int>{2, 3} << QList<int>{0, 1, 4, 5};
         QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4, 5} << QList<int>{};
     }
 
@@ -300,13 +320,8 @@ private slots:
     {
         QFETCH(QList<int>, selected);
         QFETCH(QList<int>, remaining);
-        QStringList six;
-        for (const char *name : {"a.mp4", "b.avi", "c.mkv", "d.mov", "e.webm", "f.flv"})
-            six << file(QLatin1String(name));
-        addThroughDialog(six);
-        for (int row : selected)
-            Form1->jobList()->topLevelItem(row)->setSelected(true);
-        QTest::mouseClick(button("btnRemove"), Qt::LeftButton);
+        const QStringList six = addSix();
+        removeRows(selected);
         QStringList expected;
         for (int row : remaining)
             expected << six.at(row);
@@ -318,13 +333,35 @@ private slots:
         QCOMPARE(rowPaths(), expected);
     }
 
+    // Each row left shows the status it showed before, however the rows
+    // taken out lay.
+    void removeKeepsTheStatusesOfTheRowsLeft_data() { remove_data(); }
+
+    void removeKeepsTheStatusesOfTheRowsLeft()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(QList<int>, remaining);
+        addSix();
+        const auto shown = [](int row) { return QStringLiteral("Error: %1").arg(row); };
+        for (int row = 0; row < 6; ++row)
+            Form1->setJobStatus(row, shown(row));
+        removeRows(selected);
+        QStringList expected;
+        for (int row : remaining)
+            expected << shown(row);
+        QStringList statuses;
+        for (int row = 0; row < JobRows(); ++row)
+            statuses << JobText(row, 2);
+        QCOMPARE(statuses, expected);
+    }
+
     void clear()
     {
         QTest::mouseClick(button("btnClearAll"), Qt::LeftButton);
-        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
+        QCOMPARE(JobRows(), 0);
         addThroughDialog({file(QStringLiteral("a.mp4")), file(QStringLiteral("b.avi"))});
         QTest::mouseClick(button("btnClearAll"), Qt::LeftButton);
-        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
+        QCOMPARE(JobRows(), 0);
         QVERIFY(Form1->jobList()->updatesEnabled());
         addThroughDialog({file(QStringLiteral("a.mp4"))}); // the list is usable again
         QCOMPARE(rowPaths(), QStringList{file(QStringLiteral("a.mp4"))});
@@ -344,12 +381,11 @@ private slots:
         QCOMPARE(rowPaths(),
                  (QStringList{folder + QStringLiteral("/c.mkv"), single, folder + QStringLiteral("/a.avi"),
                               folder + QStringLiteral("/b.MP4")}));
-        const QTreeWidgetItem *row = Form1->jobList()->topLevelItem(2);
-        QCOMPARE(row->text(1), QStringLiteral("100 bytes"));
-        QCOMPARE(row->text(2), QStringLiteral("Ready..."));
+        QCOMPARE(JobText(2, 1), QStringLiteral("100 bytes"));
+        QCOMPARE(JobText(2, 2), QStringLiteral("Ready..."));
 
         QVERIFY(!drop({QUrl(QStringLiteral("https://www.corvanel.example/clip.avi"))}));
-        QCOMPARE(Form1->jobList()->topLevelItemCount(), 4);
+        QCOMPARE(JobRows(), 4);
     }
 
     // A file manager names dropped files by their bytes: each is listed
@@ -374,10 +410,10 @@ private slots:
             QVERIFY(drop({url(single), url(folder)}));
 
         const QStringList listed{names.at(0), names.at(1), names.at(2), names.at(3)};
-        QCOMPARE(Form1->jobList()->topLevelItemCount(), int(listed.size()));
+        QCOMPARE(JobRows(), int(listed.size()));
         for (int row = 0; row < listed.size(); ++row) {
             QCOMPARE(Form1->jobPath(row), listed.at(row));
-            QCOMPARE(Form1->jobList()->topLevelItem(row)->text(0), ShownText(listed.at(row)));
+            QCOMPARE(JobText(row, 0), ShownText(listed.at(row)));
         }
         QVERIFY(rowPaths().at(0).endsWith(QLatin1String("/Caf\\xe9/a\\xe8.avi")));
     }
@@ -388,7 +424,7 @@ private slots:
         const bool accepted = drop({QUrl::fromLocalFile(file(QStringLiteral("a.mp4")))});
         button("btnAddFiles")->setEnabled(true);
         QVERIFY(!accepted);
-        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
+        QCOMPARE(JobRows(), 0);
     }
 
     void commandLine()

@@ -15,23 +15,23 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
 QStringList statuses()
 {
     QStringList texts;
-    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
-        texts << Form1->jobList()->topLevelItem(i)->text(2);
+    for (int i = 0; i < JobRows(); ++i)
+        texts << JobText(i, 2);
     return texts;
 }
 
 QStringList fileNames()
 {
     QStringList names;
-    for (int i = 0; i < Form1->jobList()->topLevelItemCount(); ++i)
-        names << QFileInfo(Form1->jobList()->topLevelItem(i)->text(0)).fileName();
+    for (int i = 0; i < JobRows(); ++i)
+        names << QFileInfo(JobText(i, 0)).fileName();
     return names;
 }
 
@@ -41,8 +41,7 @@ void whenStatus(int row, const QString &text, std::function<void()> action)
     auto timer = new QTimer(qApp);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, qApp, [timer, row, text, action] {
-        if (!Form1 || Form1->jobList()->topLevelItemCount() <= row
-            || Form1->jobList()->topLevelItem(row)->text(2) != text)
+        if (!Form1 || JobRows() <= row || JobText(row, 2) != text)
             return;
         timer->stop();
         timer->deleteLater();
@@ -144,7 +143,7 @@ private slots:
                          fakeSource(QStringLiteral("c.avi"))});
         press(Qt::Key_Down);
         press(Qt::Key_Down);
-        QCOMPARE(Form1->jobList()->selectedItems().size(), 1);
+        QCOMPARE(Form1->jobList()->selectionModel()->selectedRows().size(), 1);
         if (!inList) {
             Form1->edOutputDir()->setFocus();
             Form1->edOutputDir()->setCursorPosition(0);

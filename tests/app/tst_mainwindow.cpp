@@ -21,7 +21,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 class TestMainWindow : public QObject
@@ -86,7 +86,7 @@ private slots:
         row("btnClearAll", "QToolButton", {272, 4, 113, 24}, "Clear");
         row("btnConvert", "QToolButton", {400, 4, 113, 24}, "Convert");
         row("btnStop", "QToolButton", {528, 4, 113, 24}, "Stop", false);
-        row("Lv", "QTreeWidget", {16, 120, 625, 202}, "");
+        row("Lv", "QTreeView", {16, 120, 625, 202}, "");
         row("ProgressBar1", "QProgressBar", {16, 339, 625, 22}, "");
         row("Bevel2", "QFrame", {0, 378, 660, 2}, "");
         row("Panel1", "QFrame", {0, 380, 660, 136}, "");
@@ -170,16 +170,16 @@ private slots:
         QVERIFY(!codec->isEditable());
         QCOMPARE(Form1->progressBar()->value(), 0);
         QCOMPARE(Form1->progressBar()->maximum(), 100);
-        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
+        QCOMPARE(JobRows(), 0);
     }
 
     void jobListSettings()
     {
-        QTreeWidget *list = Form1->jobList();
-        QCOMPARE(list->columnCount(), 3);
-        QCOMPARE(list->headerItem()->text(0), QStringLiteral("File"));
-        QCOMPARE(list->headerItem()->text(1), QStringLiteral("Size"));
-        QCOMPARE(list->headerItem()->text(2), QStringLiteral("Status"));
+        QTreeView *list = Form1->jobList();
+        QCOMPARE(list->model()->columnCount(), 3);
+        QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("File"));
+        QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Size"));
+        QCOMPARE(list->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Status"));
         QCOMPARE(list->columnWidth(0), 348);
         QCOMPARE(list->columnWidth(1), 110);
         QCOMPARE(list->columnWidth(2), 163);

@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
@@ -86,7 +86,9 @@ class TestRelabel : public QObject
         QWidget *settings = FrmSettings;
 
         auto column = [form1](int index) {
-            return shown<QTreeWidget>(form1, "Lv", [index](QTreeWidget *lv) { return lv->headerItem()->text(index); });
+            return shown<QTreeView>(form1, "Lv", [index](QTreeView *lv) {
+                return lv->model()->headerData(index, Qt::Horizontal).toString();
+            });
         };
         auto hint = [](QWidget *window, const char *name) {
             return shown<QWidget>(window, name, [](QWidget *control) { return control->toolTip(); });

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -102,13 +102,12 @@ private slots:
             {QStringLiteral("audiolyth"), single, folder, single.toUpper(), folder + QStringLiteral("/none.avi")});
         QVERIFY(Form1->isVisible());
         QVERIFY(Form1->windowIcon().availableSizes().contains(QSize(128, 128)));
-        QTreeWidget *list = Form1->jobList();
-        QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(list->topLevelItem(0)->text(0), single);
-        QCOMPARE(list->topLevelItem(1)->text(0), folder + QStringLiteral("/a.MOV"));
-        QCOMPARE(list->topLevelItem(2)->text(0), folder + QStringLiteral("/b.mkv"));
-        QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("0 bytes"));
-        QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("Ready..."));
+        QCOMPARE(JobRows(), 3);
+        QCOMPARE(JobText(0, 0), single);
+        QCOMPARE(JobText(1, 0), folder + QStringLiteral("/a.MOV"));
+        QCOMPARE(JobText(2, 0), folder + QStringLiteral("/b.mkv"));
+        QCOMPARE(JobText(2, 1), QStringLiteral("0 bytes"));
+        QCOMPARE(JobText(2, 2), QStringLiteral("Ready..."));
     }
 
     // With the folders of added folders kept, a folder named at the first
@@ -123,10 +122,10 @@ private slots:
 
         StartTestApplication({QStringLiteral("audiolyth"), folder});
         QVERIFY(FrmSettings->keepFolders());
-        QTreeWidget *list = Form1->jobList();
+
         QStringList rows;
-        for (int row = 0; row < list->topLevelItemCount(); ++row)
-            rows << list->topLevelItem(row)->text(0);
+        for (int row = 0; row < JobRows(); ++row)
+            rows << JobText(row, 0);
         QCOMPARE(rows,
                  (QStringList{folder + QStringLiteral("/b.mkv"), folder + QStringLiteral("/Trip/day1.mp4"),
                               folder + QStringLiteral("/Trip/Night/day2.avi")}));
@@ -135,7 +134,7 @@ private slots:
     void noFilesNoRows()
     {
         StartTestApplication({QStringLiteral("audiolyth")});
-        QCOMPARE(Form1->jobList()->topLevelItemCount(), 0);
+        QCOMPARE(JobRows(), 0);
         QCOMPARE(Form1->cbAudioCodec()->currentText(), QStringLiteral("MP3"));
     }
 

@@ -1,4 +1,4 @@
-#include "conversion/audioprobe.h"
+#include "conversion/encoder/audioprobe.h"
 #include "testsupport.h"
 
 Q_DECLARE_METATYPE(SourceSound)

@@ -1,4 +1,4 @@
-#include "conversion/batchestimate.h"
+#include "conversion/batch/batchestimate.h"
 #include "testsupport.h"
 
 #include <QTest>

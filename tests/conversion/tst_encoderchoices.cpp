@@ -3,7 +3,7 @@
 // program builds for each of the nine bitrates, run as the outputs of one
 // encoder run on a short tone.
 
-#include "conversion/encodercommand.h"
+#include "conversion/encoder/encodercommand.h"
 #include "testsupport.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "common/texts.h"
-#include "conversion/encodercommand.h"
+#include "conversion/encoder/encodercommand.h"
 #include "testsupport.h"
 
 #include <QFile>

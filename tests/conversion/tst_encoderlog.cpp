@@ -1,7 +1,7 @@
 #include "common/texts.h"
-#include "conversion/encodercommand.h"
-#include "conversion/encoderlog.h"
-#include "conversion/encoderlogfollower.h"
+#include "conversion/encoder/encodercommand.h"
+#include "conversion/encoder/encoderlog.h"
+#include "conversion/encoder/encoderlogfollower.h"
 #include "testsupport.h"
 
 #include <QDir>

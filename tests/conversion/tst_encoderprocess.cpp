@@ -1,5 +1,5 @@
 #include "common/localfiles.h"
-#include "conversion/encoderprocess.h"
+#include "conversion/encoder/encoderprocess.h"
 #include "fakeencoder.h"
 #include "testsupport.h"
 

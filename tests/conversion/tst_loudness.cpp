@@ -1,5 +1,5 @@
-#include "conversion/encodercommand.h"
-#include "conversion/loudness.h"
+#include "conversion/encoder/encodercommand.h"
+#include "conversion/encoder/loudness.h"
 #include "testsupport.h"
 
 #include <QFile>

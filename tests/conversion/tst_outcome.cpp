@@ -1,4 +1,4 @@
-#include "conversion/outcome.h"
+#include "conversion/batch/outcome.h"
 #include "testsupport.h"
 
 Q_DECLARE_METATYPE(Outcome::Kind)

@@ -1,6 +1,6 @@
 #include "common/filenames.h"
 #include "common/localfiles.h"
-#include "conversion/outputfile.h"
+#include "conversion/output/outputfile.h"
 #include "fatimage.h"
 #include "system/filenames.h"
 #include "system/files.h"

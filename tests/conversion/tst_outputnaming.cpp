@@ -1,5 +1,5 @@
 #include "common/filenames.h"
-#include "conversion/outputnaming.h"
+#include "conversion/output/outputnaming.h"
 #include "testsupport.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "conversion/patternsearch.h"
+#include "conversion/encoder/patternsearch.h"
 #include "testsupport.h"
 
 // Several patterns in one pass: every place and pattern found, in order, on

@@ -1,11 +1,11 @@
+#include "batchrecord.h"
 #include "common/filenames.h"
 #include "common/localfiles.h"
-#include "conversion/conversionrun.h"
-#include "conversion/encodercommand.h"
-#include "conversion/encoderprocess.h"
-#include "conversion/outcome.h"
-#include "conversion/outputfile.h"
-#include "plainhost.h"
+#include "conversion/batch/batch.h"
+#include "conversion/batch/outcome.h"
+#include "conversion/encoder/encodercommand.h"
+#include "conversion/encoder/encoderprocess.h"
+#include "conversion/output/outputfile.h"
 #include "system/filenames.h"
 #include "system/files.h"
 #include "testsupport.h"
@@ -182,13 +182,6 @@ class TestRealEncoder : public QObject
         return 0;
     }
 
-    PlainHost hostFor(const QString &folder)
-    {
-        PlainHost host;
-        host.folder = folder;
-        return host;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -255,13 +248,15 @@ private slots:
         QFETCH(QString, channelCount);
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.codecIndex = codec;
         host.settings.samplingRateIndex = rate;
         host.settings.channelIndex = channels;
         host.addRow(m_clip);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
 
         const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
@@ -315,15 +310,17 @@ private slots:
         QFETCH(QString, channelCount);
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.codecIndex = codec;
         host.settings.bitrateIndex = bitrate;
         host.settings.samplingRateIndex = codec == kOpusCodec ? 1 : rate; // 44.1 kHz, which Opus refuses
         host.settings.opusSamplingRateIndex = codec == kOpusCodec ? rate : 1;
         host.settings.channelIndex = channels;
         host.addRow(m_clip);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QVERIFY2(host.statuses.value(0).startsWith(QLatin1String("Completed!")), qPrintable(host.statuses.value(0)));
 
         const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
@@ -372,12 +369,14 @@ private slots:
         QVERIFY(QFileInfo::exists(film) || makeFilm(film));
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.codecIndex = codec;
         host.settings.keepTags = true;
         host.addRow(film);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         const QString output = out + QStringLiteral("/film.") + extension;
         QVERIFY(QFileInfo::exists(output));
@@ -420,13 +419,15 @@ private slots:
         QVERIFY(QFileInfo::exists(film) || makeFilm(film));
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.codecIndex = codec;
         host.settings.trackChoice = trackChoice;
         host.settings.trackLanguage = language;
         host.addRow(film);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{status});
         const QString output = out + QStringLiteral("/film.m4a");
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("film.m4a")});
@@ -455,13 +456,15 @@ private slots:
         QVERIFY(QFileInfo::exists(film) || makeFilm(film));
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.codecIndex = codec;
         host.settings.keepTags = keepTags;
         host.settings.trackChoice = kAllTracks;
         host.addRow(film);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         const QStringList names{QStringLiteral("film.") + extension, QStringLiteral("film (2, deu).") + extension,
                                 QStringLiteral("film (3).") + extension};
@@ -496,11 +499,13 @@ private slots:
         QList<QStringList> files;
         for (const int choice : {kDefaultTrack, kAllTracks}) {
             const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-            PlainHost host = hostFor(out);
+            BatchRecord host;
+            host.folder = out;
             host.settings.trackChoice = choice;
             host.addRow(m_clips + QLatin1Char('/') + video);
-            ConversionRun run(host);
-            QVERIFY(RunBatch(run));
+            Batch run(host.jobs);
+            host.watch(run);
+            QVERIFY(RunBatch(run, host));
             statuses << host.statuses;
             files << QDir(out).entryList(QDir::Files | QDir::Hidden);
         }
@@ -563,11 +568,13 @@ private slots:
         QCOMPARE(TestSupport::ProbeAudio(source).value(QStringLiteral("codec_name")), codecName);
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.codecIndex = kOriginalSoundCodec;
         host.addRow(source);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
 
         const QString output = out + QStringLiteral("/clip.") + extension;
@@ -627,11 +634,13 @@ private slots:
         QCOMPARE(TestSupport::ProbeAudio(source).value(QStringLiteral("codec_name")), encoder);
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.codecIndex = kOriginalSoundCodec;
         host.addRow(source);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
 
         const QString output = out + QStringLiteral("/clip.wav");
@@ -668,35 +677,39 @@ private slots:
         QVERIFY(makeClipWithSound(talk, QStringLiteral("libvorbis"), 25));
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
         const QString output = out + QStringLiteral("/talk.") + extension;
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.codecIndex = codec;
         host.addRow(talk);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         const QByteArray converted = ReadFileBytes(output);
 
         host.skip = true;
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Skipped: already converted")});
         QCOMPARE(ReadFileBytes(output), converted);
 
         // Cut to two thirds, as a crash would have cut it.
         QFile cut(output);
         QVERIFY(cut.resize(converted.size() * 2 / 3));
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QVERIFY2(qAbs(durationOf(output) - 25) < 1, qPrintable(QString::number(durationOf(output))));
 
         // A shorter video of the same name converted into the folder before.
         const QString other = TestSupport::NewFolder(QStringLiteral("other")) + QStringLiteral("/talk.mkv");
         QVERIFY(makeClipWithSound(other, QStringLiteral("libvorbis"), 10));
-        PlainHost otherHost = hostFor(out);
+        BatchRecord otherHost;
+        otherHost.folder = out;
         otherHost.settings.codecIndex = codec;
         otherHost.addRow(other);
-        ConversionRun otherRun(otherHost);
-        QVERIFY(RunBatch(otherRun));
-        QVERIFY(RunBatch(run));
+        Batch otherRun(otherHost.jobs);
+        otherHost.watch(otherRun);
+        QVERIFY(RunBatch(otherRun, otherHost));
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("talk.") + extension});
     }
@@ -707,11 +720,13 @@ private slots:
         QStringList statuses;
         for (const int codec : {0, kOriginalSoundCodec}) {
             const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-            PlainHost host = hostFor(out);
+            BatchRecord host;
+            host.folder = out;
             host.settings.codecIndex = codec;
             host.addRow(m_silent);
-            ConversionRun run(host);
-            QVERIFY(RunBatch(run));
+            Batch run(host.jobs);
+            host.watch(run);
+            QVERIFY(RunBatch(run, host));
             QCOMPARE(host.statuses.size(), 1);
             statuses.append(host.statuses.first());
             QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -747,12 +762,14 @@ private slots:
         QVERIFY2(qAbs(before + 16) > 5, qPrintable(QString::number(before)));
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.evenLoudness = true;
         host.settings.volumeBoost = 20;
         host.addRow(source);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!") + note});
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.mp3")});
         // Evened out as the filter went, the loudness comes only near the target.
@@ -805,12 +822,14 @@ private slots:
                                              film}));
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.evenLoudness = true;
         host.settings.trackChoice = kAllTracks;
         host.addRow(film);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         for (const QString &name : {QStringLiteral("two.mp3"), QStringLiteral("two (2, deu).mp3")}) {
             const double loudness = integratedLoudnessOf(out + QLatin1Char('/') + name);
@@ -821,12 +840,14 @@ private slots:
     void failures()
     {
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.addRow(m_corrupt);
         host.addRow(m_silent);
         host.addRow(m_clip);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses.at(0), QStringLiteral("Error: Invalid data found when processing input"));
         // No known pattern: the encoder's own last words.
         QVERIFY2(host.statuses.at(1).startsWith(QLatin1String("Error: "))
@@ -848,14 +869,16 @@ private slots:
         };
         const QString sources = TestSupport::NewFolder(QStringLiteral("src with blanks ü"));
         const QString out = TestSupport::NewFolder(QStringLiteral("out \"put\" ö"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.codecIndex = 4; // OGG
         for (const QString &name : names) {
             QVERIFY(QFile::copy(m_clip, sources + QLatin1Char('/') + name));
             host.addRow(sources + QLatin1Char('/') + name);
         }
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList(names.size(), QStringLiteral("Completed!")));
         for (const QString &name : names) {
             const QString output = out + QLatin1Char('/') + FileNameWithoutExt(name) + QStringLiteral(".ogg");
@@ -895,14 +918,16 @@ private slots:
         QVERIFY(TestSupport::WriteFileAt(latin, ReadFileBytes(film)));
         QVERIFY(TestSupport::WriteFileAt(lone, ReadFileBytes(film)));
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.settings.codecIndex = codec;
         if (allTracks)
             host.settings.trackChoice = kAllTracks;
         host.addRow(latin);
         host.addRow(lone);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
 
         QStringList expected;
@@ -922,7 +947,7 @@ private slots:
         }
 
         host.skip = true;
-        QVERIFY(RunBatch(run));
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Skipped: already converted")));
     }
 
@@ -984,10 +1009,12 @@ private slots:
                                              QStringLiteral("-metadata"), QStringLiteral("title=") + title, source}));
         }
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
-        PlainHost host = hostFor(out);
+        BatchRecord host;
+        host.folder = out;
         host.addRow(source);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QCOMPARE(host.maximum, 2);
     }
@@ -1012,10 +1039,12 @@ private slots:
         const QString source =
             TestSupport::NewFolder(QStringLiteral("named")) + QStringLiteral("/x: Invalid argument.avi");
         QVERIFY(QFile::copy(m_clip, source));
-        PlainHost host = hostFor(folder);
+        BatchRecord host;
+        host.folder = folder;
         host.addRow(source);
-        ConversionRun run(host);
-        QVERIFY(RunBatch(run));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses,
                  QStringList{
                      status.replace(QLatin1String("<output>"), folder + QStringLiteral("/x: Invalid argument.mp3"))});

@@ -1,7 +1,7 @@
 // The logs kept for failed files: the old ones go when a batch starts, those
 // of an instance that still runs stay.
 
-#include "conversion/runlogs.h"
+#include "conversion/batch/runlogs.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>

@@ -72,12 +72,14 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     connect(d->ui.cbBitrate->lineEdit(), &QLineEdit::textEdited, this, [this] {
         dropSelectionKeepingText(d->ui.cbBitrate);
         GuardedHandler(this, &EncoderOptionsWindow::storeBitrate)();
+        emit choicesChanged(); // the selection went quietly
     });
     connect(d->ui.cbFrequency, &QComboBox::activated, this,
             GuardedHandler(this, &EncoderOptionsWindow::storeSamplingRate));
     connect(d->ui.cbFrequency->lineEdit(), &QLineEdit::textEdited, this, [this] {
         dropSelectionKeepingText(d->ui.cbFrequency);
         GuardedHandler(this, &EncoderOptionsWindow::storeSamplingRate)();
+        emit choicesChanged(); // the selection went quietly
     });
     connect(d->ui.cbOpusFrequency, &QComboBox::activated, this,
             GuardedHandler(this, &EncoderOptionsWindow::storeOpusSamplingRate));
@@ -94,6 +96,14 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     // Checked by the user or from code: the boost follows.
     connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::updateEnabled);
     connect(d->ui.btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    // Every change of a value, by the user or from code, is told.
+    for (QComboBox *list :
+         {d->ui.cbBitrate, d->ui.cbFrequency, d->ui.cbOpusFrequency, d->ui.cbChannels, d->ui.cbAudioTrack})
+        connect(list, &QComboBox::currentIndexChanged, this, &EncoderOptionsWindow::choicesChanged);
+    connect(d->ui.spDecibels, &SpinEdit::textChanged, this, &EncoderOptionsWindow::choicesChanged);
+    connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::choicesChanged);
+    connect(d->ui.cbxKeepTags, &QCheckBox::toggled, this, &EncoderOptionsWindow::choicesChanged);
+    connect(d->ui.edTrackLanguage, &QLineEdit::textChanged, this, &EncoderOptionsWindow::choicesChanged);
     updateEnabled();
 }
 

@@ -71,6 +71,10 @@ public:
     void storeAudioTrack();
     void storeTrackLanguage();
 
+signals:
+    // A value of the window changed, by the user or from code.
+    void choicesChanged();
+
 private:
     void updateEnabled();
 

@@ -4,13 +4,13 @@
 #include "widgets/accessiblenames.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
-#include <QTreeWidget>
 
 namespace {
 
@@ -168,9 +168,9 @@ void setHint(QObject *control, const QString &text)
 
 void setColumnTitle(QObject *control, int column, const QString &text)
 {
-    if (auto tree = qobject_cast<QTreeWidget *>(control)) {
-        if (column < tree->columnCount())
-            tree->headerItem()->setText(column, text);
+    if (auto view = qobject_cast<QAbstractItemView *>(control)) {
+        if (QAbstractItemModel *model = view->model(); model && column < model->columnCount())
+            model->setHeaderData(column, Qt::Horizontal, text);
     }
 }
 

@@ -1,0 +1,161 @@
+#pragma once
+
+// The jobs of the program: one video each, with where its output goes, the
+// state a running batch has it in, and how its last conversion ended. Plain
+// data kept in order by Jobs; the Job list shows them, a batch runs them.
+//
+// A job's states while a batch runs it:
+//
+//   Waiting -> Probing -> Checking -> Measuring -> Converting -> Completed
+//      |          |          |           |            |       -> Failed
+//      +----------+----------+-----------+------------+-----> Stopped
+//                            +-> Skipped (its output is there already)
+//
+// Probing, Checking and Measuring are passed over where they are not needed;
+// Paused is kept for an encoder held by the user. A job no batch reaches keeps
+// the final state and outcome of the batch that last did.
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// A file on its way into the jobs: its full path, its size (-1 when there is
+// none), and for a video that came in with an added folder the folder that
+// keeps its output where it lay (KeptSubfolder).
+struct JobFile
+{
+    QString path;
+    qint64 size = -1;
+    QString subfolder;
+    // What goes after the video's name in its output's name, before the
+    // same-name rule numbers it: given where names are numbered over a
+    // longer list than this batch's (" (2)"); empty for most.
+    QString nameSuffix = {};
+};
+
+// How a job's last conversion ended: a closed set of codes, with what the
+// status text needs of each.
+struct JobOutcome
+{
+    enum class Code {
+        None,              // never converted
+        Completed,         // "Completed!" and its notes
+        Skipped,           // its output was there already
+        Stopped,           // by Stop or closing
+        KnownError,        // "Error: " and the error the log named (detail)
+        EncoderFailed,     // "Error: " and the encoder's last words (detail)
+        CannotConvert,     // "Error: Cannot convert this file"
+        OutputIsFolder,    // a folder stands under the output's name
+        SourceMissing,     // the video is gone
+        FolderNotReadable, // a folder of a drop that could not be searched
+        FolderNotWritable, // the video's folder, where its output goes, takes no file
+        OutputNotWritable, // the output folder takes no file
+        ProbeGaveUp,       // ffprobe was given up on, after probeSeconds
+    };
+    Code code = Code::None;
+    QString detail; // the error for KnownError and EncoderFailed
+
+    // The notes of a completed conversion, each empty or zero when it has none.
+    QString trackFallbackLanguage; // no track had this language: the default one was taken
+    bool nameShortened = false;    // an output's name was cut short to fit its folder
+    int probeSeconds = 0;          // ffprobe given up after this many seconds (also for ProbeGaveUp)
+    int fittedBitrate = 0;         // kbit/s the encoder was given instead of the one chosen
+    QString fittedCodec;           // the codec's label, with fittedBitrate
+    bool loudnessDynamic = false;  // the loudness was evened out as the encoder went
+
+    QStringList outputs; // the files written, for Completed
+    QString keptLog;     // the encoder's log kept for the user; empty: none
+
+    bool operator==(const JobOutcome &other) const;
+    bool operator!=(const JobOutcome &other) const { return !(*this == other); }
+};
+
+struct Job
+{
+    enum class State {
+        Waiting,    // not started in this batch, or never run
+        Probing,    // ffprobe is asked about the video's sound or streams
+        Checking,   // ffprobe is asked whether the output there is this video's
+        Measuring,  // the encoder measures the loudness of a track
+        Converting, // the encoder writes the output
+        Paused,     // an encoder held by the user
+        Completed,
+        Skipped,
+        Failed,
+        Stopped,
+    };
+
+    QString path;       // as the file system holds it
+    QString subfolder;  // JobFile::subfolder
+    QString nameSuffix; // JobFile::nameSuffix
+    qint64 size = -1;
+    int soundSeconds = 0; // the video's sound, once the encoder has told it; 0 until then
+    State state = State::Waiting;
+    int percent = -1; // of the running conversion, where it is shown; -1: none
+    JobOutcome outcome;
+
+    // The job is under way in a batch.
+    bool isRunning() const;
+    // The state a job takes when it ends with this code.
+    static State finalState(JobOutcome::Code code);
+};
+
+// The jobs in their order. A file is a job once: the rule compares paths as
+// the file system does (FileSystemPathKey). Jobs may be appended at any time,
+// also while a batch runs; the kept logs are deleted with their jobs, and
+// when the store goes unless they are to outlive it.
+// The signals come in pairs around each change, as item models need them.
+class Jobs : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Jobs(QObject *parent = nullptr);
+    ~Jobs() override;
+
+    // The kept logs stay when the store goes (the command line leaves them
+    // for the user to read after the program has ended).
+    void setLogsOutliveJobs(bool outlive) { m_logsOutliveJobs = outlive; }
+
+    int count() const { return int(m_jobs.size()); }
+    // The job at index; index must be valid.
+    const Job &at(int index) const { return m_jobs.at(index); }
+    bool contains(const QString &path) const;
+
+    // Jobs for the files that no job lists yet, each once, at the end, "Ready"
+    // (Waiting with no outcome); how many were appended.
+    int append(const QList<JobFile> &files);
+    // Takes out the jobs at these indices (in any order).
+    void remove(const QList<int> &indices);
+    void clear();
+
+    // The running state of a job; percent -1 shows none.
+    void setState(int index, Job::State state, int percent = -1);
+    void setPercent(int index, int percent);
+    // The duration of the job's video's sound as the encoder told it.
+    void setSoundSeconds(int index, int seconds);
+    // The job has ended: its final state follows from the code. A kept log
+    // it had before is deleted unless the outcome keeps the same one.
+    void settle(int index, const JobOutcome &outcome);
+    // Deletes the job's kept log, as its next conversion starts.
+    void dropKeptLog(int index);
+
+signals:
+    void aboutToAppend(int first, int last);
+    void appended(int first, int last);
+    void aboutToRemove(int first, int last);
+    void removed(int first, int last);
+    // Several jobs at once went: the whole list is to be read again.
+    void aboutToReset();
+    void reset();
+    void changed(int index);
+
+private:
+    void deleteKeptLogs(int first, int last);
+    void replaceKeptLog(Job &job, const QString &log);
+
+    QList<Job> m_jobs;
+    QSet<QString> m_keys; // FileSystemPathKey of every job's path
+    bool m_logsOutliveJobs = false;
+};

@@ -1,0 +1,490 @@
+#include "conversion/encoder/encodercommand.h"
+
+#include "common/texts.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+const QLatin1String kSourcePlaceholder("%SOURCE%");
+const QLatin1String kDestPlaceholder("%DEST%");
+
+QString tableEntry(std::initializer_list<const char *> table, int index)
+{
+    if (index < 0 || index >= int(table.size()))
+        return {};
+    return QLatin1String(*(table.begin() + index));
+}
+
+// PCM forms that no container of the program's holds as they are.
+const QSet<QString> &rewrittenAsWave()
+{
+    static const QSet<QString> forms{QStringLiteral("pcm_dvd"), QStringLiteral("pcm_bluray")};
+    return forms;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+} // namespace
+
+QString EncoderNameOf(int codecIndex)
+{
+    // FFmpeg's own "aac" encoder: the former external AAC encoder library is
+    // gone from every current FFmpeg build.
+    // "Original" (8) names no encoder of its own.
+    return tableEntry(
+        {"libmp3lame", "mp2", "pcm_s16le", "wmav2", "libvorbis", "flac", "ac3", "aac", "", "libopus", "aac"},
+        codecIndex);
+}
+
+const QList<int> &CodecListOrder()
+{
+    static const QList<int> order{0, 1, 2, 3, 4, 5, 6, 7, kOpusCodec, kM4aCodec, kOriginalSoundCodec};
+    return order;
+}
+
+QString CodecLabelOf(int codecIndex)
+{
+    return tableEntry({"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "Original", "OPUS", "M4A"}, codecIndex);
+}
+
+bool KeepsOriginalSound(const EncoderSettings &settings)
+{
+    return settings.codecIndex == kOriginalSoundCodec;
+}
+
+QString OriginalSoundExtension(const QString &codecName)
+{
+    // The PCM forms a WAVE file holds; the big-endian ones of QuickTime
+    // files and the rest go into Matroska.
+    static const QSet<QString> waveForms{
+        QStringLiteral("pcm_u8"),    QStringLiteral("pcm_s16le"), QStringLiteral("pcm_s24le"),
+        QStringLiteral("pcm_s32le"), QStringLiteral("pcm_s64le"), QStringLiteral("pcm_f32le"),
+        QStringLiteral("pcm_f64le"), QStringLiteral("pcm_alaw"),  QStringLiteral("pcm_mulaw"),
+    };
+    if (waveForms.contains(codecName) || rewrittenAsWave().contains(codecName))
+        return QStringLiteral("wav");
+    static const QHash<QString, QString> containers{
+        {QStringLiteral("aac"), QStringLiteral("m4a")},    {QStringLiteral("mp3"), QStringLiteral("mp3")},
+        {QStringLiteral("ac3"), QStringLiteral("ac3")},    {QStringLiteral("opus"), QStringLiteral("opus")},
+        {QStringLiteral("vorbis"), QStringLiteral("ogg")}, {QStringLiteral("flac"), QStringLiteral("flac")},
+    };
+    return containers.value(codecName, QStringLiteral("mka"));
+}
+
+QString OriginalSoundEncoder(const SourceSound &sound)
+{
+    if (!rewrittenAsWave().contains(sound.codec))
+        return QStringLiteral("copy");
+    // DVD and Blu-ray PCM carry 16, 20 or 24 bits; 20 fit 24 exactly.
+    if (sound.rawBits > 0)
+        return sound.rawBits <= 16 ? QStringLiteral("pcm_s16le")
+            : sound.rawBits <= 24  ? QStringLiteral("pcm_s24le")
+                                   : QStringLiteral("pcm_s32le");
+    // The decoder gives 16-bit samples for 16 bits and 32-bit ones beyond.
+    return sound.sampleFormat.startsWith(QLatin1String("s16")) ? QStringLiteral("pcm_s16le")
+                                                               : QStringLiteral("pcm_s32le");
+}
+
+int DefaultTrackOf(const SourceStreams &streams)
+{
+    // The encoder's own rule: a default mark outweighs any number of channels.
+    const auto score = [](const AudioTrack &track) { return qint64(track.channels) + (track.isDefault ? 1000000 : 0); };
+    int best = -1;
+    for (int i = 0; i < streams.tracks.size(); ++i) {
+        if (best < 0 || score(streams.tracks.at(i)) > score(streams.tracks.at(best)))
+            best = i;
+    }
+    return best;
+}
+
+bool SameLanguage(const QString &tagged, const QString &asked)
+{
+    // The bibliographic codes and their terminological twins.
+    static const QHash<QString, QString> terminological{
+        {QStringLiteral("alb"), QStringLiteral("sqi")}, {QStringLiteral("arm"), QStringLiteral("hye")},
+        {QStringLiteral("baq"), QStringLiteral("eus")}, {QStringLiteral("bur"), QStringLiteral("mya")},
+        {QStringLiteral("chi"), QStringLiteral("zho")}, {QStringLiteral("cze"), QStringLiteral("ces")},
+        {QStringLiteral("dut"), QStringLiteral("nld")}, {QStringLiteral("fre"), QStringLiteral("fra")},
+        {QStringLiteral("geo"), QStringLiteral("kat")}, {QStringLiteral("ger"), QStringLiteral("deu")},
+        {QStringLiteral("gre"), QStringLiteral("ell")}, {QStringLiteral("ice"), QStringLiteral("isl")},
+        {QStringLiteral("mac"), QStringLiteral("mkd")}, {QStringLiteral("mao"), QStringLiteral("mri")},
+        {QStringLiteral("may"), QStringLiteral("msa")}, {QStringLiteral("per"), QStringLiteral("fas")},
+        {QStringLiteral("rum"), QStringLiteral("ron")}, {QStringLiteral("slo"), QStringLiteral("slk")},
+        {QStringLiteral("tib"), QStringLiteral("bod")}, {QStringLiteral("wel"), QStringLiteral("cym")},
+    };
+    const auto form = [](const QString &code) {
+        const QString lower = code.trimmed().toLower();
+        return terminological.value(lower, lower);
+    };
+    return !tagged.trimmed().isEmpty() && form(tagged) == form(asked);
+}
+
+bool HoldsCover(const QString &extension)
+{
+    return extension == QLatin1String("mp3") || extension == QLatin1String("m4a") || extension == QLatin1String("flac");
+}
+
+QStringList StreamArguments(const StreamChoice &choice, bool keepTags, const QString &extension)
+{
+    // A source without sound ends as it does without the choice: the encoder
+    // reports an output without streams.
+    const bool hasTrack = choice.track >= 0 && choice.track < choice.streams.tracks.size();
+    QStringList args{QStringLiteral("-map"),
+                     hasTrack ? QStringLiteral("0:%1").arg(choice.streams.tracks.at(choice.track).index)
+                              : QStringLiteral("0:a:0?")};
+    const bool cover = keepTags && hasTrack && choice.streams.coverIndex >= 0 && HoldsCover(extension);
+    if (cover)
+        args << QStringLiteral("-map") << QStringLiteral("0:%1").arg(choice.streams.coverIndex)
+             << QStringLiteral("-c:v") << QStringLiteral("copy") << QStringLiteral("-disposition:v:0")
+             << QStringLiteral("attached_pic");
+    else
+        args << QStringLiteral("-vn");
+    if (!keepTags)
+        return args;
+    args << QStringLiteral("-map_metadata") << QStringLiteral("0");
+    if (!hasTrack)
+        return args;
+    const AudioTrack &track = choice.streams.tracks.at(choice.track);
+    if (!track.language.isEmpty())
+        args << QStringLiteral("-metadata") << QStringLiteral("language=") + track.language;
+    // The film's own title is the file's; a track's title stands in only for none.
+    if (!track.title.isEmpty() && choice.streams.title.isEmpty())
+        args << QStringLiteral("-metadata") << QStringLiteral("title=") + track.title;
+    return args;
+}
+
+QString GetOutputExtension(const EncoderSettings &settings)
+{
+    return tableEntry({"mp3", "mp2", "wav", "wma", "ogg", "flac", "ac3", "aac", "", "opus", "m4a"},
+                      settings.codecIndex);
+}
+
+QString BitrateTextOf(int bitrateIndex)
+{
+    return tableEntry({"30", "64", "96", "112", "128", "160", "192", "256", "320"}, bitrateIndex);
+}
+
+QString SamplingRateTextOf(int samplingRateIndex)
+{
+    return tableEntry({"32000", "44100", "48000"}, samplingRateIndex);
+}
+
+QString OpusSamplingRateTextOf(int opusSamplingRateIndex)
+{
+    return tableEntry({"8000", "12000", "16000", "24000", "48000"}, opusSamplingRateIndex);
+}
+
+QString ChannelTextOf(int channelIndex)
+{
+    return tableEntry({"1", "2"}, channelIndex);
+}
+
+namespace {
+QString filterPiece(const EncoderSettings &settings)
+{
+    // The loudness filter, which the run gives the measured values before the
+    // conversion (WithMeasuredLoudness).
+    if (settings.evenLoudness)
+        return QStringLiteral("-af \"loudnorm=I=-16:TP=-1.5\"");
+    return settings.volumeBoost > 0 ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost) : QString();
+}
+
+QString samplingRateText(const EncoderSettings &settings)
+{
+    return settings.codecIndex == kOpusCodec ? OpusSamplingRateTextOf(settings.opusSamplingRateIndex)
+                                             : SamplingRateTextOf(settings.samplingRateIndex);
+}
+
+// The bitrates, in kbit/s, an encoder takes at one sampling rate and channel
+// count: one of steps where there are steps, else lowest to highest.
+struct BitrateRange
+{
+    QList<int> steps;
+    int lowest = 0;
+    int highest = std::numeric_limits<int>::max();
+};
+
+// What each encoder takes at the rates of the lists (32, 44.1 and 48 kHz;
+// Opus's own), as its documentation and source give it.
+BitrateRange bitrateRangeOf(int codecIndex, int rate, int channels)
+{
+    BitrateRange range;
+    switch (codecIndex) {
+    case 0: // LAME, MPEG-1 Layer III: another bitrate is taken as the nearest of these
+        range.steps = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+        break;
+    case 1: // FFmpeg's MP2, MPEG-1 Layer II: refuses any other
+        range.steps = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+        break;
+    case 3: // FFmpeg's WMA: refuses less than 24 kbit/s
+        range.lowest = 24;
+        break;
+    case 4:                 // libvorbis's managed bitrates, per channel: refuses any other
+        if (rate < 40000) { // its 32 kHz modes: 18 to 190 kbit/s a coupled channel, 30 to 190 alone
+            range.lowest = channels >= 2 ? 18 * channels : 30;
+            range.highest = 190 * channels;
+        } else { // its 44.1 and 48 kHz modes: 22.5 to 250 a coupled channel, 32 to 240 alone
+            range.lowest = channels >= 2 ? (45 * channels + 1) / 2 : 32;
+            range.highest = channels >= 2 ? 250 * channels : 240;
+        }
+        break;
+    case 6: // AC-3: another bitrate is taken as the nearest of these
+        range.steps = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+        break;
+    case 7:
+    case kM4aCodec: // FFmpeg's AAC: at most 6144 bits a channel in a frame of 1024 samples, else cut down
+        if (rate > 0)
+            range.highest = int(qint64(6144) * channels * rate / 1024 / 1000);
+        break;
+    case kOpusCodec: // libopus: refuses more than 256 kbit/s a channel
+        range.highest = 256 * channels;
+        break;
+    default: // WAV and FLAC store what they store; Original copies
+        break;
+    }
+    return range;
+}
+
+int nearestOf(const BitrateRange &range, int kbit)
+{
+    if (range.steps.isEmpty())
+        return qBound(range.lowest, kbit, range.highest);
+    int nearest = range.steps.first();
+    for (const int step : range.steps) {
+        if (qAbs(step - kbit) < qAbs(nearest - kbit))
+            nearest = step;
+    }
+    return nearest;
+}
+
+QString bitrateText(const EncoderSettings &settings)
+{
+    const int kbit = EncoderBitrateOf(settings);
+    return kbit > 0 ? QString::number(kbit) : BitrateTextOf(settings.bitrateIndex);
+}
+
+QString sourcePiece()
+{
+    return QLatin1String("-strict experimental -i \"") + kSourcePlaceholder + QLatin1String("\" ");
+}
+} // namespace
+
+int EncoderBitrateOf(const EncoderSettings &settings)
+{
+    const int chosen = BitrateTextOf(settings.bitrateIndex).toInt();
+    const int channels = ChannelTextOf(settings.channelIndex).toInt();
+    // Nothing chosen is passed on as it is.
+    if (chosen <= 0 || channels <= 0)
+        return chosen;
+    return nearestOf(bitrateRangeOf(settings.codecIndex, samplingRateText(settings).toInt(), channels), chosen);
+}
+
+bool BitrateIsFitted(const EncoderSettings &settings)
+{
+    return !KeepsOriginalSound(settings) && EncoderBitrateOf(settings) != BitrateTextOf(settings.bitrateIndex).toInt();
+}
+
+QString EncoderArgsTemplate(const EncoderSettings &settings, const SourceSound &sound)
+{
+    // The stream copied is the one whose codec chose the container. The "?"
+    // lets a source without sound end as with any other codec: the encoder
+    // reports an output without streams.
+    if (KeepsOriginalSound(settings))
+        return sourcePiece() + QLatin1String("-map 0:a:0? -acodec ") + OriginalSoundEncoder(sound)
+            + QLatin1String(" -vn -y \"") + kDestPlaceholder + QLatin1String("\"");
+    return sourcePiece() + filterPiece(settings) + QLatin1String(" -acodec ") + EncoderNameOf(settings.codecIndex)
+        + QLatin1String(" -ab ") + bitrateText(settings) + QLatin1String("k -ar ") + samplingRateText(settings)
+        + QLatin1String(" -ac ") + ChannelTextOf(settings.channelIndex) + QLatin1String(" -vn -y \"") + kDestPlaceholder
+        + QLatin1String("\"");
+}
+
+QStringList SplitArgsText(const QString &text)
+{
+    QStringList args;
+    QString current;
+    bool inArg = false;
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            inArg = true; // "" is an empty argument of its own
+        } else if (isBlank(c) && !quoted) {
+            if (inArg)
+                args.append(current);
+            current.clear();
+            inArg = false;
+        } else {
+            current.append(c);
+            inArg = true;
+        }
+    }
+    if (inArg)
+        args.append(current);
+    return args;
+}
+
+QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings,
+                             const SourceSound &sound, const StreamChoice &choice)
+{
+    // Split first, then put the paths in: a path is never split or searched.
+    QStringList args = SplitArgsText(EncoderArgsTemplate(settings, sound));
+    if (choice.known) {
+        // The chosen stream replaces "Original"'s first one.
+        const qsizetype map = args.indexOf(QStringLiteral("-map"));
+        if (map >= 0)
+            args.remove(map, 2);
+        const qsizetype noVideo = args.indexOf(QStringLiteral("-vn"));
+        if (noVideo >= 0) {
+            args.removeAt(noVideo);
+            const QStringList streams = StreamArguments(choice, settings.keepTags, QFileInfo(outputPath).suffix());
+            for (qsizetype i = 0; i < streams.size(); ++i)
+                args.insert(noVideo + i, streams.at(i));
+        }
+    }
+    const int source = args.indexOf(kSourcePlaceholder);
+    if (source >= 0)
+        args[source] = sourcePath;
+    const int dest = args.lastIndexOf(kDestPlaceholder);
+    if (dest >= 0)
+        args[dest] = outputPath;
+    return args;
+}
+
+QStringList BuildEncoderArgs(const QString &sourcePath, const QList<EncoderOutput> &outputs,
+                             const EncoderSettings &settings)
+{
+    QStringList args;
+    for (const EncoderOutput &output : outputs) {
+        QStringList own = BuildEncoderArgs(sourcePath, output.path, settings, output.sound, output.choice);
+        // The input and what goes before it are said once, for the first output.
+        if (!args.isEmpty())
+            own.remove(0, own.indexOf(QStringLiteral("-i")) + 2);
+        args << own;
+    }
+    return args;
+}
+
+QString DecodeLogText(const QByteArray &bytes)
+{
+    return QString::fromLocal8Bit(bytes);
+}
+
+const QStringList &EncoderErrorPatterns()
+{
+    static const QStringList patterns{
+        QStringLiteral(": No such file or directory"),
+        QStringLiteral(": could not find codec parameters"),
+        QStringLiteral("Could not find codec parameters for stream"),
+        QStringLiteral(": unspecified frame size"),
+        QStringLiteral(": Invalid data found when processing input"),
+        QStringLiteral("Error while opening encoder for output stream"),
+        QStringLiteral("Could not find input stream matching output stream"),
+        QStringLiteral(": Invalid argument"),
+        QStringLiteral(": audio conversion failed"),
+        QStringLiteral("Could not write header for output file"),
+        QStringLiteral(": Operation not permitted"),
+        QStringLiteral("Invalid frame size"),
+        QStringLiteral("Unknown encoder"),
+        QStringLiteral("Stream map '0:1' matches no streams"),
+        QStringLiteral("Error splitting the argument list"),
+    };
+    return patterns;
+}
+
+const QStringList &EncoderRecapLineStarts()
+{
+    static const QStringList starts{QStringLiteral("Error opening input file"),
+                                    QStringLiteral("Error opening output file")};
+    return starts;
+}
+
+bool IsRecapLine(QStringView line)
+{
+    const QStringList &starts = EncoderRecapLineStarts();
+    return std::any_of(starts.cbegin(), starts.cend(), [&](const QString &start) { return line.startsWith(start); });
+}
+
+QString FindEncoderError(const QString &logText)
+{
+    // The recap lines emptied; their line breaks stay, and no pattern spans one.
+    QString text;
+    text.reserve(logText.size());
+    qsizetype lineStart = 0;
+    while (lineStart <= logText.size()) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < logText.size() && logText.at(lineEnd) != QLatin1Char('\r')
+               && logText.at(lineEnd) != QLatin1Char('\n'))
+            ++lineEnd;
+        const QStringView line = QStringView(logText).mid(lineStart, lineEnd - lineStart);
+        if (!IsRecapLine(line))
+            text += line;
+        if (lineEnd < logText.size())
+            text += logText.at(lineEnd);
+        lineStart = lineEnd + 1;
+    }
+    for (const QString &pattern : EncoderErrorPatterns()) {
+        if (text.contains(pattern, Qt::CaseSensitive))
+            return NormalizeEncoderError(pattern);
+    }
+    return {};
+}
+
+QString NormalizeEncoderError(const QString &pattern)
+{
+    QString text = pattern;
+    text.remove(QLatin1String(": "));
+    if (!text.isEmpty() && text.at(0) >= QLatin1Char('a') && text.at(0) <= QLatin1Char('z'))
+        text[0] = QChar(text.at(0).unicode() - 'a' + 'A');
+    return text;
+}
+
+QString GetProgressTimeText(const QString &text)
+{
+    return TextBetween(text, QStringLiteral("time="), QStringLiteral(" bitrate="));
+}
+
+bool IsProgressLine(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    return trimmed.startsWith(QLatin1String("size=")) || trimmed.startsWith(QLatin1String("frame="))
+        || (trimmed.contains(QLatin1String("time=")) && trimmed.contains(QLatin1String("bitrate=")));
+}
+
+QString LogLineMessage(const QString &line)
+{
+    if (IsRecapLine(line))
+        return {};
+    QString text = line.trimmed();
+    if (text.isEmpty() || IsProgressLine(text))
+        return {};
+    static const QRegularExpression speaker(QStringLiteral("^(\\[[^\\[\\]]* @ 0x[0-9A-Fa-f]+\\] )+"));
+    const QRegularExpressionMatch named = speaker.match(text);
+    if (named.hasMatch()) {
+        text.remove(0, named.capturedLength());
+        const QLatin1String openingOutput("Error opening output ");
+        if (text.startsWith(openingOutput))
+            text.remove(0, openingOutput.size());
+    }
+    return text;
+}
+
+QString LastMessageLine(const QString &logText)
+{
+    // Lines end at CR or LF: the encoder separates its progress reports by a
+    // bare carriage return.
+    const QStringList lines = logText.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString message = LogLineMessage(*it);
+        if (!message.isEmpty())
+            return message;
+    }
+    return {};
+}
