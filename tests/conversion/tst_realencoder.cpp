@@ -321,7 +321,15 @@ private slots:
         Batch run(host.jobs);
         host.watch(run);
         QVERIFY(RunBatch(run, host));
-        QVERIFY2(host.statuses.value(0).startsWith(QLatin1String("Completed!")), qPrintable(host.statuses.value(0)));
+        // Opus takes at most 256 kbit/s a channel and AAC at 32 kHz in mono at
+        // most 192: 320 is brought down there and the row says so.
+        const QString label = codec == kOpusCodec ? QStringLiteral("OPUS") : QStringLiteral("M4A");
+        const QString status = BitrateIsFitted(host.settings)
+            ? QStringLiteral("Completed! (at %1 kbit/s, the nearest bitrate %2 takes)")
+                  .arg(EncoderBitrateOf(host.settings))
+                  .arg(label)
+            : QStringLiteral("Completed!");
+        QCOMPARE(host.statuses, QStringList{status});
 
         const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(files, QStringList{QStringLiteral("clip.") + GetOutputExtension(host.settings)});
