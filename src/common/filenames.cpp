@@ -8,8 +8,6 @@
 #include <QUrl>
 
 namespace {
-const char16_t kFirstEscapedByte = 0xDC80;
-const char16_t kLastEscapedByte = 0xDCFF;
 
 QString hexEscape(const char *prefix, int width, uint value)
 {
@@ -27,8 +25,8 @@ QString ShownText(const QString &text)
         if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             shown += text.at(i);
             shown += text.at(++i);
-        } else if (c >= kFirstEscapedByte && c <= kLastEscapedByte) {
-            shown += hexEscape("\\x", 2, c - 0xDC00);
+        } else if (const int byte = Platform::ByteEscapedBy(c); byte >= 0) {
+            shown += hexEscape("\\x", 2, uint(byte));
         } else if (QChar::isSurrogate(c)) {
             shown += hexEscape("\\u", 4, c);
         } else if (c == u'\\') {

@@ -26,6 +26,17 @@
 
 namespace Platform {
 
+// The character that stands for a byte that is no part of a valid UTF-8
+// character, and back: the byte a character stands for, -1 for any other.
+constexpr char16_t EscapedByte(unsigned char byte)
+{
+    return char16_t(0xDC00 + byte);
+}
+constexpr int ByteEscapedBy(char16_t unit)
+{
+    return unit >= 0xDC80 && unit <= 0xDCFF ? unit - 0xDC00 : -1;
+}
+
 // The name's bytes as a text, each byte that is no part of a valid UTF-8
 // character as U+DC00 + the byte.
 QString DecodeFileName(const QByteArray &bytes);

@@ -5,8 +5,6 @@
 
 namespace {
 
-const char16_t kEscapedBytes = 0xDC00;
-
 bool isContinuation(uchar byte)
 {
     return (byte & 0xC0) == 0x80;
@@ -89,7 +87,7 @@ QString DecodeFileName(const QByteArray &bytes)
     for (qsizetype at = 0; at < size;) {
         const int length = characterLength(data, size, at);
         if (length == 0) {
-            name += QChar(char16_t(kEscapedBytes + data[at]));
+            name += QChar(EscapedByte(data[at]));
             ++at;
             continue;
         }
@@ -115,8 +113,8 @@ QByteArray EncodeFileName(const QString &name)
         if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
             appendUtf8(bytes, QChar::surrogateToUcs4(unit, name.at(i + 1).unicode()));
             ++i;
-        } else if (unit >= kEscapedBytes + 0x80 && unit <= kEscapedBytes + 0xFF) {
-            bytes += char(unit - kEscapedBytes);
+        } else if (const int byte = ByteEscapedBy(unit); byte >= 0) {
+            bytes += char(byte);
         } else if (QChar::isSurrogate(unit)) {
             appendUtf8(bytes, QChar::ReplacementCharacter);
         } else {
