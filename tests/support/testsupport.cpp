@@ -16,8 +16,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
+#include <ftw.h>
 #include <linux/capability.h>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +29,36 @@
 namespace TestSupport {
 
 namespace {
-QTemporaryDir *g_root = nullptr;
+// Removes a folder and all in it when the test program ends. By bytes, not
+// through QDir: tests leave names that are no text and folders they made
+// read-only, which QDir::removeRecursively() would leave behind.
+struct IsolatedFolder
+{
+    explicit IsolatedFolder(const QString &pattern)
+        : folder(pattern)
+    {
+        folder.setAutoRemove(false);
+    }
+    ~IsolatedFolder()
+    {
+        if (!folder.isValid())
+            return;
+        const QByteArray path = QFile::encodeName(folder.path());
+        nftw(
+            path.constData(),
+            [](const char *name, const struct stat *, int type, struct FTW *) {
+                if (type == FTW_D)
+                    chmod(name, S_IRWXU);
+                return 0;
+            },
+            16, FTW_PHYS);
+        nftw(
+            path.constData(), [](const char *name, const struct stat *, int, struct FTW *) { return remove(name); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+    QTemporaryDir folder;
+};
+std::unique_ptr<IsolatedFolder> g_root;
 int g_shutdownRequests = 0;
 QStringList g_idleSleepRequests;
 
@@ -39,8 +72,8 @@ void makeFolder(const QString &path, QFileDevice::Permissions permissions = {})
 
 void PrepareIsolatedEnvironment()
 {
-    g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/audiolyth-test-XXXXXX"));
-    const QString root = g_root->path();
+    g_root = std::make_unique<IsolatedFolder>(QDir::tempPath() + QStringLiteral("/audiolyth-test-XXXXXX"));
+    const QString root = g_root->folder.path();
     const QString home = root + QStringLiteral("/home");
     const QString runtime = root + QStringLiteral("/runtime");
     makeFolder(home);
@@ -68,7 +101,7 @@ void PrepareIsolatedEnvironment()
 
 QString IsolatedRoot()
 {
-    return g_root ? g_root->path() : QDir::tempPath();
+    return g_root ? g_root->folder.path() : QDir::tempPath();
 }
 
 int ShutdownRequests()
