@@ -16,6 +16,7 @@
 #include "conversion/batch/batch.h"
 #include "conversion/batch/job.h"
 #include "conversion/encoder/encodercommand.h"
+#include "conversion/formats/audioformats.h"
 #include "conversion/output/outputnaming.h"
 #include "language/language.h"
 #include "settings/store/preferences.h"
@@ -158,8 +159,8 @@ void MainWindow::styleControls()
     ui->Image2->installEventFilter(this);
 
     // Each entry carries its codec index: the list's order is not the index's.
-    for (int codec : CodecListOrder())
-        ui->cbAudioCodec->addItem(CodecLabelOf(codec), codec);
+    for (const AudioFormat &format : AudioFormats())
+        ui->cbAudioCodec->addItem(format.name, format.codecIndex);
     ui->cbAudioCodec->setCurrentIndex(0);
 
     QTreeView *list = ui->Lv;
@@ -705,7 +706,9 @@ void MainWindow::showEncoderOptions()
         return;
     const EncoderSettings settings = encoderSettings();
     m_encoderOptions->setOriginalSoundChosen(KeepsOriginalSound(settings));
-    m_encoderOptions->setOpusChosen(settings.codecIndex == kOpusCodec);
+    // A format that offers rates of its own shows them in the shared list's place.
+    const AudioFormat *format = FormatOf(settings.codecIndex);
+    m_encoderOptions->setOpusChosen(format && format->rates == RateList::Opus);
     m_encoderOptions->showCentered();
 }
 

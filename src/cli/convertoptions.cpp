@@ -1,26 +1,17 @@
 #include "cli/convertoptions.h"
 
 #include "cli/shard.h"
-#include "conversion/encoder/encodercommand.h"
+#include "conversion/encoder/encodersettings.h"
+#include "conversion/formats/audioformats.h"
+#include "conversion/formats/optionlists.h"
 #include "language/language.h"
 #include "system/processors.h"
 
 #include <QCommandLineParser>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
-
-// The entries of a table of the encoder settings, from index 0 until the
-// first empty one.
-QStringList entriesOf(const std::function<QString(int)> &table)
-{
-    QStringList entries;
-    for (int index = 0; !table(index).isEmpty(); ++index)
-        entries << table(index);
-    return entries;
-}
 
 QString badValueText(const QString &option, const QString &value, const QString &choices)
 {
@@ -89,14 +80,12 @@ struct Reader
     {
         if (!isSet("format"))
             return true;
-        const QStringList names = FormatNames();
-        for (int index = 0; index < names.size(); ++index) {
-            if (names.at(index).compare(value("format"), Qt::CaseInsensitive) == 0) {
-                options.codecIndex = index;
-                return true;
-            }
+        if (const AudioFormat *format = FormatNamed(value("format"))) {
+            options.codecIndex = format->codecIndex;
+            return true;
         }
-        options.error = badValueText(QStringLiteral("format"), value("format"), names.join(QStringLiteral(", ")));
+        options.error =
+            badValueText(QStringLiteral("format"), value("format"), FormatNames().join(QStringLiteral(", ")));
         return false;
     }
 
@@ -116,7 +105,8 @@ struct Reader
     {
         if (!isSet("rate"))
             return true;
-        if (options.codecIndex == kOpusCodec) {
+        const AudioFormat *format = options.codecIndex ? FormatOf(*options.codecIndex) : nullptr;
+        if (format && format->rates == RateList::Opus) {
             options.opusSamplingRateIndex = indexIn("rate", OpusSamplingRateChoices(), value("rate"));
             return options.opusSamplingRateIndex.has_value();
         }
@@ -132,7 +122,7 @@ struct Reader
             return true;
         for (const char *name : {"bitrate", "rate", "channels", "boost", "loudness"}) {
             if (isSet(name)) {
-                options.error = notWithFormatText(QLatin1String(name), CodecLabelOf(kOriginalSoundCodec));
+                options.error = notWithFormatText(QLatin1String(name), FormatOf(kOriginalSoundCodec)->commandLineName);
                 return false;
             }
         }
@@ -143,11 +133,15 @@ struct Reader
     {
         if (!isSet("channels"))
             return true;
-        const QString text = value("channels").toLower();
-        const QString count = text == QLatin1String("mono") ? QStringLiteral("1")
-            : text == QLatin1String("stereo")               ? QStringLiteral("2")
-                                                            : text;
-        options.channelIndex = indexIn("channels", entriesOf(ChannelTextOf), count);
+        // A count, or the list's name for it ("mono"), in any letter case.
+        const QStringList names = LabelsOf(ChannelList());
+        for (int index = 0; index < names.size(); ++index) {
+            if (names.at(index).compare(value("channels"), Qt::CaseInsensitive) == 0) {
+                options.channelIndex = index;
+                return true;
+            }
+        }
+        options.channelIndex = indexIn("channels", ValueTextsOf(ChannelList()), value("channels"));
         return options.channelIndex.has_value();
     }
 
@@ -309,22 +303,25 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
 
 QStringList FormatNames()
 {
-    return entriesOf(CodecLabelOf);
+    QStringList names;
+    for (int codec = 0; const AudioFormat *format = FormatOf(codec); ++codec)
+        names << format->commandLineName;
+    return names;
 }
 
 QStringList BitrateChoices()
 {
-    return entriesOf(BitrateTextOf);
+    return ValueTextsOf(BitrateList());
 }
 
 QStringList SamplingRateChoices()
 {
-    return entriesOf(SamplingRateTextOf);
+    return ValueTextsOf(SamplingRateList());
 }
 
 QStringList OpusSamplingRateChoices()
 {
-    return entriesOf(OpusSamplingRateTextOf);
+    return ValueTextsOf(OpusSamplingRateList());
 }
 
 int MostSimultaneousConversions()

@@ -2,6 +2,8 @@
 // menu, the links, the secondary windows it opens, and closing when idle.
 
 #include "buildconfig.h"
+#include "conversion/formats/audioformats.h"
+#include "conversion/formats/optionlists.h"
 #include "programwindows.h"
 #include "testsupport.h"
 
@@ -171,6 +173,49 @@ private slots:
         QCOMPARE(Form1->progressBar()->value(), 0);
         QCOMPARE(Form1->progressBar()->maximum(), 100);
         QCOMPARE(JobRows(), 0);
+    }
+
+    // Every list of formats and encoder options shows its table's entries,
+    // in its order, with the table's first choice selected: nothing is added
+    // beside the table, and the stored defaults are the table's.
+    void listsShowTheirTables_data()
+    {
+        QTest::addColumn<QComboBox *>("list");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<QList<int>>("codecs"); // the codec index each entry carries
+        QStringList formats;
+        QList<int> codecs;
+        for (const AudioFormat &format : AudioFormats()) {
+            formats << format.name;
+            codecs << format.codecIndex;
+        }
+        QTest::newRow("formats") << Form1->cbAudioCodec() << formats << 0 << codecs;
+        const auto row = [](const char *name, QComboBox *list, const OptionList &table) {
+            QTest::newRow(name) << list << LabelsOf(table) << table.initial << QList<int>();
+        };
+        row("bitrates", FrmEncoderOptions->cbBitrate(), BitrateList());
+        row("sampling rates", FrmEncoderOptions->cbFrequency(), SamplingRateList());
+        row("Opus's sampling rates", FrmEncoderOptions->cbOpusFrequency(), OpusSamplingRateList());
+        row("channels", FrmEncoderOptions->cbChannels(), ChannelList());
+    }
+    void listsShowTheirTables()
+    {
+        QFETCH(QComboBox *, list);
+        QFETCH(QStringList, labels);
+        QFETCH(int, initial);
+        QFETCH(QList<int>, codecs);
+        QStringList shown;
+        QList<int> carried;
+        for (int i = 0; i < list->count(); ++i) {
+            shown << list->itemText(i);
+            carried << list->itemData(i).toInt();
+        }
+        QCOMPARE(shown, labels);
+        QCOMPARE(list->currentIndex(), initial);
+        QCOMPARE(list->currentText(), labels.value(initial));
+        if (!codecs.isEmpty())
+            QCOMPARE(carried, codecs);
     }
 
     void jobListSettings()

@@ -8,18 +8,10 @@
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 const QLatin1String kSourcePlaceholder("%SOURCE%");
 const QLatin1String kDestPlaceholder("%DEST%");
-
-QString tableEntry(std::initializer_list<const char *> table, int index)
-{
-    if (index < 0 || index >= int(table.size()))
-        return {};
-    return QLatin1String(*(table.begin() + index));
-}
 
 // PCM forms that no container of the program's holds as they are.
 const QSet<QString> &rewrittenAsWave()
@@ -33,27 +25,6 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 } // namespace
-
-QString EncoderNameOf(int codecIndex)
-{
-    // FFmpeg's own "aac" encoder: the former external AAC encoder library is
-    // gone from every current FFmpeg build.
-    // "Original" (8) names no encoder of its own.
-    return tableEntry(
-        {"libmp3lame", "mp2", "pcm_s16le", "wmav2", "libvorbis", "flac", "ac3", "aac", "", "libopus", "aac"},
-        codecIndex);
-}
-
-const QList<int> &CodecListOrder()
-{
-    static const QList<int> order{0, 1, 2, 3, 4, 5, 6, 7, kOpusCodec, kM4aCodec, kOriginalSoundCodec};
-    return order;
-}
-
-QString CodecLabelOf(int codecIndex)
-{
-    return tableEntry({"MP3", "MP2", "WAV", "WMA", "OGG", "FLAC", "AC3", "AAC", "Original", "OPUS", "M4A"}, codecIndex);
-}
 
 bool KeepsOriginalSound(const EncoderSettings &settings)
 {
@@ -127,11 +98,6 @@ bool SameLanguage(const QString &tagged, const QString &asked)
     return !tagged.trimmed().isEmpty() && form(tagged) == form(asked);
 }
 
-bool HoldsCover(const QString &extension)
-{
-    return extension == QLatin1String("mp3") || extension == QLatin1String("m4a") || extension == QLatin1String("flac");
-}
-
 QStringList StreamArguments(const StreamChoice &choice, bool keepTags, const QString &extension)
 {
     // A source without sound ends as it does without the choice: the encoder
@@ -163,28 +129,8 @@ QStringList StreamArguments(const StreamChoice &choice, bool keepTags, const QSt
 
 QString GetOutputExtension(const EncoderSettings &settings)
 {
-    return tableEntry({"mp3", "mp2", "wav", "wma", "ogg", "flac", "ac3", "aac", "", "opus", "m4a"},
-                      settings.codecIndex);
-}
-
-QString BitrateTextOf(int bitrateIndex)
-{
-    return tableEntry({"30", "64", "96", "112", "128", "160", "192", "256", "320"}, bitrateIndex);
-}
-
-QString SamplingRateTextOf(int samplingRateIndex)
-{
-    return tableEntry({"32000", "44100", "48000"}, samplingRateIndex);
-}
-
-QString OpusSamplingRateTextOf(int opusSamplingRateIndex)
-{
-    return tableEntry({"8000", "12000", "16000", "24000", "48000"}, opusSamplingRateIndex);
-}
-
-QString ChannelTextOf(int channelIndex)
-{
-    return tableEntry({"1", "2"}, channelIndex);
+    const AudioFormat *format = FormatOf(settings.codecIndex);
+    return format ? format->extension : QString();
 }
 
 namespace {
@@ -197,72 +143,12 @@ QString filterPiece(const EncoderSettings &settings)
     return settings.volumeBoost > 0 ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost) : QString();
 }
 
+// From the list the format offers; the shared one where it offers none.
 QString samplingRateText(const EncoderSettings &settings)
 {
-    return settings.codecIndex == kOpusCodec ? OpusSamplingRateTextOf(settings.opusSamplingRateIndex)
-                                             : SamplingRateTextOf(settings.samplingRateIndex);
-}
-
-// The bitrates, in kbit/s, an encoder takes at one sampling rate and channel
-// count: one of steps where there are steps, else lowest to highest.
-struct BitrateRange
-{
-    QList<int> steps;
-    int lowest = 0;
-    int highest = std::numeric_limits<int>::max();
-};
-
-// What each encoder takes at the rates of the lists (32, 44.1 and 48 kHz;
-// Opus's own), as its documentation and source give it.
-BitrateRange bitrateRangeOf(int codecIndex, int rate, int channels)
-{
-    BitrateRange range;
-    switch (codecIndex) {
-    case 0: // LAME, MPEG-1 Layer III: another bitrate is taken as the nearest of these
-        range.steps = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-        break;
-    case 1: // FFmpeg's MP2, MPEG-1 Layer II: refuses any other
-        range.steps = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
-        break;
-    case 3: // FFmpeg's WMA: refuses less than 24 kbit/s
-        range.lowest = 24;
-        break;
-    case 4:                 // libvorbis's managed bitrates, per channel: refuses any other
-        if (rate < 40000) { // its 32 kHz modes: 18 to 190 kbit/s a coupled channel, 30 to 190 alone
-            range.lowest = channels >= 2 ? 18 * channels : 30;
-            range.highest = 190 * channels;
-        } else { // its 44.1 and 48 kHz modes: 22.5 to 250 a coupled channel, 32 to 240 alone
-            range.lowest = channels >= 2 ? (45 * channels + 1) / 2 : 32;
-            range.highest = channels >= 2 ? 250 * channels : 240;
-        }
-        break;
-    case 6: // AC-3: another bitrate is taken as the nearest of these
-        range.steps = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
-        break;
-    case 7:
-    case kM4aCodec: // FFmpeg's AAC: at most 6144 bits a channel in a frame of 1024 samples, else cut down
-        if (rate > 0)
-            range.highest = int(qint64(6144) * channels * rate / 1024 / 1000);
-        break;
-    case kOpusCodec: // libopus: refuses more than 256 kbit/s a channel
-        range.highest = 256 * channels;
-        break;
-    default: // WAV and FLAC store what they store; Original copies
-        break;
-    }
-    return range;
-}
-
-int nearestOf(const BitrateRange &range, int kbit)
-{
-    if (range.steps.isEmpty())
-        return qBound(range.lowest, kbit, range.highest);
-    int nearest = range.steps.first();
-    for (const int step : range.steps) {
-        if (qAbs(step - kbit) < qAbs(nearest - kbit))
-            nearest = step;
-    }
-    return nearest;
+    const AudioFormat *format = FormatOf(settings.codecIndex);
+    return format && format->rates == RateList::Opus ? OpusSamplingRateTextOf(settings.opusSamplingRateIndex)
+                                                     : SamplingRateTextOf(settings.samplingRateIndex);
 }
 
 QString bitrateText(const EncoderSettings &settings)
@@ -284,7 +170,10 @@ int EncoderBitrateOf(const EncoderSettings &settings)
     // Nothing chosen is passed on as it is.
     if (chosen <= 0 || channels <= 0)
         return chosen;
-    return nearestOf(bitrateRangeOf(settings.codecIndex, samplingRateText(settings).toInt(), channels), chosen);
+    const AudioFormat *format = FormatOf(settings.codecIndex);
+    if (!format)
+        return chosen;
+    return BitratesOf(*format, samplingRateText(settings).toInt(), channels).nearest(chosen);
 }
 
 bool BitrateIsFitted(const EncoderSettings &settings)

@@ -4,31 +4,17 @@
 // its log is read. Pure text logic without state.
 
 #include "conversion/encoder/encodersettings.h"
+#include "conversion/formats/audioformats.h"
+#include "conversion/formats/optionlists.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// The codec list's last entry, "Original": the source's first sound stream is
-// copied as it is, without re-encoding, into a container that fits its codec.
-// Bitrate, sampling rate, channels, boost and loudness do not apply.
-constexpr int kOriginalSoundCodec = 8;
+// Whether the settings' codec is "Original" (kOriginalSoundCodec), which
+// copies the sound as it is.
 bool KeepsOriginalSound(const EncoderSettings &settings);
-
-// The formats added after "Original": Opus in Ogg (libopus, ".opus") and
-// FFmpeg's AAC in an MP4 file (".m4a"). The codec indices before them keep
-// their meaning.
-constexpr int kOpusCodec = 9;
-constexpr int kM4aCodec = 10;
-constexpr int kCodecCount = 11;
-
-// The codec indices in the order the codec list shows them: the first eight
-// formats in their places, the two newer ones after them, "Original" last.
-const QList<int> &CodecListOrder();
-// The codec's entry in that list: "MP3", ..., "OPUS", "M4A", "Original"
-// (which a language may translate); empty for an index outside the table.
-QString CodecLabelOf(int codecIndex);
 
 // What ffprobe tells of the source's first sound stream.
 struct SourceSound
@@ -68,11 +54,6 @@ int DefaultTrackOf(const SourceStreams &streams);
 // 639-2 codes, either ("ger" and "deu", "fre" and "fra").
 bool SameLanguage(const QString &tagged, const QString &asked);
 
-// Whether FFmpeg gives a file of this extension a cover picture: MP3 (ID3),
-// M4A ("covr") and FLAC (a picture block). Ogg files (Opus, Vorbis) take none
-// from FFmpeg 5.
-bool HoldsCover(const QString &extension);
-
 // The source's streams as the run chose them for one output.
 struct StreamChoice
 {
@@ -104,14 +85,10 @@ QString OriginalSoundExtension(const QString &codecName);
 // not known beyond 16 bits), rate and channels, which loses nothing.
 QString OriginalSoundEncoder(const SourceSound &sound);
 
-// Lookups of the encoder settings' tables; an index outside its table gives an
-// empty text. "Original" has no extension of its own: it depends on the source.
-QString GetOutputExtension(const EncoderSettings &settings); // "mp3", "flac", ... without a dot
-QString EncoderNameOf(int codecIndex);                       // "libmp3lame", ..., "aac"
-QString BitrateTextOf(int bitrateIndex);                     // "128"
-QString SamplingRateTextOf(int samplingRateIndex);           // "48000"
-QString OpusSamplingRateTextOf(int opusSamplingRateIndex);   // "8000", "12000", "16000", "24000", "48000"
-QString ChannelTextOf(int channelIndex);                     // "2"
+// The extension of the settings' format ("mp3", "flac", ... without a dot);
+// empty for a codec index outside the table. "Original" has no extension of
+// its own: it depends on the source.
+QString GetOutputExtension(const EncoderSettings &settings);
 
 // The bitrate in kbit/s that the chosen encoder is given: the one chosen,
 // or, where that encoder does not take it at the chosen sampling rate and

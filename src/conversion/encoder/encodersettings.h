@@ -2,7 +2,8 @@
 
 // The choices that shape the encoder's work on one file: the format and the
 // entries chosen in the encoder options' lists (indices into the tables of
-// formattable.h, as the store keeps them), the volume, the track and the tags.
+// conversion/formats/, as the store keeps them), the volume, the track and the
+// tags.
 
 #include <QString>
 

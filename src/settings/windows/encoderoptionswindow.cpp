@@ -1,6 +1,7 @@
 #include "settings/windows/encoderoptionswindow.h"
 
 #include "common/handlererror.h"
+#include "conversion/formats/optionlists.h"
 #include "settings/store/preferences.h"
 #include "settings/windows/spinedit.h"
 #include "ui_encoderoptionswindow.h"
@@ -15,6 +16,14 @@ namespace {
 const int kStoredDefaultTrack = 0;
 const int kStoredAllTracks = 1;
 const int kStoredLanguageTrack = 2;
+
+// The list's entries, as the encoder options' tables give them, with its
+// first choice selected.
+void fill(QComboBox *box, const OptionList &list)
+{
+    box->addItems(LabelsOf(list));
+    box->setCurrentIndex(list.initial);
+}
 
 // A list's selection from a stored index; an index outside the list leaves
 // nothing selected.
@@ -53,6 +62,10 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     , d(std::make_unique<Private>())
 {
     d->ui.setupUi(this);
+    fill(d->ui.cbBitrate, BitrateList());
+    fill(d->ui.cbFrequency, SamplingRateList());
+    fill(d->ui.cbOpusFrequency, OpusSamplingRateList());
+    fill(d->ui.cbChannels, ChannelList());
     // Each item carries the value it is stored as; "All tracks" came last
     // and stands last.
     d->ui.cbAudioTrack->addItem(QStringLiteral("Default"), kStoredDefaultTrack);
