@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,18 @@ bool WriteFileAt(const QString &path, const QByteArray &content)
         return false;
     const bool written = ::write(descriptor, content.constData(), size_t(content.size())) == content.size();
     return ::close(descriptor) == 0 && written;
+}
+
+bool SetFileTimes(const QString &path, qint64 accessedNs, qint64 modifiedNs)
+{
+    const auto time = [](qint64 ns) {
+        timespec at{};
+        at.tv_sec = time_t(ns / 1000000000LL);
+        at.tv_nsec = long(ns % 1000000000LL);
+        return at;
+    };
+    const timespec times[2] = {time(accessedNs), time(modifiedNs)};
+    return ::utimensat(AT_FDCWD, Platform::EncodeFileName(path).constData(), times, 0) == 0;
 }
 
 QStringList NamesIn(const QString &folder)

@@ -11,6 +11,12 @@ constexpr int kDefaultTrack = 0;  // the one the encoder takes by itself
 constexpr int kAllTracks = 1;     // one output per track
 constexpr int kLanguageTrack = 2; // the first tagged with a language, else the default one
 
+// The integrated loudness, in LUFS, that evening out the loudness brings a
+// file to: -16 unless the user chose another, from -40 to -5.
+constexpr int kDefaultLoudnessTarget = -16;
+constexpr int kQuietestLoudnessTarget = -40;
+constexpr int kLoudestLoudnessTarget = -5;
+
 // The encoder settings; a job takes those current when it starts.
 struct EncoderSettings
 {
@@ -23,6 +29,8 @@ struct EncoderSettings
     int channelIndex = 1;      // 0..1, -1 when nothing is selected
     int volumeBoost = 5;       // decibels, 0..50
     bool evenLoudness = false; // EBU R128 loudness normalisation instead of the boost
+    // The loudness evenLoudness brings each file to, in LUFS integrated.
+    int loudnessTarget = kDefaultLoudnessTarget;
     // The video's tags, the track's language and title, and its cover where
     // the format holds one, carried into the output.
     bool keepTags = false;

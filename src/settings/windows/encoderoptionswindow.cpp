@@ -10,11 +10,29 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <optional>
+
 namespace {
 
 const int kStoredDefaultTrack = 0;
 const int kStoredAllTracks = 1;
 const int kStoredLanguageTrack = 2;
+
+// The loudness targets the encoder is given, in LUFS: what the filter takes
+// and a file can still be heard at.
+const int kDefaultLoudnessTarget = -16;
+const int kQuietestLoudnessTarget = -40;
+const int kLoudestLoudnessTarget = -5;
+
+// A target as typed: a whole number of LUFS within the range, else nothing.
+std::optional<int> loudnessTargetOf(const QString &text)
+{
+    bool ok = false;
+    const int lufs = text.trimmed().toInt(&ok);
+    if (!ok || lufs < kQuietestLoudnessTarget || lufs > kLoudestLoudnessTarget)
+        return std::nullopt;
+    return lufs;
+}
 
 // A list's selection from a stored index; an index outside the list leaves
 // nothing selected.
@@ -46,6 +64,7 @@ struct EncoderOptionsWindow::Private
     Ui::EncoderOptionsWindow ui;
     bool originalSound = false;
     bool opus = false;
+    int loudnessTarget = kDefaultLoudnessTarget;
 };
 
 EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
@@ -64,6 +83,7 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     // Typing in the text fields is the user's own: no completion from the items.
     d->ui.cbBitrate->setCompleter(nullptr);
     d->ui.cbFrequency->setCompleter(nullptr);
+    d->ui.cbLoudnessTarget->setCompleter(nullptr);
 
     // A selection set from code stores nothing: only the user's choices
     // (activated) and typing (textEdited) run the handlers. The number field
@@ -88,6 +108,14 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
             GuardedHandler(this, &EncoderOptionsWindow::storeVolumeBoost));
     connect(d->ui.cbxLoudness, &QCheckBox::clicked, this,
             GuardedHandler(this, &EncoderOptionsWindow::storeEvenLoudness));
+    // A target is stored once what is typed is one; leaving the field shows
+    // the target in use again in place of anything else.
+    connect(d->ui.cbLoudnessTarget, &QComboBox::activated, this,
+            GuardedHandler(this, &EncoderOptionsWindow::storeLoudnessTarget));
+    connect(d->ui.cbLoudnessTarget->lineEdit(), &QLineEdit::textEdited, this,
+            GuardedHandler(this, &EncoderOptionsWindow::storeLoudnessTarget));
+    connect(d->ui.cbLoudnessTarget->lineEdit(), &QLineEdit::editingFinished, this,
+            &EncoderOptionsWindow::showLoudnessTarget);
     connect(d->ui.cbAudioTrack, &QComboBox::activated, this,
             GuardedHandler(this, &EncoderOptionsWindow::storeAudioTrack));
     connect(d->ui.edTrackLanguage, &QLineEdit::textEdited, this,
@@ -120,6 +148,9 @@ void EncoderOptionsWindow::loadStoredChoices()
     // handler stores the value in range.
     d->ui.spDecibels->setValue(preferences.volumeBoost());
     d->ui.cbxLoudness->setChecked(preferences.evenLoudness());
+    // One stored outside the range counts as its nearest end, as the encoder takes it.
+    d->loudnessTarget = qBound(kQuietestLoudnessTarget, preferences.loudnessTarget(), kLoudestLoudnessTarget);
+    showLoudnessTarget();
     d->ui.cbxKeepTags->setChecked(preferences.keepTags());
     d->ui.cbAudioTrack->setCurrentIndex(d->ui.cbAudioTrack->findData(preferences.audioTrack()));
     d->ui.edTrackLanguage->setText(preferences.trackLanguage());
@@ -162,6 +193,19 @@ bool EncoderOptionsWindow::evenLoudness() const
     return d->ui.cbxLoudness->isChecked();
 }
 
+int EncoderOptionsWindow::loudnessTarget() const
+{
+    return d->loudnessTarget;
+}
+
+void EncoderOptionsWindow::showLoudnessTarget()
+{
+    QComboBox *list = d->ui.cbLoudnessTarget;
+    const QString text = QString::number(d->loudnessTarget);
+    list->setCurrentIndex(list->findText(text));
+    list->setEditText(text);
+}
+
 bool EncoderOptionsWindow::keepTags() const
 {
     return d->ui.cbxKeepTags->isChecked();
@@ -201,6 +245,9 @@ void EncoderOptionsWindow::updateEnabled()
     const bool boosted = shaped && !d->ui.cbxLoudness->isChecked();
     d->ui.spDecibels->setEnabled(boosted);
     d->ui.Label9->setEnabled(boosted);
+    const bool evened = shaped && d->ui.cbxLoudness->isChecked();
+    d->ui.lblLoudnessTarget->setEnabled(evened);
+    d->ui.cbLoudnessTarget->setEnabled(evened);
     d->ui.lblOriginalNote->setVisible(d->originalSound);
     d->ui.edTrackLanguage->setEnabled(audioTrack() == kStoredLanguageTrack);
     const bool opus = d->opus && !d->originalSound;
@@ -237,6 +284,11 @@ SpinEdit *EncoderOptionsWindow::spDecibels() const
 QCheckBox *EncoderOptionsWindow::cbxLoudness() const
 {
     return d->ui.cbxLoudness;
+}
+
+QComboBox *EncoderOptionsWindow::cbLoudnessTarget() const
+{
+    return d->ui.cbLoudnessTarget;
 }
 
 QCheckBox *EncoderOptionsWindow::cbxKeepTags() const
@@ -282,6 +334,19 @@ void EncoderOptionsWindow::storeVolumeBoost()
 void EncoderOptionsWindow::storeEvenLoudness()
 {
     Preferences().setEvenLoudness(d->ui.cbxLoudness->isChecked());
+}
+
+void EncoderOptionsWindow::storeLoudnessTarget()
+{
+    // On its way to a number ("-", "-2"), or none: the last target stands.
+    const std::optional<int> chosen = loudnessTargetOf(d->ui.cbLoudnessTarget->currentText());
+    if (!chosen)
+        return;
+    const bool changed = *chosen != d->loudnessTarget;
+    d->loudnessTarget = *chosen;
+    Preferences().setLoudnessTarget(*chosen);
+    if (changed)
+        emit choicesChanged();
 }
 
 void EncoderOptionsWindow::storeKeepTags()
