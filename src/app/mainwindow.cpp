@@ -460,6 +460,7 @@ BatchOptions MainWindow::batchOptions() const
     chosen.channelIndex = settings.channelIndex;
     chosen.volumeBoost = settings.volumeBoost;
     chosen.evenLoudness = settings.evenLoudness;
+    chosen.loudnessTarget = settings.loudnessTarget;
     chosen.keepTags = settings.keepTags;
     chosen.trackChoice = settings.trackChoice;
     chosen.trackLanguage = settings.trackLanguage;
@@ -467,6 +468,7 @@ BatchOptions MainWindow::batchOptions() const
     chosen.besideSource = saveBesideSource();
     chosen.skipConverted = m_settings && m_settings->skipConverted();
     chosen.keepFolders = m_settings && m_settings->keepFolders();
+    chosen.keepDates = m_settings && m_settings->keepDates();
     chosen.simultaneous = m_settings ? m_settings->simultaneousConversions() : 1;
     chosen.keepMachineAwake = true;
     chosen.writesProgramsLog = true;
@@ -596,6 +598,7 @@ EncoderSettings MainWindow::encoderSettings() const
         settings.channelIndex = m_encoderOptions->channelIndex();
         settings.volumeBoost = m_encoderOptions->volumeBoost();
         settings.evenLoudness = m_encoderOptions->evenLoudness();
+        settings.loudnessTarget = m_encoderOptions->loudnessTarget();
         settings.keepTags = m_encoderOptions->keepTags();
         settings.trackChoice = m_encoderOptions->audioTrack();
         settings.trackLanguage = m_encoderOptions->trackLanguage();

@@ -64,6 +64,7 @@ BatchOptions optionsOf(const ConvertOptions &options)
     // A boost given takes the place of the stored evening of the loudness.
     if (options.evenLoudness || options.volumeBoost)
         chosen.evenLoudness = options.evenLoudness;
+    chosen.loudnessTarget = options.loudnessTarget;
     // A folder given takes the place of the stored choice of the videos' folders.
     if (options.besideVideo || options.outputFolder)
         chosen.besideSource = options.besideVideo;
@@ -73,6 +74,8 @@ BatchOptions optionsOf(const ConvertOptions &options)
         chosen.skipConverted = true;
     if (options.keepFolders)
         chosen.keepFolders = true;
+    if (options.keepDates)
+        chosen.keepDates = true;
     chosen.simultaneous = options.simultaneous;
     chosen.keepMachineAwake = options.keepAwake;
     // A window of the same user may be converting meanwhile.

@@ -41,20 +41,58 @@ std::optional<int> numberIn(const QString &text, int first, int last)
     return number;
 }
 
+// A target written as a word of its own after --loudness ("--loudness -23"),
+// which the parser would take for options -2 and -3 (a word without a dash
+// may be a file's name); empty when there is none.
+QString targetAfterLoudness(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i + 1 < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i) {
+        const QString &next = arguments.at(i + 1);
+        bool number = false;
+        next.toDouble(&number);
+        if (arguments.at(i) == QLatin1String("--loudness") && number && next.startsWith(QLatin1Char('-')))
+            return next;
+    }
+    return {};
+}
+
+// Qt's parser knows no option whose value may be left out: each
+// "--loudness=LUFS" before "--" is handed to it as "--loudness", its value
+// kept apart (the last one given), so that "--loudness=-23" is read neither
+// as a flag with an unexpected value nor as options -2 and -3.
+QStringList withLoudnessTakenApart(const QStringList &arguments, std::optional<QString> &target)
+{
+    const QLatin1String withValue("--loudness=");
+    QStringList parsed;
+    bool options = true;
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--"))
+            options = false;
+        if (options && argument.startsWith(withValue)) {
+            target = argument.mid(withValue.size());
+            parsed << QStringLiteral("--loudness");
+        } else {
+            parsed << argument;
+        }
+    }
+    return parsed;
+}
+
 // The option names of the parser, and what it reads from them.
 struct Reader
 {
     QCommandLineParser parser;
     ConvertOptions &options;
     int cores;
+    std::optional<QString> loudnessTarget; // the value of --loudness=LUFS
 
     explicit Reader(ConvertOptions &options, int cores)
         : options(options)
         , cores(cores)
     {
         parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QString()});
-        for (const char *flag :
-             {"version", "convert", "loudness", "beside", "skip-converted", "keep-folders", "keep-awake", "quiet"})
+        for (const char *flag : {"version", "convert", "loudness", "beside", "skip-converted", "keep-folders",
+                                 "keep-dates", "keep-awake", "quiet"})
             parser.addOption({QLatin1String(flag), QString()});
         parser.addOption({{QStringLiteral("0"), QStringLiteral("null")}, QString()});
         for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "jobs",
@@ -181,6 +219,18 @@ struct Reader
         return into.has_value();
     }
 
+    bool readLoudnessTarget()
+    {
+        if (!loudnessTarget)
+            return true;
+        options.loudnessTarget = numberIn(*loudnessTarget, kQuietestLoudnessTarget, kLoudestLoudnessTarget);
+        if (!options.loudnessTarget)
+            options.error = badValueText(
+                QStringLiteral("loudness"), *loudnessTarget,
+                QStringLiteral("LUFS from %1 to %2").arg(kQuietestLoudnessTarget).arg(kLoudestLoudnessTarget));
+        return options.loudnessTarget.has_value();
+    }
+
     bool readOutput()
     {
         if (!isSet("output"))
@@ -243,8 +293,9 @@ struct Reader
     {
         return apart("boost", "loudness") && apart("output", "beside") && readFormat() && appliesToFormat()
             && readBitrate() && readRate() && readChannels() && readTrack()
-            && readNumber("boost", 0, 50, options.volumeBoost) && readOutput() && readJobs() && readShard()
-            && apart("base", "beside") && readPath("files-from", QStringLiteral("FILE"), options.fileList)
+            && readNumber("boost", 0, 50, options.volumeBoost) && readLoudnessTarget() && readOutput() && readJobs()
+            && readShard() && apart("base", "beside")
+            && readPath("files-from", QStringLiteral("FILE"), options.fileList)
             && readPath("base", QStringLiteral("FOLDER"), options.baseFolder)
             && readPath("report", QStringLiteral("FILE"), options.reportFile);
     }
@@ -267,7 +318,15 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
 {
     ConvertOptions options;
     Reader reader(options, qMax(cores, 1));
-    if (!reader.parser.parse(arguments)) {
+    const QString loose = targetAfterLoudness(arguments);
+    if (!loose.isEmpty()) {
+        options.action = ConvertOptions::Action::Fail;
+        options.error = LanguageText(QStringLiteral("sCliLoudnessEquals"),
+                                     QStringLiteral("--loudness takes its target after an equals sign: --loudness=%1."))
+                            .arg(loose);
+        return options;
+    }
+    if (!reader.parser.parse(withLoudnessTakenApart(arguments, reader.loudnessTarget))) {
         options.action = ConvertOptions::Action::Fail;
         options.error = reader.parser.errorText();
         return options;
@@ -293,6 +352,7 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
     options.evenLoudness = reader.isSet("loudness");
     options.besideVideo = reader.isSet("beside");
     options.skipConverted = reader.isSet("skip-converted");
+    options.keepDates = reader.isSet("keep-dates");
     // A base counts the folders kept from itself: it keeps them.
     options.keepFolders = reader.isSet("keep-folders") || options.baseFolder.has_value();
     options.nulSeparated = reader.isSet("null");

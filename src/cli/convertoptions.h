@@ -44,11 +44,13 @@ struct ConvertOptions
     std::optional<int> trackChoice;           // --track: default, all, or a language's code
     QString trackLanguage;                    // --track LANG: the code, in lower case
     std::optional<int> volumeBoost;           // --boost, which also turns loudness off
-    bool evenLoudness = false;                // --loudness
+    bool evenLoudness = false;                // --loudness, --loudness=LUFS
+    std::optional<int> loudnessTarget;        // --loudness=LUFS; with --loudness alone the stored one
     std::optional<QString> outputFolder;      // --output, which also turns "beside" off
     bool besideVideo = false;                 // --beside
     bool skipConverted = false;               // --skip-converted
     bool keepFolders = false;                 // --keep-folders
+    bool keepDates = false;                   // --keep-dates
     std::optional<int> simultaneous;          // --jobs N, or "auto" for the upper limit
     bool keepAwake = false;                   // --keep-awake
     bool quiet = false;                       // --quiet
@@ -61,7 +63,8 @@ bool IsConvertCommand(const QStringList &arguments);
 // Reads arguments (the first is the program's own name); --jobs takes 1 up
 // to cores, or "auto" for cores. An option that the format chosen ignores, as the window greys it
 // out, is refused: --bitrate, --rate, --channels, --boost and --loudness with
-// Original; with Opus, --rate takes Opus's own rates.
+// Original; with Opus, --rate takes Opus's own rates. --loudness takes a
+// target as --loudness=LUFS only, a whole number from -40 to -5.
 ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores);
 
 // The names --format takes, as the codec list shows them; the values

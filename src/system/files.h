@@ -26,6 +26,8 @@ struct FileStamp
     qint64 size = 0;
     qint64 modifiedNs = 0;
     qint64 changedNs = 0;
+    // Reading the file changes it, so it plays no part in comparing states.
+    qint64 accessedNs = 0;
 
     bool operator==(const FileStamp &other) const
     {
@@ -96,6 +98,9 @@ public:
     virtual bool isAt(const QString &path) const = 0;
     // Writes what the system still keeps of the file to its disk.
     virtual bool flush() = 0;
+    // Gives the file these access and modification times, in nanoseconds
+    // since 1970, as finely as its file system keeps them.
+    virtual bool setTimes(qint64 accessedNs, qint64 modifiedNs) = 0;
 };
 
 // Creates a new, empty file at path and holds it. Never opens what already

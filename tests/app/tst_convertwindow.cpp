@@ -10,6 +10,7 @@
 #include "settings/store/settingsstore.h"
 #include "system/desktop.h"
 #include "system/filenames.h"
+#include "system/files.h"
 #include "testsupport.h"
 #include "widgets/windowhelpers.h"
 
@@ -795,6 +796,24 @@ private slots:
                  (QStringList{QStringLiteral("Videos/Trip/Night/day1.mp3"), QStringLiteral("Videos/Trip/day1 (2).mp3"),
                               QStringLiteral("Videos/Trip/day1.mp3"), QStringLiteral("Videos/a.mp3"),
                               QStringLiteral("loose.mp3")}));
+    }
+
+    // "Keep the video's date" in the settings reaches the batch: the audio
+    // file has its video's times.
+    void videosDateKept()
+    {
+        const QString video = fakeSource(QStringLiteral("dated/film.avi"));
+        QVERIFY(TestSupport::SetFileTimes(video, TestSupport::kPastAccessedNs, TestSupport::kPastModifiedNs));
+        const QString output = TestSupport::NewFolder(QStringLiteral("dated"));
+        Form1->edOutputDir()->setText(output);
+        FrmSettings->cbxKeepDates()->setChecked(true);
+        Form1->addFiles({video});
+        convert();
+        FrmSettings->cbxKeepDates()->setChecked(false);
+        QCOMPARE(statuses(), QStringList{QStringLiteral("Completed!")});
+        const Platform::FileStamp audio = Platform::StampOfFile(output + QStringLiteral("/film.mp3"));
+        QCOMPARE(audio.modifiedNs, TestSupport::kPastModifiedNs);
+        QCOMPARE(audio.accessedNs, TestSupport::kPastAccessedNs);
     }
 
     // Videos whose names hold any bytes, added as a drop adds them: each is

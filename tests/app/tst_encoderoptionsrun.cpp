@@ -176,6 +176,35 @@ private slots:
         Form1->cbAudioCodec()->setCurrentIndex(0);
     }
 
+    // A loudness target typed in the window reaches both runs of the encoder.
+    void loudnessTargetReachesTheEncoder()
+    {
+        QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnClearAll")), Qt::LeftButton);
+        whenOptionsWindowShows([&] {
+            FrmEncoderOptions->cbxLoudness()->setChecked(true);
+            QLineEdit *target = FrmEncoderOptions->cbLoudnessTarget()->lineEdit();
+            target->setFocus();
+            target->selectAll();
+            QTest::keyClicks(target, QStringLiteral("-23"));
+            QTest::mouseClick(FrmEncoderOptions->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
+
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        QVERIFY(FakeEncoder::MakeSource(sources + QStringLiteral("/clip.avi")));
+        Form1->addFiles({sources + QStringLiteral("/clip.avi")});
+        FakeEncoder::ClearInvocations(m_programFolder);
+        convert();
+        FrmEncoderOptions->cbxLoudness()->setChecked(false);
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_programFolder);
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(valueOf(runs.first(), QStringLiteral("-af")),
+                 QStringLiteral("loudnorm=I=-23:TP=-1.5:LRA=7:print_format=json"));
+        const QString converting = valueOf(runs.last(), QStringLiteral("-af"));
+        QVERIFY2(converting.startsWith(QLatin1String("loudnorm=I=-23:TP=-1.5:LRA=7.00:measured_I=")),
+                 qPrintable(converting));
+    }
+
     // "OPUS" chosen in the codec list: the window offers Opus's rates, and
     // the one chosen there reaches the encoder with Opus's encoder and file.
     void opusRatesReachTheEncoder()

@@ -198,6 +198,7 @@ private slots:
         row("sampling rates", FrmEncoderOptions->cbFrequency(), SamplingRateList());
         row("Opus's sampling rates", FrmEncoderOptions->cbOpusFrequency(), OpusSamplingRateList());
         row("channels", FrmEncoderOptions->cbChannels(), ChannelList());
+        row("loudness targets", FrmEncoderOptions->cbLoudnessTarget(), LoudnessTargetList());
     }
     void listsShowTheirTables()
     {

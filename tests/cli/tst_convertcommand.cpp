@@ -11,6 +11,7 @@
 #include "fakeencoder.h"
 #include "settings/store/preferences.h"
 #include "system/filenames.h"
+#include "system/files.h"
 #include "testsupport.h"
 
 #include <QDataStream>
@@ -77,6 +78,10 @@ void storeChoices(const QStringList &choices)
             stored.setVolumeBoost(value.toInt());
         else if (name == QLatin1String("loudness"))
             stored.setEvenLoudness(value == QLatin1String("yes"));
+        else if (name == QLatin1String("target"))
+            stored.setLoudnessTarget(value.toInt());
+        else if (name == QLatin1String("keep dates"))
+            stored.setKeepDates(value == QLatin1String("yes"));
         else if (name == QLatin1String("beside"))
             stored.setSaveBesideVideo(value == QLatin1String("yes"));
         else if (name == QLatin1String("keep folders"))
@@ -328,6 +333,27 @@ private slots:
             << QStringList{QStringLiteral("loudness=yes"), QStringLiteral("bitrate=0"), QStringLiteral("channels=0")}
             << settingsOf(8, 0, 2, 0, 5, true) << "output"
             << "mka";
+        // --loudness alone evens out to the stored target, --loudness=LUFS to another.
+        EncoderSettings toTarget = settingsOf(0, 4, 2, 1, 5, true);
+        toTarget.loudnessTarget = -23;
+        QTest::newRow("loudness to a target")
+            << QStringList{out, QStringLiteral("--loudness=-23")} << QStringList{} << toTarget << "output"
+            << "mp3";
+        toTarget.loudnessTarget = -24;
+        QTest::newRow("loudness to the stored target")
+            << QStringList{out, QStringLiteral("--loudness")} << QStringList{QStringLiteral("target=-24")} << toTarget
+            << "output"
+            << "mp3";
+        toTarget.loudnessTarget = -14;
+        QTest::newRow("a target over the stored one")
+            << QStringList{out, QStringLiteral("--loudness=-14")}
+            << QStringList{QStringLiteral("loudness=yes"), QStringLiteral("target=-24")} << toTarget << "output"
+            << "mp3";
+        toTarget.loudnessTarget = -18;
+        QTest::newRow("stored loudness and target")
+            << QStringList{out} << QStringList{QStringLiteral("loudness=yes"), QStringLiteral("target=-18")} << toTarget
+            << "output"
+            << "mp3";
         EncoderSettings opus = settingsOf(9, 4, 2, 1, 5, false);
         opus.opusSamplingRateIndex = 1;
         QTest::newRow("opus at its own rate") << QStringList{out, QStringLiteral("--format"), QStringLiteral("opus"),
@@ -363,9 +389,11 @@ private slots:
         if (MeasuresLoudness(settings)) {
             // The measuring run first; the conversion applies what it measured.
             QCOMPARE(runs.size(), 2);
-            QCOMPARE(runs.takeFirst(), LoudnessMeasuringArgs(clip, StreamChoice()));
+            QCOMPARE(runs.takeFirst(), LoudnessMeasuringArgs(clip, StreamChoice(), settings.loudnessTarget));
             const qsizetype filter = expected.indexOf(QStringLiteral("-af")) + 1;
             QVERIFY(runs.first().value(filter).contains(QLatin1String(":measured_I=")));
+            QVERIFY(runs.first().value(filter).startsWith(LoudnessTargetFilter(settings.loudnessTarget)
+                                                          + QLatin1String(":LRA=")));
             expected[filter] = runs.first().value(filter);
         }
         QCOMPARE(runs.size(), 1);
@@ -576,6 +604,12 @@ private slots:
         QTest::newRow("a report that cannot be written")
             << QStringList{QStringLiteral("--report"), QStringLiteral("@SRC@/no/report"), QStringLiteral("@SRC@")}
             << "--report: cannot write to '@SRC@/no/report'.";
+        QTest::newRow("a loudness target too loud")
+            << QStringList{QStringLiteral("--loudness=-3"), QStringLiteral("@SRC@")}
+            << "--loudness does not take '-3'; it takes LUFS from -40 to -5.";
+        QTest::newRow("a loudness target as a word of its own")
+            << QStringList{QStringLiteral("--loudness"), QStringLiteral("-23"), QStringLiteral("@SRC@")}
+            << "--loudness takes its target after an equals sign: --loudness=-23.";
         QTest::newRow("a base and beside") << QStringList{QStringLiteral("--base"), QStringLiteral("@SRC@"),
                                                           QStringLiteral("--beside"), QStringLiteral("@SRC@")}
                                            << "--base and --beside cannot be used together.";
@@ -594,6 +628,34 @@ private slots:
                  QStringLiteral("audiolyth: %1\nTry 'audiolyth --help' for more information.\n").arg(reason));
         QVERIFY(FakeEncoder::Runs(m_program).isEmpty());
         QCOMPARE(filesIn(m_sources), QStringList{QStringLiteral("a.avi")});
+    }
+
+    // The video's date is kept with --keep-dates or the stored choice, and
+    // only then.
+    void keepDates_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the option") << QStringList{QStringLiteral("--keep-dates")} << QStringList{} << true;
+        QTest::newRow("the stored choice") << QStringList{} << QStringList{QStringLiteral("keep dates=yes")} << true;
+        QTest::newRow("neither") << QStringList{} << QStringList{} << false;
+    }
+    void keepDates()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, stored);
+        QFETCH(bool, kept);
+        storeChoices(stored);
+        const QString clip = source(QStringLiteral("talk.mkv"));
+        QVERIFY(TestSupport::SetFileTimes(clip, TestSupport::kPastAccessedNs, TestSupport::kPastModifiedNs));
+        const Ended result = convert(options + QStringList{QStringLiteral("--output"), m_output, clip});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        const Platform::FileStamp output = Platform::StampOfFile(m_output + QStringLiteral("/talk.mp3"));
+        QVERIFY(output.isFile);
+        QCOMPARE(output.modifiedNs == TestSupport::kPastModifiedNs, kept);
+        QCOMPARE(output.accessedNs == TestSupport::kPastAccessedNs, kept);
     }
 
     // A failing file fails alone; the others are converted. Without a

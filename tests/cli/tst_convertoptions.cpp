@@ -27,6 +27,7 @@ QString choicesText(const ConvertOptions &options)
     add("boost", options.volumeBoost);
     if (options.evenLoudness)
         parts << QStringLiteral("loudness");
+    add("target", options.loudnessTarget);
     if (options.outputFolder)
         parts << QStringLiteral("output=") + *options.outputFolder;
     if (options.besideVideo)
@@ -35,6 +36,8 @@ QString choicesText(const ConvertOptions &options)
         parts << QStringLiteral("skip");
     if (options.keepFolders)
         parts << QStringLiteral("keep");
+    if (options.keepDates)
+        parts << QStringLiteral("dates");
     add("jobs", options.simultaneous);
     if (options.keepAwake)
         parts << QStringLiteral("awake");
@@ -179,6 +182,41 @@ private slots:
         QTest::newRow("the common list refuses an opus rate")
             << "--rate 12000 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
             << QStringLiteral("--rate does not take '12000'; it takes 32000, 44100, 48000.");
+        // --loudness alone takes the stored target; --loudness=LUFS another,
+        // as one argument, so that a negative number is no option of its own.
+        QTest::newRow("loudness to a target") << "--loudness=-23 a.mkv" << A::Run << "loudness target=-23"
+                                              << QStringList{QStringLiteral("a.mkv")} << QString();
+        QTest::newRow("loudness to the quietest target") << "a.mkv --loudness=-40" << A::Run << "loudness target=-40"
+                                                         << QStringList{QStringLiteral("a.mkv")} << QString();
+        QTest::newRow("loudness to the loudest target") << "--loudness=-5 a.mkv" << A::Run << "loudness target=-5"
+                                                        << QStringList{QStringLiteral("a.mkv")} << QString();
+        QTest::newRow("the last target given")
+            << "--loudness=-23 --loudness=-14 --loudness a.mkv" << A::Run << "loudness target=-14"
+            << QStringList{QStringLiteral("a.mkv")} << QString();
+        QTest::newRow("after -- a file named like the option")
+            << "--loudness -- --loudness=-23" << A::Run << "loudness" << QStringList{QStringLiteral("--loudness=-23")}
+            << QString();
+        QTest::newRow("keep dates") << "--keep-dates a.mkv" << A::Run << "dates" << QStringList{QStringLiteral("a.mkv")}
+                                    << QString();
+        const QString targets = QStringLiteral("; it takes LUFS from -40 to -5.");
+        for (const char *refused : {"-41", "-4", "0", "16", "-23.5", "-23dB", "loud", ""}) {
+            const QString value = QLatin1String(refused);
+            QTest::newRow(qPrintable(QStringLiteral("loudness target '%1'").arg(value)))
+                << QStringLiteral("--loudness=%1 a.mkv").arg(value) << A::Fail << QString()
+                << QStringList{QStringLiteral("a.mkv")}
+                << QStringLiteral("--loudness does not take '%1'").arg(value) + targets;
+        }
+        QTest::newRow("a target given as a word of its own")
+            << "--loudness -23 a.mkv" << A::Fail << QString() << QStringList()
+            << "--loudness takes its target after an equals sign: --loudness=-23.";
+        QTest::newRow("a file after --loudness")
+            << "--loudness 5" << A::Run << "loudness" << QStringList{QStringLiteral("5")} << QString();
+        QTest::newRow("boost and a loudness target")
+            << "--boost 3 --loudness=-23 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--boost and --loudness cannot be used together.");
+        QTest::newRow("original with a loudness target")
+            << "--format original --loudness=-23 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--loudness does not apply to --format Original.");
         QTest::newRow("original with a track")
             << "--format original --track deu a.mkv" << A::Run << "codec=8 track=2 language=deu"
             << QStringList{QStringLiteral("a.mkv")} << QString();

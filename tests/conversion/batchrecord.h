@@ -24,6 +24,7 @@ struct BatchRecord
     EncoderSettings settings;
     bool besideSource = false;
     bool skip = false;
+    bool keepDates = false;
     bool keepAwake = true;
     int simultaneous = 1;
 
@@ -50,6 +51,7 @@ struct BatchRecord
         options.outputFolder = folder;
         options.besideSource = besideSource;
         options.skipConverted = skip;
+        options.keepDates = keepDates;
         options.keepFolders = true;
         options.simultaneous = simultaneous;
         options.keepMachineAwake = keepAwake;

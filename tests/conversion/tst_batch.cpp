@@ -1048,6 +1048,96 @@ private slots:
         QVERIFY2(positions.contains(QStringLiteral("File 1 of 1 · 50%")), qPrintable(positions));
     }
 
+    // The loudness target chosen goes into the measuring run and into the
+    // conversion that applies the measured gain.
+    void loudnessTarget_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("-23") << -23 << "loudnorm=I=-23:TP=-1.5";
+        QTest::newRow("-14, a peak of -1 dBTP") << -14 << "loudnorm=I=-14:TP=-1";
+    }
+    void loudnessTarget()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, filter);
+        BatchRecord host;
+        prepare(host);
+        host.settings.evenLoudness = true;
+        host.settings.loudnessTarget = target;
+        host.addRow(source(QStringLiteral("clip.avi")));
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs.first().value(runs.first().indexOf(QStringLiteral("-af")) + 1),
+                 filter + QStringLiteral(":LRA=7:print_format=json"));
+        QCOMPARE(runs.last().value(runs.last().indexOf(QStringLiteral("-af")) + 1),
+                 filter
+                     + QStringLiteral(":LRA=7.00:measured_I=-54.49:measured_TP=-48.02:measured_LRA=2.90:"
+                                      "measured_thresh=-64.49:offset=-1.96:linear=true:print_format=json"));
+    }
+
+    // With the video's date kept, every output of the row, whatever the
+    // format and the number of tracks, has the access and modification
+    // times the video had when the row started (reading the video for
+    // measuring or probing changes its access time); otherwise it has the
+    // time it was written.
+    void datesKept_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<int>("outputs");
+        QTest::newRow("one output") << "mp3" << true << 1;
+        QTest::newRow("all tracks") << "all tracks" << true << 3;
+        QTest::newRow("Original") << "original" << true << 1;
+        QTest::newRow("loudness measured first") << "loudness" << true << 1;
+        QTest::newRow("not kept") << "mp3" << false << 1;
+        QTest::newRow("all tracks, not kept") << "all tracks" << false << 3;
+    }
+    void datesKept()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, keep);
+        QFETCH(int, outputs);
+        BatchRecord host;
+        prepare(host);
+        host.keepDates = keep;
+        if (mode == QLatin1String("all tracks")) {
+            QVERIFY(fakeThreeTrackProbe());
+            host.settings.trackChoice = kAllTracks;
+        } else if (mode == QLatin1String("original")) {
+            QVERIFY(fakeDurations({}));
+            host.settings.codecIndex = kOriginalSoundCodec;
+        } else if (mode == QLatin1String("loudness")) {
+            host.settings.evenLoudness = true;
+        }
+        const QString film = source(QStringLiteral("film.mkv"));
+        QVERIFY(TestSupport::SetFileTimes(film, TestSupport::kPastAccessedNs, TestSupport::kPastModifiedNs));
+        // Written just before the batch: the file system's own clock.
+        const QString before = m_sources + QStringLiteral("/before");
+        QVERIFY(TestSupport::WriteFileAt(before, "now"));
+        host.addRow(film);
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+
+        const QStringList written = QDir(m_output).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(written.size(), outputs);
+        for (const QString &name : written) {
+            const Platform::FileStamp output = Platform::StampOfFile(m_output + QLatin1Char('/') + name);
+            if (keep) {
+                QCOMPARE(output.modifiedNs, TestSupport::kPastModifiedNs);
+                QCOMPARE(output.accessedNs, TestSupport::kPastAccessedNs);
+            } else {
+                QVERIFY2(output.modifiedNs >= Platform::StampOfFile(before).modifiedNs, qPrintable(name));
+            }
+        }
+    }
+
     // Stop and closing during the measuring run end it as they end a
     // conversion: the row "Stopped", no file, no encoder left.
     void stopWhileMeasuring_data()

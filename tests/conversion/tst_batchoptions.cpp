@@ -17,8 +17,10 @@ private slots:
         stored.setBitrateIndex(7);
         stored.setChannelIndex(0);
         stored.setEvenLoudness(true);
+        stored.setLoudnessTarget(-23);
         stored.setTrackLanguage(QStringLiteral("deu"));
         stored.setSkipConverted(true);
+        stored.setKeepDates(true);
         stored.setSimultaneousConversions(3);
         const QString folder = TestSupport::NewFolder(QStringLiteral("stored"));
         stored.setOutputFolder(folder);
@@ -32,11 +34,29 @@ private slots:
         QCOMPARE(options.encoder.bitrateIndex, 7);
         QCOMPARE(options.encoder.channelIndex, 1);
         QCOMPARE(options.encoder.evenLoudness, false);
+        QCOMPARE(options.encoder.loudnessTarget, -23);
         QCOMPARE(options.encoder.trackLanguage, QStringLiteral("deu"));
         QCOMPARE(options.skipConverted, false);
+        QVERIFY(options.keepDates);
         QCOMPARE(options.simultaneous, 3);
         QCOMPARE(options.outputFolder, folder);
         QVERIFY(!options.besideSource);
+    }
+
+    // Nothing stored: today's loudness target, and the dates of the conversion.
+    void newChoicesWhenNothingStored()
+    {
+        const BatchOptions options = MakeBatchOptions(Preferences(), BatchChoices(), 8);
+        QCOMPARE(options.encoder.loudnessTarget, -16);
+        QVERIFY(!options.keepDates);
+    }
+
+    void loudnessTargetGiven()
+    {
+        Preferences().setLoudnessTarget(-23);
+        BatchChoices given;
+        given.loudnessTarget = -14;
+        QCOMPARE(MakeBatchOptions(Preferences(), given, 8).encoder.loudnessTarget, -14);
     }
 
     void simultaneous_data()

@@ -429,6 +429,16 @@ private slots:
                                           QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")},
                         dst);
 
+        loudness.loudnessTarget = -23;
+        QTest::newRow("loudness to a target of one's own")
+            << loudness << src << dst
+            << expected(src,
+                        QStringList{QStringLiteral("-af"), QStringLiteral("loudnorm=I=-23:TP=-1.5"),
+                                    QStringLiteral("-acodec"), QStringLiteral("libmp3lame"), QStringLiteral("-ab"),
+                                    QStringLiteral("128k"), QStringLiteral("-ar"), QStringLiteral("48000"),
+                                    QStringLiteral("-ac"), QStringLiteral("2")},
+                        dst);
+
         // Everything that shapes the sound is left out of a copy.
         const QStringList copy{QStringLiteral("-strict"),    QStringLiteral("experimental"),
                                QStringLiteral("-i"),         src,
@@ -440,6 +450,9 @@ private slots:
         EncoderSettings originalLoudness = settingsWith(8, -1, -1, -1, 50);
         originalLoudness.evenLoudness = true;
         QTest::newRow("Original ignores loudness and an empty selection")
+            << originalLoudness << src << QStringLiteral("/o/clip.m4a") << copy;
+        originalLoudness.loudnessTarget = -23;
+        QTest::newRow("Original ignores a loudness target")
             << originalLoudness << src << QStringLiteral("/o/clip.m4a") << copy;
 
         const QStringList defaults{QStringLiteral("-af"),     QStringLiteral("volume=5dB"),

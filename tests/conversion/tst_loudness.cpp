@@ -234,6 +234,52 @@ private slots:
         QVERIFY(ParseLoudnessSummaries(QStringLiteral("size=1kB time=00:00:01.00")).isEmpty());
     }
 
+    // The target chosen goes into both runs, the measuring one (whose offset
+    // is taken from it) and the conversion; the true peak allowed is -1.5
+    // dBTP, -1 dBTP at -14 LUFS and louder. A target outside -40..-5, which
+    // only a hand-edited store can give, is brought to the nearest end.
+    void targets_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("-16, the default") << -16 << "loudnorm=I=-16:TP=-1.5";
+        QTest::newRow("-14, streaming") << -14 << "loudnorm=I=-14:TP=-1";
+        QTest::newRow("-18") << -18 << "loudnorm=I=-18:TP=-1.5";
+        QTest::newRow("-23, EBU R128") << -23 << "loudnorm=I=-23:TP=-1.5";
+        QTest::newRow("-24, ATSC A/85") << -24 << "loudnorm=I=-24:TP=-1.5";
+        QTest::newRow("-15, just below streaming") << -15 << "loudnorm=I=-15:TP=-1.5";
+        QTest::newRow("-13, louder than streaming") << -13 << "loudnorm=I=-13:TP=-1";
+        QTest::newRow("-40, the quietest") << -40 << "loudnorm=I=-40:TP=-1.5";
+        QTest::newRow("-5, the loudest") << -5 << "loudnorm=I=-5:TP=-1";
+        QTest::newRow("-70 stored") << -70 << "loudnorm=I=-40:TP=-1.5";
+        QTest::newRow("0 stored") << 0 << "loudnorm=I=-5:TP=-1";
+    }
+    void targets()
+    {
+        QFETCH(int, target);
+        QFETCH(QString, filter);
+        QCOMPARE(LoudnessTargetFilter(target), filter);
+
+        EncoderSettings settings;
+        settings.evenLoudness = true;
+        settings.loudnessTarget = target;
+        const QStringList onePass =
+            BuildEncoderArgs(QStringLiteral("/v/clip.avi"), QStringLiteral("/o/clip.mp3"), settings);
+        QCOMPARE(onePass.value(onePass.indexOf(QStringLiteral("-af")) + 1), filter);
+
+        const QStringList measuring = LoudnessMeasuringArgs(QStringLiteral("/v/clip.avi"), StreamChoice(), target);
+        QCOMPARE(measuring.value(measuring.indexOf(QStringLiteral("-af")) + 1),
+                 filter + QStringLiteral(":LRA=7:print_format=json"));
+
+        const LoudnessSummary quiet = measured(-54.49, -48.02, 2.9, -64.49, -1.96);
+        const QString converting = filter
+            + QStringLiteral(":LRA=7.00:measured_I=-54.49:measured_TP=-48.02:measured_LRA=2.90:"
+                             "measured_thresh=-64.49:offset=-1.96:linear=true:print_format=json");
+        QCOMPARE(MeasuredLoudnessFilter(quiet, target), converting);
+        const QStringList measured = WithMeasuredLoudness(onePass, quiet, target);
+        QCOMPARE(measured.value(measured.indexOf(QStringLiteral("-af")) + 1), converting);
+    }
+
     // Only a loudness filter is replaced: a boost stays as it is.
     void boostIsLeftAlone()
     {

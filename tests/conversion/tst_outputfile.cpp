@@ -149,6 +149,52 @@ private slots:
         QCOMPARE(entries(m_folder), commit || before ? QStringList{QStringLiteral("talk.mp3")} : QStringList());
     }
 
+    // Committed with times, the file has them under its final name; without,
+    // the times it was written at.
+    void commitWithTimes_data()
+    {
+        QTest::addColumn<bool>("withTimes");
+        QTest::newRow("with times") << true;
+        QTest::newRow("without") << false;
+    }
+    void commitWithTimes()
+    {
+        QFETCH(bool, withTimes);
+        const QString finalPath = m_folder + QStringLiteral("/talk.mp3");
+        TemporaryOutput output(finalPath);
+        QVERIFY(writeFile(output.temporaryPath(), "new sound"));
+        const Platform::FileStamp written = output.stamp();
+        Platform::FileStamp video;
+        video.modifiedNs = TestSupport::kPastModifiedNs;
+        video.accessedNs = TestSupport::kPastAccessedNs;
+        QVERIFY(withTimes ? output.commit(video) : output.commit());
+        const Platform::FileStamp placed = Platform::StampOfFile(finalPath);
+        QCOMPARE(placed.modifiedNs, withTimes ? TestSupport::kPastModifiedNs : written.modifiedNs);
+        if (withTimes)
+            QCOMPARE(placed.accessedNs, TestSupport::kPastAccessedNs);
+        QCOMPARE(ReadFileBytes(finalPath), QByteArray("new sound"));
+    }
+
+    // A file system that keeps times coarsely, or refuses them, still takes
+    // the whole file: its date is only a date.
+    void timesOnAFatStick()
+    {
+        FatImage stick;
+        QString why;
+        if (!stick.mount(TestSupport::NewFolder(QStringLiteral("stick")), &why))
+            QSKIP(qPrintable(why));
+        const QString finalPath = stick.mountPoint() + QStringLiteral("/talk.mp3");
+        TemporaryOutput output(finalPath);
+        QVERIFY(output.isValid());
+        QVERIFY(writeFile(output.temporaryPath(), "new sound"));
+        Platform::FileStamp video;
+        video.modifiedNs = TestSupport::kPastModifiedNs;
+        video.accessedNs = TestSupport::kPastAccessedNs;
+        QVERIFY(output.commit(video));
+        QCOMPARE(ReadFileBytes(finalPath), QByteArray("new sound"));
+        QCOMPARE(entries(stick.mountPoint()), QStringList{QStringLiteral("talk.mp3")});
+    }
+
     void destroyingDiscards()
     {
         QString temporary;

@@ -743,36 +743,42 @@ private slots:
         QCOMPARE(statuses.last(), statuses.first());
     }
 
-    // A quiet and a loud clip both end near -16 LUFS, whatever the boost,
-    // by one gain: their loudness range stays as it was. A clip whose one
-    // click forbids the gain is evened out dynamically, and its row says so.
+    // A quiet and a loud clip both end near the target, -16 LUFS unless
+    // another is chosen, whatever the boost, by one gain: their loudness
+    // range stays as it was. A clip whose one click forbids the gain is
+    // evened out dynamically, and its row says so.
     void evenLoudness_data()
     {
         QTest::addColumn<QString>("toneFilter");
+        QTest::addColumn<int>("target");
         QTest::addColumn<QString>("note");
         // The tone swells by 24 dB: a loudness range above the filter's usual target.
         const QString swell = QStringLiteral("volume='pow(10,1.2*t/8-1.2)':eval=frame,");
         // Its quietest part stays above the loudness meter's gate of -70 LUFS,
         // which would otherwise leave it out of the input's range only.
-        QTest::newRow("quiet") << swell + QStringLiteral("volume=-20dB") << "";
-        QTest::newRow("loud") << swell + QStringLiteral("volume=18dB") << "";
+        QTest::newRow("quiet") << swell + QStringLiteral("volume=-20dB") << -16 << "";
+        QTest::newRow("loud") << swell + QStringLiteral("volume=18dB") << -16 << "";
         QTest::newRow("quiet with a loud click")
-            << "volume='if(between(t,4,4.02),8,0.2)':eval=frame"
+            << "volume='if(between(t,4,4.02),8,0.2)':eval=frame" << -16
             << " (loudness evened out dynamically: the peak allowed no single gain)";
+        QTest::newRow("loud, to -23 (broadcast)") << swell + QStringLiteral("volume=18dB") << -23 << "";
+        QTest::newRow("quiet, to -14 (streaming)") << swell + QStringLiteral("volume=-20dB") << -14 << "";
     }
     void evenLoudness()
     {
         QFETCH(QString, toneFilter);
+        QFETCH(int, target);
         QFETCH(QString, note);
         const QString source = TestSupport::NewFolder(QStringLiteral("sources")) + QStringLiteral("/clip.mp4");
         QVERIFY(makeClipWithSound(source, QStringLiteral("aac"), 8, toneFilter));
         const double before = integratedLoudnessOf(source);
-        QVERIFY2(qAbs(before + 16) > 5, qPrintable(QString::number(before)));
+        QVERIFY2(qAbs(before - target) > 5, qPrintable(QString::number(before)));
 
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
         BatchRecord host;
         host.folder = out;
         host.settings.evenLoudness = true;
+        host.settings.loudnessTarget = target;
         host.settings.volumeBoost = 20;
         host.addRow(source);
         Batch run(host.jobs);
@@ -785,7 +791,7 @@ private slots:
             return;
         const QString output = out + QStringLiteral("/clip.mp3");
         const double after = integratedLoudnessOf(output);
-        QVERIFY2(qAbs(after + 16) <= 1, qPrintable(QString::number(after)));
+        QVERIFY2(qAbs(after - target) <= 1, qPrintable(QString::number(after)));
         const double rangeBefore = loudnessOf(source, QStringLiteral("input_lra"));
         const double rangeAfter = loudnessOf(output, QStringLiteral("input_lra"));
         QVERIFY2(rangeBefore > 7 && qAbs(rangeAfter - rangeBefore) <= 1,
@@ -843,6 +849,28 @@ private slots:
             const double loudness = integratedLoudnessOf(out + QLatin1Char('/') + name);
             QVERIFY2(qAbs(loudness + 16) <= 1, qPrintable(name + QLatin1Char(' ') + QString::number(loudness)));
         }
+    }
+
+    // The video's date kept: the audio file the real encoder wrote has the
+    // video's modification and access times.
+    void datesKept()
+    {
+        const QString video = TestSupport::NewFolder(QStringLiteral("sources")) + QStringLiteral("/dated.mp4");
+        QVERIFY(TestSupport::MakeClip(video, 2));
+        QVERIFY(TestSupport::SetFileTimes(video, TestSupport::kPastAccessedNs, TestSupport::kPastModifiedNs));
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        BatchRecord host;
+        host.folder = out;
+        host.keepDates = true;
+        host.addRow(video);
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        const Platform::FileStamp audio = Platform::StampOfFile(out + QStringLiteral("/dated.mp3"));
+        QVERIFY(audio.size > 5000);
+        QCOMPARE(audio.modifiedNs, TestSupport::kPastModifiedNs);
+        QCOMPARE(audio.accessedNs, TestSupport::kPastAccessedNs);
     }
 
     void failures()

@@ -3,12 +3,14 @@
 #include "settings/windows/spinedit.h"
 #include "settingstest.h"
 #include "testsupport.h"
+#include "widgets/accessiblenames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -249,6 +251,99 @@ private slots:
         QVERIFY(!SettingsStore::readBool(QStringLiteral("cbxLoudness")));
     }
 
+    // The loudness target: -16 unless stored; one stored outside -40..-5
+    // shows as its nearest end. Loading writes nothing.
+    void loudnessTargetLoading_data()
+    {
+        QTest::addColumn<QByteArray>("storeFile");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("item"); // -1: a number the list does not offer
+        QTest::newRow("nothing stored") << QByteArray() << "-16" << -16 << 1;
+        QTest::newRow("one of the list") << QByteArray("cbLoudnessTarget=-23\n") << "-23" << -23 << 3;
+        QTest::newRow("a number of one's own") << QByteArray("cbLoudnessTarget=-30\n") << "-30" << -30 << -1;
+        QTest::newRow("too quiet") << QByteArray("cbLoudnessTarget=-80\n") << "-40" << -40 << -1;
+        QTest::newRow("too loud") << QByteArray("cbLoudnessTarget=0\n") << "-5" << -5 << -1;
+    }
+    void loudnessTargetLoading()
+    {
+        QFETCH(QByteArray, storeFile);
+        QFETCH(QString, shown);
+        QFETCH(int, target);
+        QFETCH(int, item);
+        QVERIFY(WriteStoreFile("[General]\n" + storeFile));
+        const QStringList storedBefore = StoredNames();
+        EncoderOptionsWindow window;
+        window.loadStoredChoices();
+        QCOMPARE(window.cbLoudnessTarget()->currentText(), shown);
+        QCOMPARE(window.cbLoudnessTarget()->currentIndex(), item);
+        QCOMPARE(window.loudnessTarget(), target);
+        QCOMPARE(StoredNames(), storedBefore);
+        QCOMPARE(ControlName(window.cbLoudnessTarget()), QStringLiteral("Target (LUFS):"));
+    }
+
+    // A target typed is stored once it is a whole number from -40 to -5;
+    // what is on its way to one, or is none, stores nothing, and leaving
+    // the field shows the target in use again.
+    void loudnessTargetTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("target"); // in use and stored afterwards; 0: nothing stored
+        QTest::newRow("one of the list") << "-23" << -23;
+        QTest::newRow("a number of one's own") << "-30" << -30;
+        QTest::newRow("through a number out of range") << "-12" << -12;
+        QTest::newRow("the quietest") << "-40" << -40;
+        QTest::newRow("too loud") << "-3" << 0;
+        QTest::newRow("too quiet") << "-45" << 0;
+        QTest::newRow("a fraction") << "-23.5" << -23;
+        QTest::newRow("no number") << "loud" << 0;
+    }
+    void loudnessTargetTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, target);
+        QVERIFY(WriteStoreFile("[General]\ncbxLoudness=1\n"));
+        EncoderOptionsWindow window;
+        window.loadStoredChoices();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit *edit = window.cbLoudnessTarget()->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        const int inUse = target == 0 ? -16 : target;
+        QCOMPARE(window.loudnessTarget(), inUse);
+        QCOMPARE(StoredNames().contains(QStringLiteral("cbLoudnessTarget")), target != 0);
+        if (target != 0)
+            QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbLoudnessTarget")), target);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(window.cbLoudnessTarget()->currentText(), QString::number(inUse));
+
+        EncoderOptionsWindow reloaded;
+        reloaded.loadStoredChoices();
+        QCOMPARE(reloaded.loudnessTarget(), inUse);
+    }
+
+    // A target chosen from the list is stored at once and tells the change.
+    void loudnessTargetChosen()
+    {
+        QVERIFY(WriteStoreFile("[General]\ncbxLoudness=1\n"));
+        EncoderOptionsWindow window;
+        window.loadStoredChoices();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy changed(&window, &EncoderOptionsWindow::choicesChanged);
+        window.cbLoudnessTarget()->setFocus();
+        QTest::keyClick(window.cbLoudnessTarget(), Qt::Key_Down);
+        QCOMPARE(window.loudnessTarget(), -18);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbLoudnessTarget")), -18);
+        QVERIFY(!changed.isEmpty());
+        QTest::keyClick(window.cbLoudnessTarget(), Qt::Key_Up);
+        QTest::keyClick(window.cbLoudnessTarget(), Qt::Key_Up);
+        QCOMPARE(window.loudnessTarget(), -14);
+        QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbLoudnessTarget")), -14);
+    }
+
     // Off at first; clicked, stored at once and loaded again; offered for
     // "Original" too, whose copy keeps tags and cover as well.
     void keepTagsIsStoredAtOnce()
@@ -359,6 +454,7 @@ private slots:
         QCOMPARE(window.cbChannels()->isEnabled(), shaping);
         QCOMPARE(window.cbxLoudness()->isEnabled(), shaping);
         QCOMPARE(window.spDecibels()->isEnabled(), boost);
+        QCOMPARE(window.cbLoudnessTarget()->isEnabled(), shaping && loudness);
         auto *note = window.findChild<QLabel *>(QStringLiteral("lblOriginalNote"));
         QVERIFY(note);
         QCOMPARE(note->isVisible(), original);

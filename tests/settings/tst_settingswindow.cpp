@@ -226,6 +226,25 @@ private slots:
         QVERIFY(!SettingsStore::readBool(QStringLiteral("cbxKeepFolders")));
     }
 
+    // Off at first; a key stores it at once, and the next start loads it.
+    void keepDatesStored()
+    {
+        settings->loadStoredChoices();
+        QVERIFY(!settings->keepDates());
+        settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QCOMPARE(settings->cbxKeepDates()->text(), QStringLiteral("Keep the video's date on each audio file"));
+        QTest::keyClick(settings->cbxKeepDates(), Qt::Key_Space);
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxKeepDates")));
+        QVERIFY(settings->keepDates());
+
+        newWindows();
+        settings->loadStoredChoices();
+        QVERIFY(settings->keepDates());
+        QTest::keyClick(settings->cbxKeepDates(), Qt::Key_Space);
+        QVERIFY(!SettingsStore::readBool(QStringLiteral("cbxKeepDates")));
+    }
+
     void choosingALanguageRelabelsAtOnce()
     {
         settings->loadStoredChoices();

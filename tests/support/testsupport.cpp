@@ -149,6 +149,18 @@ bool WriteFileAt(const QString &path, const QByteArray &content)
     return ::close(descriptor) == 0 && written;
 }
 
+bool SetFileTimes(const QString &path, qint64 accessedNs, qint64 modifiedNs)
+{
+    const auto time = [](qint64 ns) {
+        timespec at{};
+        at.tv_sec = time_t(ns / 1000000000LL);
+        at.tv_nsec = long(ns % 1000000000LL);
+        return at;
+    };
+    const timespec times[2] = {time(accessedNs), time(modifiedNs)};
+    return ::utimensat(AT_FDCWD, Platform::EncodeFileName(path).constData(), times, 0) == 0;
+}
+
 QStringList NamesIn(const QString &folder)
 {
     QStringList names;

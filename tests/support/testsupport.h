@@ -41,6 +41,13 @@ QString NewFolder(const QString &name);
 // Writes content into a new or emptied file at path, whose names may hold any
 // bytes (in the form of system/filenames.h); true when it worked.
 bool WriteFileAt(const QString &path, const QByteArray &content);
+// Gives the file at path these access and modification times, in
+// nanoseconds since 1970; true when it worked.
+bool SetFileTimes(const QString &path, qint64 accessedNs, qint64 modifiedNs);
+// Times long past, with nanoseconds, that no file written by a test has of
+// itself: a video's whose date is to be kept.
+constexpr qint64 kPastModifiedNs = 981173106123456789LL;  // 2001-02-03 04:05:06.123456789 UTC
+constexpr qint64 kPastAccessedNs = 1012345678987654321LL; // 2002-01-29 23:07:58.987654321 UTC
 // The names of the entries of folder, whatever bytes they hold, hidden ones
 // too, sorted by their characters.
 QStringList NamesIn(const QString &folder);

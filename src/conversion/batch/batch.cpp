@@ -211,6 +211,7 @@ bool Batch::start(const BatchOptions &options)
     m_probedSound.clear();
     m_chosenStreams.clear();
     m_unprobed.clear();
+    m_sourceTimes.clear();
     m_summary = BatchSummary();
     m_firstConvertedRow = -1;
 
@@ -541,6 +542,8 @@ bool Batch::startRow(Slot &slot, int row)
         failRow(row, JobOutcome::Code::SourceMissing);
         return false;
     }
+    if (m_batchOptions.keepDates)
+        m_sourceTimes.insert(source, sourceFile);
     setState(row, Job::State::Converting);
 
     slot.job = Work();
@@ -658,7 +661,7 @@ bool Batch::startConversion(Slot &slot)
 
     QStringList args = BuildEncoderArgs(sourceName, encoding, slot.job.settings);
     if (MeasuresLoudness(slot.job.settings))
-        args = WithMeasuredLoudness(args, loudness);
+        args = WithMeasuredLoudness(args, loudness, slot.job.settings.loudnessTarget);
     setState(row, Job::State::Converting, m_jobs.at(row).percent);
     if (slot.encoder.Start(args, echoedPaths, descriptors)) {
         // One at a time, the looks keep time with the file: the first comes
@@ -714,7 +717,7 @@ bool Batch::startMeasuring(Slot &slot)
     m_estimate->setPass(slot.job.row, slot.job.measured);
     const StreamChoice &track = slot.job.outputs.at(slot.job.measured).choice;
     const QString sourceName = m_childNames.nameFor(slot.job.source);
-    if (slot.encoder.Start(LoudnessMeasuringArgs(sourceName, track), {sourceName})) {
+    if (slot.encoder.Start(LoudnessMeasuringArgs(sourceName, track, slot.job.settings.loudnessTarget), {sourceName})) {
         if (oneAtATime())
             m_looks.start();
         return true;
@@ -801,7 +804,9 @@ void Batch::settleRow(Slot &slot)
         outputFacts.append(facts);
     }
     Outcome outcome = JudgeOutcomes(outputFacts);
-    if (outcome.kind == Outcome::Completed && !commitAll(slot.job))
+    const auto kept = m_sourceTimes.constFind(slot.job.source);
+    if (outcome.kind == Outcome::Completed
+        && !commitAll(slot.job, kept == m_sourceTimes.constEnd() ? std::nullopt : std::optional(*kept)))
         outcome = UnplacedOutcome(std::any_of(slot.job.outputs.cbegin(), slot.job.outputs.cend(),
                                               [](const Work::Output &output) { return FolderStandsAt(output.path); }));
     JobOutcome ended = jobOutcomeOf(outcome);
@@ -836,10 +841,10 @@ void Batch::settleRow(Slot &slot)
 // The row's outputs put under their names. Where one cannot be, the rest
 // are discarded and the row fails; those put already stay: each is whole,
 // and taking one away again would lose the older file it replaced.
-bool Batch::commitAll(Work &job)
+bool Batch::commitAll(Work &job, const std::optional<Platform::FileStamp> &times)
 {
     for (int i = 0; i < job.outputs.size(); ++i) {
-        if (job.outputs.at(i).temporary->commit())
+        if (job.outputs.at(i).temporary->commit(times))
             continue;
         for (int rest = i + 1; rest < job.outputs.size(); ++rest)
             job.outputs.at(rest).temporary->discard();

@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 // How far a running batch is, in seconds of media.
 struct BatchProgress
@@ -158,7 +159,8 @@ private:
     void stepSlot(Slot &slot);
     void settleRow(Slot &slot);
     void settled(int row, const JobOutcome &outcome);
-    static bool commitAll(Work &work);
+    // With times, each output first takes them (TemporaryOutput::commit).
+    static bool commitAll(Work &work, const std::optional<Platform::FileStamp> &times);
     void setFileProgress(int seconds, int done);
     void setFileDone(int done) { setFileProgress(m_progress.fileSeconds, done); }
     void showProgress();
@@ -180,6 +182,9 @@ private:
     QHash<QString, SourceSound> m_probedSound;    // source: its sound, as ffprobe described it
     QHash<QString, StreamChoice> m_chosenStreams; // source: its streams and the track chosen, where asked for
     QSet<QString> m_unprobed;                     // sources whose sound ffprobe was given up on
+    // source: its state before the batch first read it, whose times its
+    // outputs take with keepDates (reading it changes its access time).
+    QHash<QString, Platform::FileStamp> m_sourceTimes;
     qint64 m_probeTimeoutMs = 30000;
     BatchSummary m_summary;
     int m_firstConvertedRow = -1;

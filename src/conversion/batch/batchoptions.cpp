@@ -25,6 +25,7 @@ BatchOptions MakeBatchOptions(const Preferences &stored, const BatchChoices &cho
     encoder.trackLanguage = chosenOr(chosen.trackLanguage, [&] { return stored.trackLanguage(); });
     encoder.volumeBoost = chosenOr(chosen.volumeBoost, [&] { return stored.volumeBoost(); });
     encoder.evenLoudness = chosenOr(chosen.evenLoudness, [&] { return stored.evenLoudness(); });
+    encoder.loudnessTarget = chosenOr(chosen.loudnessTarget, [&] { return stored.loudnessTarget(); });
     options.besideSource = chosenOr(chosen.besideSource, [&] { return stored.saveBesideVideo(); });
     if (chosen.outputFolder)
         options.outputFolder = *chosen.outputFolder;
@@ -32,6 +33,7 @@ BatchOptions MakeBatchOptions(const Preferences &stored, const BatchChoices &cho
         options.outputFolder = stored.startingOutputFolder();
     options.skipConverted = chosenOr(chosen.skipConverted, [&] { return stored.skipConverted(); });
     options.keepFolders = chosenOr(chosen.keepFolders, [&] { return stored.keepFolders(); });
+    options.keepDates = chosenOr(chosen.keepDates, [&] { return stored.keepDates(); });
     options.simultaneous = chosen.simultaneous ? *chosen.simultaneous
                                                : qBound(1, stored.simultaneousConversions(), qMax(mostSimultaneous, 1));
     options.keepMachineAwake = chosen.keepMachineAwake.value_or(true);

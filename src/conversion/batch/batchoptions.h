@@ -21,6 +21,7 @@ struct BatchOptions
     bool besideSource = false;  // each output goes into its video's folder
     bool skipConverted = false; // a video whose output is there (its whole length) is skipped
     bool keepFolders = false;   // a job's subfolder is kept under the output folder
+    bool keepDates = false;     // each output takes its video's modification and access times
     int simultaneous = 1;       // files converted at once; 1 and less is one at a time
     // The desktop is asked not to suspend the machine on idle while the batch runs.
     bool keepMachineAwake = true;
@@ -42,6 +43,7 @@ struct BatchChoices
     std::optional<int> channelIndex;
     std::optional<int> volumeBoost;
     std::optional<bool> evenLoudness;
+    std::optional<int> loudnessTarget;
     std::optional<bool> keepTags;
     std::optional<int> trackChoice;
     std::optional<QString> trackLanguage;
@@ -49,6 +51,7 @@ struct BatchChoices
     std::optional<bool> besideSource;
     std::optional<bool> skipConverted;
     std::optional<bool> keepFolders;
+    std::optional<bool> keepDates;
     std::optional<int> simultaneous; // none: the stored number, within 1..mostSimultaneous
     std::optional<bool> keepMachineAwake;
     std::optional<bool> writesProgramsLog;

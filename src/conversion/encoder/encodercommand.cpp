@@ -1,6 +1,7 @@
 #include "conversion/encoder/encodercommand.h"
 
 #include "common/texts.h"
+#include "conversion/encoder/loudness.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -139,7 +140,7 @@ QString filterPiece(const EncoderSettings &settings)
     // The loudness filter, which the run gives the measured values before the
     // conversion (WithMeasuredLoudness).
     if (settings.evenLoudness)
-        return QStringLiteral("-af \"loudnorm=I=-16:TP=-1.5\"");
+        return QStringLiteral("-af \"") + LoudnessTargetFilter(settings.loudnessTarget) + QLatin1Char('"');
     return settings.volumeBoost > 0 ? QStringLiteral("-af \"volume=%1dB\"").arg(settings.volumeBoost) : QString();
 }
 

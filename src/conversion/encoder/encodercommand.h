@@ -106,9 +106,10 @@ bool BitrateIsFitted(const EncoderSettings &settings);
 //   -strict experimental -i "%SOURCE%" -af "volume=5dB" -acodec libmp3lame -ab 128k -ar 48000 -ac 2 -vn -y "%DEST%"
 // An empty piece leaves its spaces in place (two spaces before -acodec when
 // there is no volume boost). With evenLoudness the filter is
-// "loudnorm=I=-16:TP=-1.5" (to -16 LUFS integrated and a true peak of
-// -1.5 dBTP) instead of the boost; the run puts the values it measured into it
-// first (loudness.h). Opus takes its own sampling rates; every encoder is
+// "loudnorm=I=-16:TP=-1.5" (to the loudness target, -16 LUFS integrated
+// unless another is chosen, and a true peak of -1.5 dBTP; LoudnessTargetFilter)
+// instead of the boost; the run puts the values it measured into it first
+// (loudness.h). Opus takes its own sampling rates; every encoder is
 // given EncoderBitrateOf, the bitrate it takes. "Original" copies the first sound stream
 // and nothing else, re-encoded only where OriginalSoundEncoder says so:
 //   -strict experimental -i "%SOURCE%" -map 0:a:0? -acodec copy -vn -y "%DEST%"

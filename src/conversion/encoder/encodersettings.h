@@ -5,6 +5,8 @@
 // conversion/formats/, as the store keeps them), the volume, the track and the
 // tags.
 
+#include "conversion/formats/optionlists.h"
+
 #include <QString>
 
 // Which sound track of a video is converted; the stored values.
@@ -24,6 +26,8 @@ struct EncoderSettings
     int channelIndex = 1;      // 0..1, -1 when nothing is selected
     int volumeBoost = 5;       // decibels, 0..50
     bool evenLoudness = false; // EBU R128 loudness normalisation instead of the boost
+    // The loudness evenLoudness brings each file to, in LUFS integrated.
+    int loudnessTarget = kDefaultLoudnessTarget;
     // The video's tags, the track's language and title, and its cover where
     // the format holds one, carried into the output.
     bool keepTags = false;

@@ -9,7 +9,9 @@
 #include <utility>
 
 namespace {
-const QLatin1String kTarget("loudnorm=I=-16:TP=-1.5");
+// The streaming services' target: from it on, louder ones too, the true
+// peak may reach -1 dBTP as they allow, else -1.5 dBTP.
+const int kStreamingTarget = -14;
 // The loudness range the measuring run is given; it does not change what is
 // measured.
 const double kMeasuringRange = 7;
@@ -90,12 +92,19 @@ QList<LoudnessSummary> ReadLoudnessSummaries(const QString &logPath)
     return ParseLoudnessSummaries(tailOf(logPath));
 }
 
+QString LoudnessTargetFilter(int lufs)
+{
+    const int target = qBound(kQuietestLoudnessTarget, lufs, kLoudestLoudnessTarget);
+    const double peak = target >= kStreamingTarget ? -1 : -1.5;
+    return QStringLiteral("loudnorm=I=%1:TP=%2").arg(QString::number(target), QString::number(peak));
+}
+
 bool MeasuresLoudness(const EncoderSettings &settings)
 {
     return settings.evenLoudness && !KeepsOriginalSound(settings);
 }
 
-QStringList LoudnessMeasuringArgs(const QString &sourcePath, const StreamChoice &choice)
+QStringList LoudnessMeasuringArgs(const QString &sourcePath, const StreamChoice &choice, int target)
 {
     QStringList args{QStringLiteral("-i"), sourcePath};
     if (choice.known) {
@@ -104,13 +113,14 @@ QStringList LoudnessMeasuringArgs(const QString &sourcePath, const StreamChoice 
         args << streams.mid(0, 2);
     }
     args << QStringLiteral("-af")
-         << kTarget + QStringLiteral(":LRA=%1:print_format=json").arg(QString::number(kMeasuringRange))
+         << LoudnessTargetFilter(target)
+            + QStringLiteral(":LRA=%1:print_format=json").arg(QString::number(kMeasuringRange))
          << QStringLiteral("-vn") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-f")
          << QStringLiteral("null") << QStringLiteral("-");
     return args;
 }
 
-QString MeasuredLoudnessFilter(const LoudnessSummary &measured)
+QString MeasuredLoudnessFilter(const LoudnessSummary &measured, int target)
 {
     if (!std::isfinite(measured.inputI))
         return {};
@@ -122,19 +132,19 @@ QString MeasuredLoudnessFilter(const LoudnessSummary &measured)
     const auto limited = [](double value, double highest) {
         return std::isfinite(value) ? qBound(kLowestMeasure, value, highest) : value > 0 ? highest : kLowestMeasure;
     };
-    return kTarget + QStringLiteral(":LRA=") + number(qMax(kMeasuringRange, range)) + QStringLiteral(":measured_I=")
-        + number(limited(measured.inputI, 0)) + QStringLiteral(":measured_TP=") + number(limited(measured.inputTp, 99))
-        + QStringLiteral(":measured_LRA=") + number(range) + QStringLiteral(":measured_thresh=")
-        + number(limited(measured.inputThresh, 0)) + QStringLiteral(":offset=")
+    return LoudnessTargetFilter(target) + QStringLiteral(":LRA=") + number(qMax(kMeasuringRange, range))
+        + QStringLiteral(":measured_I=") + number(limited(measured.inputI, 0)) + QStringLiteral(":measured_TP=")
+        + number(limited(measured.inputTp, 99)) + QStringLiteral(":measured_LRA=") + number(range)
+        + QStringLiteral(":measured_thresh=") + number(limited(measured.inputThresh, 0)) + QStringLiteral(":offset=")
         + number(limited(measured.targetOffset, 99)) + QStringLiteral(":linear=true:print_format=json");
 }
 
-QStringList WithMeasuredLoudness(QStringList encoderArgs, const LoudnessSummary &measured)
+QStringList WithMeasuredLoudness(QStringList encoderArgs, const LoudnessSummary &measured, int target)
 {
-    return WithMeasuredLoudness(std::move(encoderArgs), QList<LoudnessSummary>{measured});
+    return WithMeasuredLoudness(std::move(encoderArgs), QList<LoudnessSummary>{measured}, target);
 }
 
-QStringList WithMeasuredLoudness(QStringList encoderArgs, const QList<LoudnessSummary> &measured)
+QStringList WithMeasuredLoudness(QStringList encoderArgs, const QList<LoudnessSummary> &measured, int target)
 {
     qsizetype output = 0;
     for (qsizetype i = 0; i + 1 < encoderArgs.size() && output < measured.size();) {
@@ -143,7 +153,7 @@ QStringList WithMeasuredLoudness(QStringList encoderArgs, const QList<LoudnessSu
             ++i;
             continue;
         }
-        const QString filter = MeasuredLoudnessFilter(measured.at(output++));
+        const QString filter = MeasuredLoudnessFilter(measured.at(output++), target);
         if (filter.isEmpty()) {
             encoderArgs.remove(i, 2);
         } else {

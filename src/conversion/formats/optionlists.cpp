@@ -51,6 +51,19 @@ const OptionList &ChannelList()
     return list;
 }
 
+const OptionList &LoudnessTargetList()
+{
+    static const OptionList list{{
+                                     {-14, QStringLiteral("-14")},
+                                     {-16, QStringLiteral("-16")},
+                                     {-18, QStringLiteral("-18")},
+                                     {-23, QStringLiteral("-23")},
+                                     {-24, QStringLiteral("-24")},
+                                 },
+                                 1};
+    return list;
+}
+
 QString ValueTextOf(const OptionList &list, int index)
 {
     if (index < 0 || index >= list.entries.size())

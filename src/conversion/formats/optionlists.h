@@ -28,6 +28,15 @@ const OptionList &SamplingRateList();     // cbFrequency: 32000, 44100, 48000 Hz
 const OptionList &OpusSamplingRateList(); // cbOpusFrequency: the rates Opus takes, 8000 to 48000 Hz
 const OptionList &ChannelList();          // cbChannels: "Mono", "Stereo"
 
+// The integrated loudness, in LUFS, that evening out the loudness brings a
+// file to: -16 unless the user chose another, any whole number from -40 to -5.
+// The list offers the usual ones (streaming, podcasts, ..., broadcast); the
+// store keeps the number itself (cbLoudnessTarget), not an index.
+constexpr int kDefaultLoudnessTarget = -16;
+constexpr int kQuietestLoudnessTarget = -40;
+constexpr int kLoudestLoudnessTarget = -5;
+const OptionList &LoudnessTargetList(); // cbLoudnessTarget: -14, -16, -18, -23, -24
+
 // The entry's value as the encoder's arguments and the command line write
 // it ("128", "44100", "2"); empty for an index outside the list, -1 included.
 QString ValueTextOf(const OptionList &list, int index);

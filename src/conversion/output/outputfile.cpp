@@ -125,11 +125,14 @@ Platform::FileStamp TemporaryOutput::stamp() const
     return m_held ? m_held->stamp() : Platform::FileStamp();
 }
 
-bool TemporaryOutput::commit()
+bool TemporaryOutput::commit(const std::optional<Platform::FileStamp> &times)
 {
     if (!isValid())
         return false;
-    if (!m_held->isAt(m_temporaryPath) || !m_held->flush() || !Platform::ReplaceFile(m_temporaryPath, m_finalPath)) {
+    const bool inPlace = m_held->isAt(m_temporaryPath);
+    if (inPlace && times)
+        m_held->setTimes(times->accessedNs, times->modifiedNs);
+    if (!inPlace || !m_held->flush() || !Platform::ReplaceFile(m_temporaryPath, m_finalPath)) {
         discard();
         return false;
     }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The most bytes a file name takes on the usual file systems.
 const int kLongestName = 255;
@@ -74,7 +75,11 @@ public:
     // untouched); the folder is written to the disk too. Only the file made
     // here is placed: where another entry stands under the temporary name
     // now, nothing is. False when that fails: the temporary file is deleted then.
-    bool commit();
+    // With times, the file first takes their access and modification times
+    // (its video's, to keep its date), so that it comes under its name as it
+    // stays. Where its file system refuses them, the file is placed all the
+    // same: the sound in it is whole, and only its date is today's.
+    bool commit(const std::optional<Platform::FileStamp> &times = std::nullopt);
     // Deletes the temporary file (not an entry put in its place); the final
     // name is left as it was.
     void discard();

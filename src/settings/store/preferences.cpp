@@ -117,6 +117,16 @@ void Preferences::setEvenLoudness(bool even)
     SettingsStore::writeBool(QStringLiteral("cbxLoudness"), even);
 }
 
+int Preferences::loudnessTarget() const
+{
+    return number("cbLoudnessTarget", -16);
+}
+
+void Preferences::setLoudnessTarget(int lufs)
+{
+    SettingsStore::writeInteger(QStringLiteral("cbLoudnessTarget"), lufs);
+}
+
 bool Preferences::keepTags() const
 {
     return yesNo("cbxKeepTags", false);
@@ -185,6 +195,16 @@ bool Preferences::skipConverted() const
 void Preferences::setSkipConverted(bool skip)
 {
     SettingsStore::writeBool(QStringLiteral("cbxSkipConverted"), skip);
+}
+
+bool Preferences::keepDates() const
+{
+    return yesNo("cbxKeepDates", false);
+}
+
+void Preferences::setKeepDates(bool keep)
+{
+    SettingsStore::writeBool(QStringLiteral("cbxKeepDates"), keep);
 }
 
 bool Preferences::keepFolders() const

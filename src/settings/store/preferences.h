@@ -38,6 +38,10 @@ public:
     void setVolumeBoost(int decibels);
     bool evenLoudness() const; // "cbxLoudness", yes/no, no
     void setEvenLoudness(bool even);
+    // The loudness evened out to, in LUFS integrated; as stored, which may lie
+    // outside the -40 to -5 the window offers.
+    int loudnessTarget() const; // "cbLoudnessTarget", number, -16
+    void setLoudnessTarget(int lufs);
     bool keepTags() const; // "cbxKeepTags", yes/no, no
     void setKeepTags(bool keep);
     // Which sound track: 0 the default one, 1 all tracks, 2 one of a language.
@@ -55,6 +59,9 @@ public:
     void setNotifyOnNewVersion(bool notify);
     bool skipConverted() const; // "cbxSkipConverted", yes/no, no
     void setSkipConverted(bool skip);
+    // Each audio file takes its video's modification and access times.
+    bool keepDates() const; // "cbxKeepDates", yes/no, no
+    void setKeepDates(bool keep);
     // An added folder's videos go under the output folder in the folders they lay in.
     bool keepFolders() const; // "cbxKeepFolders", yes/no, no
     void setKeepFolders(bool keep);

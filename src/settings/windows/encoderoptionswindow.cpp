@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <optional>
+
 namespace {
 
 const int kStoredDefaultTrack = 0;
@@ -23,6 +25,16 @@ void fill(QComboBox *box, const OptionList &list)
 {
     box->addItems(LabelsOf(list));
     box->setCurrentIndex(list.initial);
+}
+
+// A target as typed: a whole number of LUFS within the range, else nothing.
+std::optional<int> loudnessTargetOf(const QString &text)
+{
+    bool ok = false;
+    const int lufs = text.trimmed().toInt(&ok);
+    if (!ok || lufs < kQuietestLoudnessTarget || lufs > kLoudestLoudnessTarget)
+        return std::nullopt;
+    return lufs;
 }
 
 // A list's selection from a stored index; an index outside the list leaves
@@ -55,6 +67,7 @@ struct EncoderOptionsWindow::Private
     Ui::EncoderOptionsWindow ui;
     bool originalSound = false;
     bool opus = false;
+    int loudnessTarget = kDefaultLoudnessTarget;
 };
 
 EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
@@ -66,6 +79,7 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     fill(d->ui.cbFrequency, SamplingRateList());
     fill(d->ui.cbOpusFrequency, OpusSamplingRateList());
     fill(d->ui.cbChannels, ChannelList());
+    fill(d->ui.cbLoudnessTarget, LoudnessTargetList());
     // Each item carries the value it is stored as; "All tracks" came last
     // and stands last.
     d->ui.cbAudioTrack->addItem(QStringLiteral("Default"), kStoredDefaultTrack);
@@ -77,6 +91,7 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     // Typing in the text fields is the user's own: no completion from the items.
     d->ui.cbBitrate->setCompleter(nullptr);
     d->ui.cbFrequency->setCompleter(nullptr);
+    d->ui.cbLoudnessTarget->setCompleter(nullptr);
 
     // A selection set from code stores nothing: only the user's choices
     // (activated) and typing (textEdited) run the handlers. The number field
@@ -101,6 +116,14 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
             GuardedHandler(this, &EncoderOptionsWindow::storeVolumeBoost));
     connect(d->ui.cbxLoudness, &QCheckBox::clicked, this,
             GuardedHandler(this, &EncoderOptionsWindow::storeEvenLoudness));
+    // A target is stored once what is typed is one; leaving the field shows
+    // the target in use again in place of anything else.
+    connect(d->ui.cbLoudnessTarget, &QComboBox::activated, this,
+            GuardedHandler(this, &EncoderOptionsWindow::storeLoudnessTarget));
+    connect(d->ui.cbLoudnessTarget->lineEdit(), &QLineEdit::textEdited, this,
+            GuardedHandler(this, &EncoderOptionsWindow::storeLoudnessTarget));
+    connect(d->ui.cbLoudnessTarget->lineEdit(), &QLineEdit::editingFinished, this,
+            &EncoderOptionsWindow::showLoudnessTarget);
     connect(d->ui.cbAudioTrack, &QComboBox::activated, this,
             GuardedHandler(this, &EncoderOptionsWindow::storeAudioTrack));
     connect(d->ui.edTrackLanguage, &QLineEdit::textEdited, this,
@@ -133,6 +156,9 @@ void EncoderOptionsWindow::loadStoredChoices()
     // handler stores the value in range.
     d->ui.spDecibels->setValue(preferences.volumeBoost());
     d->ui.cbxLoudness->setChecked(preferences.evenLoudness());
+    // One stored outside the range counts as its nearest end, as the encoder takes it.
+    d->loudnessTarget = qBound(kQuietestLoudnessTarget, preferences.loudnessTarget(), kLoudestLoudnessTarget);
+    showLoudnessTarget();
     d->ui.cbxKeepTags->setChecked(preferences.keepTags());
     d->ui.cbAudioTrack->setCurrentIndex(d->ui.cbAudioTrack->findData(preferences.audioTrack()));
     d->ui.edTrackLanguage->setText(preferences.trackLanguage());
@@ -175,6 +201,19 @@ bool EncoderOptionsWindow::evenLoudness() const
     return d->ui.cbxLoudness->isChecked();
 }
 
+int EncoderOptionsWindow::loudnessTarget() const
+{
+    return d->loudnessTarget;
+}
+
+void EncoderOptionsWindow::showLoudnessTarget()
+{
+    QComboBox *list = d->ui.cbLoudnessTarget;
+    const QString text = QString::number(d->loudnessTarget);
+    list->setCurrentIndex(list->findText(text));
+    list->setEditText(text);
+}
+
 bool EncoderOptionsWindow::keepTags() const
 {
     return d->ui.cbxKeepTags->isChecked();
@@ -214,6 +253,9 @@ void EncoderOptionsWindow::updateEnabled()
     const bool boosted = shaped && !d->ui.cbxLoudness->isChecked();
     d->ui.spDecibels->setEnabled(boosted);
     d->ui.Label9->setEnabled(boosted);
+    const bool evened = shaped && d->ui.cbxLoudness->isChecked();
+    d->ui.lblLoudnessTarget->setEnabled(evened);
+    d->ui.cbLoudnessTarget->setEnabled(evened);
     d->ui.lblOriginalNote->setVisible(d->originalSound);
     d->ui.edTrackLanguage->setEnabled(audioTrack() == kStoredLanguageTrack);
     const bool opus = d->opus && !d->originalSound;
@@ -250,6 +292,11 @@ SpinEdit *EncoderOptionsWindow::spDecibels() const
 QCheckBox *EncoderOptionsWindow::cbxLoudness() const
 {
     return d->ui.cbxLoudness;
+}
+
+QComboBox *EncoderOptionsWindow::cbLoudnessTarget() const
+{
+    return d->ui.cbLoudnessTarget;
 }
 
 QCheckBox *EncoderOptionsWindow::cbxKeepTags() const
@@ -295,6 +342,19 @@ void EncoderOptionsWindow::storeVolumeBoost()
 void EncoderOptionsWindow::storeEvenLoudness()
 {
     Preferences().setEvenLoudness(d->ui.cbxLoudness->isChecked());
+}
+
+void EncoderOptionsWindow::storeLoudnessTarget()
+{
+    // On its way to a number ("-", "-2"), or none: the last target stands.
+    const std::optional<int> chosen = loudnessTargetOf(d->ui.cbLoudnessTarget->currentText());
+    if (!chosen)
+        return;
+    const bool changed = *chosen != d->loudnessTarget;
+    d->loudnessTarget = *chosen;
+    Preferences().setLoudnessTarget(*chosen);
+    if (changed)
+        emit choicesChanged();
 }
 
 void EncoderOptionsWindow::storeKeepTags()

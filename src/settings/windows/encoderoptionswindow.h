@@ -1,7 +1,7 @@
 #pragma once
 
 // The encoder options window: bitrate, sampling rate, channels, volume boost
-// and loudness evening. Its controls are the live values; every change is
+// and loudness evening with its target. Its controls are the live values; every change is
 // stored at once.
 
 #include <QDialog>
@@ -35,7 +35,10 @@ public:
     int channelIndex() const;          // cbChannels
     int volumeBoost() const;           // spDecibels
     bool evenLoudness() const;         // cbxLoudness
-    bool keepTags() const;             // cbxKeepTags
+    // cbLoudnessTarget: the last whole number from -40 to -5 LUFS chosen or
+    // typed; what is being typed counts once it is one.
+    int loudnessTarget() const;
+    bool keepTags() const; // cbxKeepTags
     // cbAudioTrack: the stored value of the chosen item (0 the default
     // track, 1 all tracks, 2 one of a language), -1 when nothing is selected.
     int audioTrack() const;
@@ -55,6 +58,7 @@ public:
     QComboBox *cbChannels() const;
     SpinEdit *spDecibels() const;
     QCheckBox *cbxLoudness() const;
+    QComboBox *cbLoudnessTarget() const;
     QCheckBox *cbxKeepTags() const;
     QComboBox *cbAudioTrack() const;
     QLineEdit *edTrackLanguage() const;
@@ -67,6 +71,7 @@ public:
     void storeChannels();
     void storeVolumeBoost();
     void storeEvenLoudness();
+    void storeLoudnessTarget();
     void storeKeepTags();
     void storeAudioTrack();
     void storeTrackLanguage();
@@ -77,6 +82,7 @@ signals:
 
 private:
     void updateEnabled();
+    void showLoudnessTarget();
 
     struct Private;
     std::unique_ptr<Private> d;

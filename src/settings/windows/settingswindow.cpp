@@ -50,6 +50,7 @@ SettingsWindow::SettingsWindow(QWidget *parent)
     connect(d->ui.cbxSkipConverted, &QCheckBox::toggled, this,
             GuardedHandler(this, &SettingsWindow::storeSkipConverted));
     connect(d->ui.cbxKeepFolders, &QCheckBox::toggled, this, GuardedHandler(this, &SettingsWindow::storeKeepFolders));
+    connect(d->ui.cbxKeepDates, &QCheckBox::toggled, this, GuardedHandler(this, &SettingsWindow::storeKeepDates));
     connect(d->ui.cbLang, &QComboBox::activated, this, GuardedHandler(this, &SettingsWindow::switchLanguage));
     connect(d->ui.cbLang->lineEdit(), &QLineEdit::textEdited, this,
             GuardedHandler(this, &SettingsWindow::switchLanguage));
@@ -72,6 +73,7 @@ void SettingsWindow::loadStoredChoices()
     d->ui.cbxNotifyOnNewVersion->setChecked(preferences.notifyOnNewVersion());
     d->ui.cbxSkipConverted->setChecked(preferences.skipConverted());
     d->ui.cbxKeepFolders->setChecked(preferences.keepFolders());
+    d->ui.cbxKeepDates->setChecked(preferences.keepDates());
     d->ui.seSimultaneous->setValue(preferences.simultaneousConversions());
     d->setLanguageText(preferences.language());
     if (d->ui.cbLang->currentText().isEmpty())
@@ -119,6 +121,16 @@ bool SettingsWindow::keepFolders() const
 QCheckBox *SettingsWindow::cbxKeepFolders() const
 {
     return d->ui.cbxKeepFolders;
+}
+
+bool SettingsWindow::keepDates() const
+{
+    return d->ui.cbxKeepDates->isChecked();
+}
+
+QCheckBox *SettingsWindow::cbxKeepDates() const
+{
+    return d->ui.cbxKeepDates;
 }
 
 QCheckBox *SettingsWindow::playSoundBox() const
@@ -179,6 +191,11 @@ void SettingsWindow::storeSkipConverted()
 void SettingsWindow::storeKeepFolders()
 {
     Preferences().setKeepFolders(d->ui.cbxKeepFolders->isChecked());
+}
+
+void SettingsWindow::storeKeepDates()
+{
+    Preferences().setKeepDates(d->ui.cbxKeepDates->isChecked());
 }
 
 void SettingsWindow::storeSimultaneous()

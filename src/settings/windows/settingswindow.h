@@ -1,8 +1,8 @@
 #pragma once
 
 // The settings window: end-of-batch switches, skipping videos already
-// converted, keeping the folders of added folders, update notification and
-// the interface language. Its controls are
+// converted, keeping the folders of added folders and the videos' dates,
+// update notification and the interface language. Its controls are
 // the live settings; every change is stored at once.
 
 #include <QDialog>
@@ -38,6 +38,8 @@ public:
     // A video that came in with an added folder goes into the output folder
     // in the folders it lay in (cbxKeepFolders).
     bool keepFolders() const;
+    // Each audio file takes its video's date (cbxKeepDates).
+    bool keepDates() const;
     // Files converted at once, 1 up to the number of cores (seSimultaneous).
     int simultaneousConversions() const;
 
@@ -46,11 +48,12 @@ public:
     QCheckBox *cbxNotifyOnNewVersion() const;
     QCheckBox *cbxSkipConverted() const;
     QCheckBox *cbxKeepFolders() const;
+    QCheckBox *cbxKeepDates() const;
     QComboBox *cbLang() const;
     QSpinBox *seSimultaneous() const;
     QTabWidget *pages() const;
 
-    // Handlers. The five boxes and the number store their new state. switchLanguage stores
+    // Handlers. The six boxes and the number store their new state. switchLanguage stores
     // the language name, makes its file the active language file and
     // relabels all four windows.
     void storePlaySound();
@@ -58,6 +61,7 @@ public:
     void storeNotifyOnNewVersion();
     void storeSkipConverted();
     void storeKeepFolders();
+    void storeKeepDates();
     void storeSimultaneous();
     void switchLanguage();
 

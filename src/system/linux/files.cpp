@@ -19,9 +19,27 @@
 
 namespace {
 
+const qint64 kNanosecondsPerSecond = 1000000000LL;
+
 qint64 nanoseconds(const timespec &time)
 {
-    return qint64(time.tv_sec) * 1000000000LL + time.tv_nsec;
+    return qint64(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
+}
+
+// A time before 1970 has a negative count of seconds and, as the system
+// keeps it, nanoseconds from 0 up.
+timespec timeOf(qint64 nanoseconds)
+{
+    qint64 seconds = nanoseconds / kNanosecondsPerSecond;
+    qint64 rest = nanoseconds % kNanosecondsPerSecond;
+    if (rest < 0) {
+        --seconds;
+        rest += kNanosecondsPerSecond;
+    }
+    timespec time{};
+    time.tv_sec = time_t(seconds);
+    time.tv_nsec = long(rest);
+    return time;
 }
 
 Platform::FileStamp stampOf(const struct stat &info)
@@ -35,6 +53,7 @@ Platform::FileStamp stampOf(const struct stat &info)
     stamp.size = qint64(info.st_size);
     stamp.modifiedNs = nanoseconds(info.st_mtim);
     stamp.changedNs = nanoseconds(info.st_ctim);
+    stamp.accessedNs = nanoseconds(info.st_atim);
     return stamp;
 }
 
@@ -89,6 +108,11 @@ public:
         return pathIsOpenFile(Platform::EncodeFileName(path), m_descriptor);
     }
     bool flush() override { return flushDescriptor(m_descriptor); }
+    bool setTimes(qint64 accessedNs, qint64 modifiedNs) override
+    {
+        const timespec times[2] = {timeOf(accessedNs), timeOf(modifiedNs)};
+        return ::futimens(m_descriptor, times) == 0;
+    }
 
 private:
     const int m_descriptor;
