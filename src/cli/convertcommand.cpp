@@ -173,7 +173,7 @@ private:
         if (job.state == Job::State::Completed)
             entry.outputs = job.outcome.outputs;
         entry.status = ReportStatusOf(job.state);
-        entry.reason = job.state == Job::State::Completed ? QString() : ReasonOfStatus(status);
+        entry.reason = ReasonOf(job.outcome);
         entry.message = status;
         if (job.soundSeconds > 0)
             entry.secondsOfSound = job.soundSeconds;
@@ -185,14 +185,15 @@ private:
     // Files outside the base folder fail before the batch starts.
     void failOutsideBase()
     {
-        const QString status = LanguageText(QStringLiteral("sErrorOutsideBase"),
-                                            QStringLiteral("Error: the file lies outside the base folder"));
+        JobOutcome outside;
+        outside.code = JobOutcome::Code::OutsideBase;
+        const QString status = OutcomeText(outside);
         for (const QString &path : std::as_const(m_outsideBase)) {
             m_report.fileEnded(path, status, true, QString());
             ReportEntry entry;
             entry.source = path;
-            entry.status = QStringLiteral("failed");
-            entry.reason = ReasonOfStatus(status);
+            entry.status = ReportStatusOf(Job::finalState(outside.code));
+            entry.reason = ReasonOf(outside);
             entry.message = status;
             m_lines.write(entry);
         }

@@ -1,7 +1,6 @@
 #include "cli/report.h"
 
 #include "conversion/encoder/encodercommand.h"
-#include "language/language.h"
 #include "system/filenames.h"
 
 #include <QJsonArray>
@@ -12,57 +11,55 @@
 
 namespace {
 
-// The statuses a file can end with that is not converted, and their codes.
-// A status is the text of its language key; one with a key of null is an
-// error the encoder's log named: "Error: " and the known error.
-struct StatusReason
+// The encoder's known errors and their codes; a known error is the status's
+// detail as the log's pattern gave it (NormalizeEncoderError).
+struct ErrorReason
 {
-    const char *key;
-    const char *english;
+    const char *pattern;
     const char *reason;
 };
 
-const StatusReason kStatusReasons[] = {
-    {"sMexSkipped", "Skipped: already converted", "already-converted"},
-    {"sMex2", "Stopped", "stopped"},
-    {"sError3", "Error: cannot find the file", "cannot-read"},
-    {"sErrorFolderNotReadable", "Error: cannot read the folder", "cannot-read"},
-    {"sErrorFolderNotWritable", "Error: cannot write to the video's folder", "cannot-write"},
-    {"sErrorOutputNotWritable", "Error: cannot write to the output folder", "cannot-write"},
-    {"sErrorOutputIsFolder", "Error: a folder has the output's name", "output-is-folder"},
-    {"sErrorProbeGaveUp", "Error: the look at the video's streams was given up after %1 s", "probe-timeout"},
-    {"sErrorOutsideBase", "Error: the file lies outside the base folder", "outside-base"},
-    {"sError4", "Error: Cannot convert this file", "cannot-convert"},
-    {nullptr, ": No such file or directory", "cannot-read"},
-    {nullptr, ": could not find codec parameters", "unreadable-stream"},
-    {nullptr, "Could not find codec parameters for stream", "unreadable-stream"},
-    {nullptr, ": unspecified frame size", "unreadable-stream"},
-    {nullptr, "Invalid frame size", "unreadable-stream"},
-    {nullptr, ": Invalid data found when processing input", "invalid-data"},
-    {nullptr, "Error while opening encoder for output stream", "encoder-refused"},
-    {nullptr, "Could not find input stream matching output stream", "no-audio"},
-    {nullptr, "Stream map '0:1' matches no streams", "no-audio"},
-    {nullptr, ": Invalid argument", "invalid-argument"},
-    {nullptr, "Error splitting the argument list", "invalid-argument"},
-    {nullptr, ": audio conversion failed", "conversion-failed"},
-    {nullptr, "Could not write header for output file", "cannot-write"},
-    {nullptr, ": Operation not permitted", "cannot-write"},
-    {nullptr, "Unknown encoder", "unknown-encoder"},
+const ErrorReason kKnownErrorReasons[] = {
+    {": No such file or directory", "cannot-read"},
+    {": could not find codec parameters", "unreadable-stream"},
+    {"Could not find codec parameters for stream", "unreadable-stream"},
+    {": unspecified frame size", "unreadable-stream"},
+    {"Invalid frame size", "unreadable-stream"},
+    {": Invalid data found when processing input", "invalid-data"},
+    {"Error while opening encoder for output stream", "encoder-refused"},
+    {"Could not find input stream matching output stream", "no-audio"},
+    {"Stream map '0:1' matches no streams", "no-audio"},
+    {": Invalid argument", "invalid-argument"},
+    {"Error splitting the argument list", "invalid-argument"},
+    {": audio conversion failed", "conversion-failed"},
+    {"Could not write header for output file", "cannot-write"},
+    {": Operation not permitted", "cannot-write"},
+    {"Unknown encoder", "unknown-encoder"},
 };
 
-QString errorPrefix()
+// What the encoder's last words may hold where they name a known reason:
+// an output with no stream at all is a video without sound (newer encoders
+// say so instead of a known error).
+const ErrorReason kLastWordsReasons[] = {
+    {"does not contain any stream", "no-audio"},
+};
+
+QString knownErrorReason(const QString &error)
 {
-    return LanguageText(QStringLiteral("sError5"), QStringLiteral("Error:")) + QLatin1Char(' ');
+    for (const ErrorReason &row : kKnownErrorReasons) {
+        if (error == NormalizeEncoderError(QLatin1String(row.pattern)))
+            return QLatin1String(row.reason);
+    }
+    return QStringLiteral("encoder-failed");
 }
 
-// The status text of the table's row in the interface language, up to its
-// first placeholder.
-QString statusTextOf(const StatusReason &row)
+QString lastWordsReason(const QString &words)
 {
-    const QString text = row.key ? LanguageText(QLatin1String(row.key), QLatin1String(row.english))
-                                 : errorPrefix() + NormalizeEncoderError(QLatin1String(row.english));
-    const qsizetype placeholder = text.indexOf(QLatin1String("%1"));
-    return placeholder < 0 ? text : text.left(placeholder);
+    for (const ErrorReason &row : kLastWordsReasons) {
+        if (words.contains(QLatin1String(row.pattern)))
+            return QLatin1String(row.reason);
+    }
+    return QStringLiteral("encoder-failed");
 }
 
 QJsonValue textOrNull(const QString &text)
@@ -78,16 +75,45 @@ QString pathText(const QString &path)
 
 } // namespace
 
-QString ReasonOfStatus(const QString &status)
+QString ReasonOf(const JobOutcome &outcome)
 {
-    for (const StatusReason &row : kStatusReasons) {
-        const QString text = statusTextOf(row);
-        // A known error is the whole status; the others may have a number or a note after them.
-        if (row.key ? status.startsWith(text) : status == text)
-            return QLatin1String(row.reason);
+    using Code = JobOutcome::Code;
+    switch (outcome.code) {
+    case Code::None:
+    case Code::Completed:
+        return QString();
+    case Code::Skipped:
+        return QStringLiteral("already-converted");
+    case Code::Stopped:
+        return QStringLiteral("stopped");
+    case Code::KnownError:
+        return knownErrorReason(outcome.detail);
+    case Code::EncoderMissing:
+        return QStringLiteral("encoder-missing");
+    case Code::NoDuration:
+        return QStringLiteral("no-duration");
+    case Code::EncoderFailed:
+        return lastWordsReason(outcome.detail);
+    case Code::CannotConvert:
+        return QStringLiteral("cannot-convert");
+    case Code::TooSmall:
+        return QStringLiteral("too-small");
+    case Code::NotPlaced:
+    case Code::FolderNotWritable:
+    case Code::OutputNotWritable:
+        return QStringLiteral("cannot-write");
+    case Code::OutputIsSource:
+        return QStringLiteral("output-is-source");
+    case Code::OutputIsFolder:
+        return QStringLiteral("output-is-folder");
+    case Code::SourceMissing:
+    case Code::FolderNotReadable:
+        return QStringLiteral("cannot-read");
+    case Code::ProbeGaveUp:
+        return QStringLiteral("probe-timeout");
+    case Code::OutsideBase:
+        return QStringLiteral("outside-base");
     }
-    if (status.startsWith(errorPrefix()))
-        return QStringLiteral("encoder-failed");
     return QStringLiteral("cannot-convert");
 }
 

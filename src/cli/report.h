@@ -11,11 +11,13 @@
 //   outputs         the audio files written; [] when none
 //   status          "converted", "skipped", "failed" or "stopped"
 //   reason          a code that scripts can compare, never translated
-//                   (ReasonOfStatus); "" when converted
+//                   (ReasonOf); "" when converted
 //   message         the file's status as the Job list shows it
 //   seconds_of_sound   the video's sound in whole seconds; null when unknown
 //   seconds_taken   from the file's start to its end
 //   log             the encoder's log kept for a failed file; null when none
+
+#include "conversion/batch/job.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -39,11 +41,11 @@ struct ReportEntry
 // The line of the entry, ending in '\n'.
 QByteArray ReportLine(const ReportEntry &entry);
 
-// The reason code of a file that did not convert, from its status in the
-// interface language: every status a file can end with has one
-// ("cannot-read", "no-audio", "unknown-encoder", ...); "encoder-failed" for
-// the encoder's own last words.
-QString ReasonOfStatus(const QString &status);
+// The reason code of a file's outcome: "" when converted, otherwise one
+// for every way a file can end ("cannot-read", "no-audio", "too-small",
+// ...), whatever the interface language; "encoder-failed" for the
+// encoder's own last words that name no known reason.
+QString ReasonOf(const JobOutcome &outcome);
 
 class ReportFile
 {

@@ -1188,6 +1188,80 @@ private slots:
         QVERIFY(result.err.contains(outside + QStringLiteral(": Error: the file lies outside the base folder\n")));
     }
 
+    // The report's reasons come from how each file ended, not from its
+    // status, which follows the window's language: they are the same in
+    // every language.
+    void reasonsInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");      // stored by the window; "" for none
+        QTest::addColumn<QString>("cannotConvert"); // the status of a file that could not be converted
+        QTest::newRow("English") << QString() << "Error: Cannot convert this file";
+        QTest::newRow("German") << "Deutsch"
+                                << "Fehler: Diese Datei kann nicht konvertiert werden";
+    }
+    void reasonsInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, cannotConvert);
+        if (!language.isEmpty())
+            storeChoices({QStringLiteral("language=") + language});
+        const QString base = m_sources + QStringLiteral("/base");
+        const QStringList sources{
+            source(QStringLiteral("base/good.avi")),
+            source(QStringLiteral("base/small.avi"), QStringLiteral("output=100")),
+            source(QStringLiteral("base/nothing.avi"), QStringLiteral("output=0")),
+            source(QStringLiteral("base/unknown.avi"), QStringLiteral("duration=N/A")),
+            source(
+                QStringLiteral("base/silent.avi"),
+                QStringLiteral("output=0\nexit=1\nlast=[out#0/mp3 @ 0x55ab] Output file does not contain any stream")),
+            source(QStringLiteral("base/broken.avi"),
+                   QStringLiteral("error=broken.avi: Invalid data found when processing input")),
+            base + QStringLiteral("/gone.avi"),
+            source(QStringLiteral("elsewhere.avi")),
+        };
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        Ended result = convert(QStringList{QStringLiteral("--output"), m_output, QStringLiteral("--report"), report,
+                                           QStringLiteral("--base"), base}
+                               + sources);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 1);
+        const QMap<QString, QJsonObject> lines = reportOf(report);
+        QCOMPARE(outcomesOf(lines),
+                 (Outcomes{
+                     {QStringLiteral("good.avi"), QStringLiteral("converted")},
+                     {QStringLiteral("small.avi"), QStringLiteral("failed too-small")},
+                     {QStringLiteral("nothing.avi"), QStringLiteral("failed cannot-convert")},
+                     {QStringLiteral("unknown.avi"), QStringLiteral("failed no-duration")},
+                     {QStringLiteral("silent.avi"), QStringLiteral("failed no-audio")},
+                     {QStringLiteral("broken.avi"), QStringLiteral("failed invalid-data")},
+                     {QStringLiteral("gone.avi"), QStringLiteral("failed cannot-read")},
+                     {QStringLiteral("elsewhere.avi"), QStringLiteral("failed outside-base")},
+                 }));
+        // The message is the status the window shows, in its language.
+        QCOMPARE(lines.value(sources.at(1)).value(QStringLiteral("message")).toString(), cannotConvert);
+        QCOMPARE(lines.value(sources.at(2)).value(QStringLiteral("message")).toString(), cannotConvert);
+
+        // No encoder anywhere: not on the PATH, not beside the program.
+        QFile::remove(report);
+        QProcess process;
+        QProcessEnvironment environment = headless(false);
+        environment.insert(QStringLiteral("PATH"), TestSupport::NewFolder(QStringLiteral("empty")));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(AUDIOLYTH_PROGRAM),
+                      {QStringLiteral("--convert"), QStringLiteral("--output"), m_output, QStringLiteral("--report"),
+                       report, sources.first()});
+        result = ended(process);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(outcomesOf(reportOf(report)),
+                 (Outcomes{{QStringLiteral("good.avi"), QStringLiteral("failed encoder-missing")}}));
+        for (const QJsonObject &line : lines.values() + reportOf(report).values()) {
+            if (line.value(QStringLiteral("log")).isString())
+                QFile::remove(line.value(QStringLiteral("log")).toString());
+        }
+    }
+
     // --jobs auto and the upper limit of --jobs follow the processors this
     // process may use: its affinity, a scheduler's count.
     void jobsFollowTheProcessors_data()

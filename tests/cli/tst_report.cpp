@@ -1,7 +1,9 @@
 // The report of --report: each file's line, and the reason code of every
-// status a file can end with.
+// way a file can end.
 
 #include "cli/report.h"
+#include "conversion/batch/statustext.h"
+#include "conversion/encoder/encodercommand.h"
 #include "language/language.h"
 #include "system/filenames.h"
 
@@ -10,6 +12,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(ReportEntry)
+Q_DECLARE_METATYPE(JobOutcome::Code)
 
 class TestReport : public QObject
 {
@@ -17,78 +20,112 @@ class TestReport : public QObject
 private slots:
     void cleanup() { SetActiveLanguageFile(QString()); }
 
-    void reasonOfStatus_data()
+    // Each outcome has its reason, and the status it shows is the one it
+    // showed before outcomes told their reasons apart.
+    void reasons_data()
     {
-        QTest::addColumn<QString>("language"); // a shipped file, or "" for English
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<JobOutcome::Code>("code");
+        QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("reason");
-        const QString english;
-        QTest::newRow("skipped") << english << "Skipped: already converted"
-                                 << "already-converted";
-        QTest::newRow("stopped") << english << "Stopped"
-                                 << "stopped";
-        QTest::newRow("missing") << english << "Error: cannot find the file"
-                                 << "cannot-read";
-        QTest::newRow("unreadable folder") << english << "Error: cannot read the folder"
-                                           << "cannot-read";
-        QTest::newRow("video's folder") << english << "Error: cannot write to the video's folder"
-                                        << "cannot-write";
-        QTest::newRow("output folder") << english << "Error: cannot write to the output folder"
-                                       << "cannot-write";
-        QTest::newRow("a folder in the way") << english << "Error: a folder has the output's name"
-                                             << "output-is-folder";
-        QTest::newRow("streams given up") << english << "Error: the look at the video's streams was given up after 30 s"
-                                          << "probe-timeout";
-        QTest::newRow("outside the base") << english << "Error: the file lies outside the base folder"
-                                          << "outside-base";
-        QTest::newRow("cannot convert") << english << "Error: Cannot convert this file"
-                                        << "cannot-convert";
-        QTest::newRow("no such file") << english << "Error: No such file or directory"
-                                      << "cannot-read";
-        QTest::newRow("invalid data") << english << "Error: Invalid data found when processing input"
-                                      << "invalid-data";
-        QTest::newRow("no audio stream") << english << "Error: Stream map '0:1' matches no streams"
-                                         << "no-audio";
-        QTest::newRow("no matching stream") << english << "Error: Could not find input stream matching output stream"
-                                            << "no-audio";
-        QTest::newRow("unknown encoder") << english << "Error: Unknown encoder"
-                                         << "unknown-encoder";
-        QTest::newRow("header") << english << "Error: Could not write header for output file"
-                                << "cannot-write";
-        QTest::newRow("codec parameters") << english << "Error: Could not find codec parameters"
-                                          << "unreadable-stream";
-        QTest::newRow("the encoder's last words") << english << "Error: moov atom not found"
-                                                  << "encoder-failed";
-        // A known error's name that the encoder's last words only begin with.
-        QTest::newRow("more than a known error") << english << "Error: Unknown encoder 'x' and more"
-                                                 << "encoder-failed";
-        // In another language: @key@ stands for the key's text there.
-        QTest::newRow("German, missing") << "Deutsch"
-                                         << "@sError3@"
-                                         << "cannot-read";
-        QTest::newRow("German, unknown encoder") << "Deutsch"
-                                                 << "@sError5@ Unknown encoder"
-                                                 << "unknown-encoder";
-        QTest::newRow("German, the encoder's last words") << "Deutsch"
-                                                          << "@sError5@ moov atom not found"
-                                                          << "encoder-failed";
+        QTest::addColumn<QString>("message");
+        using Code = JobOutcome::Code;
+        const QString cannot = QStringLiteral("Error: Cannot convert this file");
+        QTest::newRow("converted") << Code::Completed << QString() << QString() << "Completed!";
+        QTest::newRow("skipped") << Code::Skipped << QString() << "already-converted"
+                                 << "Skipped: already converted";
+        QTest::newRow("stopped") << Code::Stopped << QString() << "stopped"
+                                 << "Stopped";
+        QTest::newRow("missing") << Code::SourceMissing << QString() << "cannot-read"
+                                 << "Error: cannot find the file";
+        QTest::newRow("unreadable folder") << Code::FolderNotReadable << QString() << "cannot-read"
+                                           << "Error: cannot read the folder";
+        QTest::newRow("video's folder") << Code::FolderNotWritable << QString() << "cannot-write"
+                                        << "Error: cannot write to the video's folder";
+        QTest::newRow("output folder") << Code::OutputNotWritable << QString() << "cannot-write"
+                                       << "Error: cannot write to the output folder";
+        QTest::newRow("a folder in the way") << Code::OutputIsFolder << QString() << "output-is-folder"
+                                             << "Error: a folder has the output's name";
+        QTest::newRow("streams given up") << Code::ProbeGaveUp << QString() << "probe-timeout"
+                                          << "Error: the look at the video's streams was given up after 0 s";
+        QTest::newRow("outside the base") << Code::OutsideBase << QString() << "outside-base"
+                                          << "Error: the file lies outside the base folder";
+        // One status, four reasons.
+        QTest::newRow("nothing written") << Code::CannotConvert << QString() << "cannot-convert" << cannot;
+        QTest::newRow("too small") << Code::TooSmall << QString() << "too-small" << cannot;
+        QTest::newRow("not placed") << Code::NotPlaced << QString() << "cannot-write" << cannot;
+        QTest::newRow("the video itself") << Code::OutputIsSource << QString() << "output-is-source" << cannot;
+        // The watch's own errors.
+        QTest::newRow("no encoder") << Code::EncoderMissing << "Cannot start FFMPEG"
+                                    << "encoder-missing"
+                                    << "Error: Cannot start FFMPEG";
+        QTest::newRow("duration unknown") << Code::NoDuration << "DURATION_UNKNOWN"
+                                          << "no-duration"
+                                          << "Error: DURATION_UNKNOWN";
+        QTest::newRow("no duration") << Code::NoDuration << "DURATION_EMPTY"
+                                     << "no-duration"
+                                     << "Error: DURATION_EMPTY";
+        // The known errors, as the log's patterns give them.
+        QTest::newRow("no such file") << Code::KnownError << "No such file or directory"
+                                      << "cannot-read"
+                                      << "Error: No such file or directory";
+        QTest::newRow("invalid data") << Code::KnownError << "Invalid data found when processing input"
+                                      << "invalid-data"
+                                      << "Error: Invalid data found when processing input";
+        QTest::newRow("no audio stream") << Code::KnownError << "Stream map '0:1' matches no streams"
+                                         << "no-audio"
+                                         << "Error: Stream map '0:1' matches no streams";
+        QTest::newRow("no matching stream") << Code::KnownError << "Could not find input stream matching output stream"
+                                            << "no-audio"
+                                            << "Error: Could not find input stream matching output stream";
+        QTest::newRow("unknown encoder") << Code::KnownError << "Unknown encoder"
+                                         << "unknown-encoder"
+                                         << "Error: Unknown encoder";
+        QTest::newRow("header") << Code::KnownError << "Could not write header for output file"
+                                << "cannot-write"
+                                << "Error: Could not write header for output file";
+        QTest::newRow("codec parameters") << Code::KnownError << "Could not find codec parameters"
+                                          << "unreadable-stream"
+                                          << "Error: Could not find codec parameters";
+        // The encoder's last words: a video without sound as newer encoders
+        // tell it, and anything else.
+        QTest::newRow("an output without streams")
+            << Code::EncoderFailed << "[out#0/mp3 @ 0x55ab] Output file does not contain any stream"
+            << "no-audio"
+            << "Error: [out#0/mp3 @ 0x55ab] Output file does not contain any stream";
+        QTest::newRow("the encoder's last words") << Code::EncoderFailed << "moov atom not found"
+                                                  << "encoder-failed"
+                                                  << "Error: moov atom not found";
+        // Words that only name a known error are no known error.
+        QTest::newRow("more than a known error") << Code::EncoderFailed << "Unknown encoder 'x' and more"
+                                                 << "encoder-failed"
+                                                 << "Error: Unknown encoder 'x' and more";
     }
-    void reasonOfStatus()
+    void reasons()
     {
-        QFETCH(QString, language);
-        QFETCH(QString, status);
+        QFETCH(JobOutcome::Code, code);
+        QFETCH(QString, detail);
         QFETCH(QString, reason);
-        SetActiveLanguageFile(language.isEmpty() ? QString()
-                                                 : QStringLiteral(AUDIOLYTH_SOURCE_DIR "/resources/Langs/") + language
-                                      + QStringLiteral(".ini"));
-        if (status.startsWith(QLatin1Char('@'))) {
-            const QString key = status.section(QLatin1Char('@'), 1, 1);
-            const QString text = LanguageText(key, QString());
-            QVERIFY(!text.isEmpty());
-            const QString after = status.section(QLatin1Char('@'), 2);
-            status = text + after;
+        QFETCH(QString, message);
+        JobOutcome outcome;
+        outcome.code = code;
+        outcome.detail = detail;
+        QCOMPARE(ReasonOf(outcome), reason);
+        QCOMPARE(OutcomeText(outcome), message);
+        // The reason does not follow the interface language; the message does.
+        SetActiveLanguageFile(QStringLiteral(AUDIOLYTH_SOURCE_DIR "/resources/Langs/Deutsch.ini"));
+        QCOMPARE(ReasonOf(outcome), reason);
+        QVERIFY(OutcomeText(outcome) != message);
+    }
+
+    // Every error the encoder's log is searched for has a reason of its own.
+    void everyKnownErrorHasItsReason()
+    {
+        for (const QString &pattern : EncoderErrorPatterns()) {
+            JobOutcome outcome;
+            outcome.code = JobOutcome::Code::KnownError;
+            outcome.detail = NormalizeEncoderError(pattern);
+            QVERIFY2(ReasonOf(outcome) != QLatin1String("encoder-failed"), qPrintable(pattern));
         }
-        QCOMPARE(ReasonOfStatus(status), reason);
     }
 
     void reportLine_data()

@@ -46,7 +46,9 @@ private slots:
         QTest::newRow("5001 bytes are enough") << false << QString() << "code 0" << QString() << qint64(5001) << true
                                                << Outcome::Completed << done << false << false;
         QTest::newRow("5000 bytes are too few") << false << QString() << "code 0" << QString() << qint64(5000) << true
-                                                << Outcome::CannotConvert << cannot << true << true;
+                                                << Outcome::TooSmall << cannot << true << true;
+        QTest::newRow("too few of a silent failure") << false << QString() << "code 1" << QString() << qint64(100)
+                                                     << true << Outcome::TooSmall << cannot << true << true;
         QTest::newRow("no output") << false << QString() << "code 0" << QString() << qint64(-1) << false
                                    << Outcome::CannotConvert << cannot << true << true;
         QTest::newRow("success the encoder did not write")
@@ -72,6 +74,17 @@ private slots:
             << true << true;
         QTest::newRow("never started") << false << QString() << "not started" << failed << qint64(-1) << false
                                        << Outcome::CannotConvert << cannot << true << true;
+        // The watch's own errors show as known errors do, and are kinds of their own.
+        QTest::newRow("the encoder cannot start")
+            << false << "Cannot start FFMPEG"
+            << "not started" << QString() << qint64(-1) << false << Outcome::EncoderMissing
+            << "Error: Cannot start FFMPEG" << true << true;
+        QTest::newRow("duration unknown") << false << "DURATION_UNKNOWN"
+                                          << "stopped" << QString() << qint64(0) << false << Outcome::NoDuration
+                                          << "Error: DURATION_UNKNOWN" << true << true;
+        QTest::newRow("no duration") << false << "DURATION_EMPTY"
+                                     << "code 1" << failed << qint64(0) << false << Outcome::NoDuration
+                                     << "Error: DURATION_EMPTY" << true << true;
         QTest::newRow("a success's words are no error")
             << false << QString() << "code 0" << QStringLiteral("size=12kB") << qint64(20000) << true
             << Outcome::Completed << done << false << false;
@@ -113,7 +126,7 @@ private slots:
         QTest::addColumn<Outcome::Kind>("kind");
         QTest::addColumn<bool>("deleteOutput");
         QTest::newRow("all whole") << QList<qint64>{6000, 9000, 5001} << Outcome::Completed << false;
-        QTest::newRow("one too small") << QList<qint64>{6000, 100, 9000} << Outcome::CannotConvert << true;
+        QTest::newRow("one too small") << QList<qint64>{6000, 100, 9000} << Outcome::TooSmall << true;
         QTest::newRow("one missing") << QList<qint64>{6000, 9000, -1} << Outcome::CannotConvert << true;
         QTest::newRow("one output") << QList<qint64>{6000} << Outcome::Completed << false;
         QTest::newRow("none") << QList<qint64>{} << Outcome::CannotConvert << true;
@@ -140,15 +153,19 @@ private slots:
     void unplacedOutput_data()
     {
         QTest::addColumn<bool>("folderInTheWay");
+        QTest::addColumn<Outcome::Kind>("kind");
         QTest::addColumn<QString>("status");
-        QTest::newRow("could not be put") << false << "Error: Cannot convert this file";
-        QTest::newRow("a folder under the name") << true << "Error: a folder has the output's name";
+        QTest::newRow("could not be put") << false << Outcome::NotPlaced << "Error: Cannot convert this file";
+        QTest::newRow("a folder under the name")
+            << true << Outcome::OutputIsFolder << "Error: a folder has the output's name";
     }
     void unplacedOutput()
     {
         QFETCH(bool, folderInTheWay);
+        QFETCH(Outcome::Kind, kind);
         QFETCH(QString, status);
         const Outcome outcome = UnplacedOutcome(folderInTheWay);
+        QCOMPARE(outcome.kind, kind);
         QCOMPARE(OutcomeStatus(outcome), status);
         QVERIFY(outcome.keepLog);
         QVERIFY(outcome.deleteOutput);

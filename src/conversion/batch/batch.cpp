@@ -28,11 +28,23 @@ JobOutcome jobOutcomeOf(const Outcome &judged)
     case Outcome::KnownError:
         outcome.code = JobOutcome::Code::KnownError;
         break;
+    case Outcome::EncoderMissing:
+        outcome.code = JobOutcome::Code::EncoderMissing;
+        break;
+    case Outcome::NoDuration:
+        outcome.code = JobOutcome::Code::NoDuration;
+        break;
     case Outcome::EncoderFailed:
         outcome.code = JobOutcome::Code::EncoderFailed;
         break;
+    case Outcome::TooSmall:
+        outcome.code = JobOutcome::Code::TooSmall;
+        break;
     case Outcome::CannotConvert:
         outcome.code = JobOutcome::Code::CannotConvert;
+        break;
+    case Outcome::NotPlaced:
+        outcome.code = JobOutcome::Code::NotPlaced;
         break;
     case Outcome::OutputIsFolder:
         outcome.code = JobOutcome::Code::OutputIsFolder;
@@ -586,7 +598,7 @@ bool Batch::startEncoder(Slot &slot)
                                    TrackNameSuffix(int(outputs.size()), language), &output.shortened);
         if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
             // The encoder would overwrite its own source.
-            failRow(row, JobOutcome::Code::CannotConvert);
+            failRow(row, JobOutcome::Code::OutputIsSource);
             return false;
         }
         // A skipped row keeps its names: a resumed batch then names every

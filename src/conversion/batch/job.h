@@ -36,7 +36,8 @@ struct JobFile
 };
 
 // How a job's last conversion ended: a closed set of codes, with what the
-// status text needs of each.
+// status text needs of each. Codes that show the same text still tell why
+// the job ended, for those who read the outcome rather than the text.
 struct JobOutcome
 {
     enum class Code {
@@ -45,17 +46,23 @@ struct JobOutcome
         Skipped,           // its output was there already
         Stopped,           // by Stop or closing
         KnownError,        // "Error: " and the error the log named (detail)
+        EncoderMissing,    // "Error: " and the watch's error (detail): the encoder could not be started
+        NoDuration,        // "Error: " and the watch's error (detail): the log gave no usable duration
         EncoderFailed,     // "Error: " and the encoder's last words (detail)
-        CannotConvert,     // "Error: Cannot convert this file"
+        CannotConvert,     // "Error: Cannot convert this file": nothing usable was written
+        TooSmall,          // "Error: Cannot convert this file": the encoder wrote too little
+        NotPlaced,         // "Error: Cannot convert this file": the output could not take its name
+        OutputIsSource,    // "Error: Cannot convert this file": the output would overwrite the video
         OutputIsFolder,    // a folder stands under the output's name
         SourceMissing,     // the video is gone
         FolderNotReadable, // a folder of a drop that could not be searched
         FolderNotWritable, // the video's folder, where its output goes, takes no file
         OutputNotWritable, // the output folder takes no file
         ProbeGaveUp,       // ffprobe was given up on, after probeSeconds
+        OutsideBase,       // the video lies outside the folder its outputs' folders count from
     };
     Code code = Code::None;
-    QString detail; // the error for KnownError and EncoderFailed
+    QString detail; // the error for KnownError, EncoderMissing, NoDuration and EncoderFailed
 
     // The notes of a completed conversion, each empty or zero when it has none.
     QString trackFallbackLanguage; // no track had this language: the default one was taken

@@ -10,6 +10,16 @@ Outcome failure(Outcome::Kind kind, const QString &reason = QString())
     outcome.reason = reason;
     return outcome;
 }
+
+// The watch's own errors are kinds of their own; the others come from the log.
+Outcome::Kind knownErrorKind(const QString &error)
+{
+    if (error == QLatin1String(kEncoderCannotStart))
+        return Outcome::EncoderMissing;
+    if (error == QLatin1String(kDurationUnknown) || error == QLatin1String(kDurationEmpty))
+        return Outcome::NoDuration;
+    return Outcome::KnownError;
+}
 } // namespace
 
 Outcome JudgeOutcome(const OutcomeFacts &facts)
@@ -22,12 +32,12 @@ Outcome JudgeOutcome(const OutcomeFacts &facts)
         return stopped;
     }
     if (!facts.knownError.isEmpty())
-        return failure(Outcome::KnownError, facts.knownError);
+        return failure(knownErrorKind(facts.knownError), facts.knownError);
     const EncoderExit &exit = facts.exit;
     if (exit.started && exit.endedByItself && !exit.succeeded() && !facts.lastMessage.isEmpty())
         return failure(Outcome::EncoderFailed, facts.lastMessage);
     if (facts.size < kSmallestUsableOutput)
-        return failure(Outcome::CannotConvert);
+        return failure(facts.written ? Outcome::TooSmall : Outcome::CannotConvert);
     if (facts.written && exit.succeeded()) {
         Outcome completed;
         completed.kind = Outcome::Completed;
@@ -52,7 +62,7 @@ Outcome JudgeOutcomes(const QList<OutcomeFacts> &facts)
 
 Outcome UnplacedOutcome(bool folderInTheWay)
 {
-    return failure(folderInTheWay ? Outcome::OutputIsFolder : Outcome::CannotConvert);
+    return failure(folderInTheWay ? Outcome::OutputIsFolder : Outcome::NotPlaced);
 }
 
 QString OutcomeStatus(const Outcome &outcome)
@@ -61,9 +71,13 @@ QString OutcomeStatus(const Outcome &outcome)
     case Outcome::Stopped:
         return StoppedStatus();
     case Outcome::KnownError:
+    case Outcome::EncoderMissing:
+    case Outcome::NoDuration:
     case Outcome::EncoderFailed:
         return LanguageText(QStringLiteral("sError5"), QStringLiteral("Error:")) + QLatin1Char(' ') + outcome.reason;
+    case Outcome::TooSmall:
     case Outcome::CannotConvert:
+    case Outcome::NotPlaced:
         return CannotConvertStatus();
     case Outcome::OutputIsFolder:
         return LanguageText(QStringLiteral("sErrorOutputIsFolder"),

@@ -26,16 +26,21 @@ struct OutcomeFacts
 
 struct Outcome
 {
+    // Kinds that show the same status still differ in why the file failed.
     enum Kind {
         Stopped,        // "Stopped"
         KnownError,     // "Error: " and the known error
+        EncoderMissing, // "Error: Cannot start FFMPEG": the encoder could not be started
+        NoDuration,     // "Error: DURATION_UNKNOWN" or "Error: DURATION_EMPTY"
         EncoderFailed,  // "Error: " and the encoder's last words
-        CannotConvert,  // "Error: Cannot convert this file"
+        TooSmall,       // "Error: Cannot convert this file": the encoder wrote too little
+        CannotConvert,  // "Error: Cannot convert this file": nothing usable was written
+        NotPlaced,      // "Error: Cannot convert this file": the output could not take its name
         OutputIsFolder, // "Error: a folder has the output's name"
         Completed,      // "Completed!"
     };
     Kind kind = CannotConvert;
-    QString reason;           // the error, for KnownError and EncoderFailed
+    QString reason;           // the error, for KnownError, EncoderMissing, NoDuration and EncoderFailed
     bool keepLog = true;      // the log goes with the row for the user to read
     bool deleteOutput = true; // false: the output is put under its final name
 
@@ -47,10 +52,13 @@ struct Outcome
 };
 
 // In this order: a stopped file is "Stopped", whatever it wrote; a known
-// error names itself; an encoder that failed by itself and said something
-// is quoted (the known patterns do not name its reason); an output smaller
-// than kSmallestUsableOutput cannot be a conversion; a written output of an
-// encoder that succeeded is "Completed!"; anything else cannot be converted.
+// error names itself (the watch's own errors among them: an encoder that
+// could not start, a duration that is unknown or missing); an encoder that
+// failed by itself and said something is quoted (the known patterns do not
+// name its reason); an output smaller than kSmallestUsableOutput cannot be a
+// conversion (too small where the encoder wrote to it); a written output of
+// an encoder that succeeded is "Completed!"; anything else cannot be
+// converted.
 // Only a completed file's output stays and its log goes; a stopped file
 // keeps no log either.
 Outcome JudgeOutcome(const OutcomeFacts &facts);

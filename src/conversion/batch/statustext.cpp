@@ -51,9 +51,14 @@ QString OutcomeText(const JobOutcome &outcome)
     case Code::Stopped:
         return text("sMex2", "Stopped");
     case Code::KnownError:
+    case Code::EncoderMissing:
+    case Code::NoDuration:
     case Code::EncoderFailed:
         return text("sError5", "Error:") + QLatin1Char(' ') + outcome.detail;
     case Code::CannotConvert:
+    case Code::TooSmall:
+    case Code::NotPlaced:
+    case Code::OutputIsSource:
         break;
     case Code::OutputIsFolder:
         return text("sErrorOutputIsFolder", "Error: a folder has the output's name");
@@ -68,6 +73,8 @@ QString OutcomeText(const JobOutcome &outcome)
     case Code::ProbeGaveUp:
         return probeGaveUp("sErrorProbeGaveUp", "Error: the look at the video's streams was given up after %1 s",
                            outcome.probeSeconds);
+    case Code::OutsideBase:
+        return text("sErrorOutsideBase", "Error: the file lies outside the base folder");
     }
     return text("sError4", "Error: Cannot convert this file");
 }

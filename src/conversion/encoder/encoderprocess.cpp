@@ -13,7 +13,6 @@
 #include <QStandardPaths>
 
 namespace {
-const char kCannotStart[] = "Cannot start FFMPEG";
 const char kEncoderName[] = "ffmpeg";
 const char kProbeName[] = "ffprobe";
 
@@ -104,7 +103,7 @@ void EncoderProcess::processFailed(QProcess::ProcessError error)
         return;
     m_started = false;
     m_phase = Phase::Over;
-    m_state.EncoderError = QLatin1String(kCannotStart);
+    m_state.EncoderError = QLatin1String(kEncoderCannotStart);
     emit ended();
 }
 
@@ -164,7 +163,7 @@ bool EncoderProcess::Start(const QStringList &args, const QStringList &echoedPat
     m_process.start();
     m_starting = false;
     if (m_process.state() == QProcess::NotRunning && m_process.error() == QProcess::FailedToStart) {
-        m_state.EncoderError = QLatin1String(kCannotStart);
+        m_state.EncoderError = QLatin1String(kEncoderCannotStart);
         return false;
     }
     m_started = true;
@@ -189,7 +188,7 @@ bool EncoderProcess::Step()
         // passes at once.
         if ((!QFileInfo::exists(m_logPath) || m_process.state() == QProcess::Starting) && running) {
             if (QDateTime::currentMSecsSinceEpoch() - m_startedAt >= 30000) {
-                m_state.EncoderError = QLatin1String(kCannotStart);
+                m_state.EncoderError = QLatin1String(kEncoderCannotStart);
                 // An encoder that never got past its start wrote nothing.
                 if (m_process.state() == QProcess::Starting)
                     m_started = false;
@@ -256,7 +255,7 @@ void EncoderProcess::settleStartWatch()
     m_state.DurationText = duration;
 
     if (duration == QLatin1String("N/A")) {
-        m_state.EncoderError = QStringLiteral("DURATION_UNKNOWN");
+        m_state.EncoderError = QLatin1String(kDurationUnknown);
         return;
     }
     const QString error = lookAtLog().knownError();
@@ -265,7 +264,7 @@ void EncoderProcess::settleStartWatch()
         return;
     }
     if (duration.isEmpty()) {
-        m_state.EncoderError = QStringLiteral("DURATION_EMPTY");
+        m_state.EncoderError = QLatin1String(kDurationEmpty);
         return;
     }
     if (m_progress)

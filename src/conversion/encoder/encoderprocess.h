@@ -16,6 +16,13 @@
 
 #include <memory>
 
+// The errors the watch of an encoder names itself, besides the known errors
+// of its log: the encoder could not be started; its log gave the source's
+// duration as "N/A"; its log gave no duration at all.
+inline constexpr char kEncoderCannotStart[] = "Cannot start FFMPEG";
+inline constexpr char kDurationUnknown[] = "DURATION_UNKNOWN";
+inline constexpr char kDurationEmpty[] = "DURATION_EMPTY";
+
 // The encoder: ProgramFolder() + "ffmpeg/ffmpeg" when that file exists,
 // otherwise the "ffmpeg" found on PATH (and, when there is none, the path in
 // the program folder, which then fails to start).
