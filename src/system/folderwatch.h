@@ -67,9 +67,13 @@ public:
     FolderWatch(const QString &folder, const Options &options, QObject *parent = nullptr);
     ~FolderWatch() override;
 
-    // Starts watching. False, after watchFailed, when the folder cannot be read.
+    // Starts watching, once; the signals may come from here on. False, after
+    // watchFailed, when the folder cannot be read.
     bool start();
 
+    // A receiver that ends the watch from one of its signals does so with
+    // deleteLater(): the signal may come from within the watch's own handling
+    // of the system's notice.
 signals:
     // A file under the folder is complete: its absolute path.
     void fileComplete(const QString &path);

@@ -126,6 +126,7 @@ struct FolderWatch::Private
     FolderWatch *q;
     QString root;
     Options options;
+    bool started = false;
     bool failed = false;
     bool toldLookingSlowly = false;
 
@@ -200,6 +201,9 @@ struct FolderWatch::Private
 
 bool FolderWatch::Private::start()
 {
+    if (started)
+        return !failed;
+    started = true;
     const FileStamp stamp = StampOfFile(root);
     if (!stamp.isFolder || !ReadFolder(root)) {
         fail(stamp.exists && !stamp.isFolder ? ENOTDIR : errno ? errno : ENOENT);
