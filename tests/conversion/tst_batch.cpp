@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QMetaEnum>
 #include <QProcess>
@@ -1850,6 +1851,100 @@ private slots:
         QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
         QVERIFY(host.failedLogs.isEmpty());
+    }
+
+    // A listener may open an event loop of its own on any of the batch's
+    // signals, as a message box does, and press Stop or close the window in
+    // it: the batch goes on meanwhile (its looks and its encoders' ends come
+    // inside that loop), every row ends once, and the batch ends once, after
+    // every row has its status.
+    void listenerWithAnEventLoop_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::addColumn<QString>("when"); // "ended": as row 0 ends; "converting": as row 1 starts converting
+        QTest::addColumn<QString>("how");  // within the loop: "" nothing, "stop", "close"
+        QTest::addColumn<QStringList>("statuses");
+        const QString done = QStringLiteral("Completed!");
+        QTest::newRow("one at a time, row 0's end waits for the last row's") << 1 << "ended"
+                                                                             << "" << QStringList(3, done);
+        QTest::newRow("two at once, row 0's end waits for the last row's") << 2 << "ended"
+                                                                           << "" << QStringList(3, done);
+        QTest::newRow("Stop within the loop as row 1 converts")
+            << 1 << "converting"
+            << "stop" << QStringList{done, QStringLiteral("Stopped"), QStringLiteral("Ready...")};
+        QTest::newRow("closing within the loop as row 1 converts")
+            << 1 << "converting"
+            << "close" << QStringList{done, QStringLiteral("Stopped"), QStringLiteral("Ready...")};
+    }
+    void listenerWithAnEventLoop()
+    {
+        QFETCH(int, simultaneous);
+        QFETCH(QString, when);
+        QFETCH(QString, how);
+        QFETCH(QStringList, statuses);
+        BatchRecord host;
+        prepare(host);
+        host.addRow(source(QStringLiteral("a.avi")));
+        // Slow enough that the looks see it going; it hangs where it is to be stopped.
+        host.addRow(source(QStringLiteral("b.avi"),
+                           how.isEmpty() ? QStringLiteral("steps=6\npace=300") : QStringLiteral("hang=1")));
+        host.addRow(source(QStringLiteral("c.avi")));
+        Batch run(host.jobs);
+        host.watch(run);
+        host.simultaneous = simultaneous;
+        QMap<int, int> endings;
+        connect(&run, &Batch::jobEnded, this, [&](int row) { ++endings[row]; });
+        bool opened = false;
+        bool finishedInside = false;
+        const auto openLoop = [&] {
+            opened = true;
+            QEventLoop loop;
+            // Until the last row has ended, or the batch has.
+            connect(&run, &Batch::jobEnded, &loop, [&](int row) {
+                if (row == 2)
+                    loop.quit();
+            });
+            connect(&run, &Batch::finished, &loop, [&] {
+                finishedInside = true;
+                loop.quit();
+            });
+            if (how == QLatin1String("stop"))
+                QTimer::singleShot(0, &loop, [&] { host.stop(run); });
+            else if (how == QLatin1String("close"))
+                QTimer::singleShot(0, &loop, [&] { run.close(); });
+            QTimer limit;
+            connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+            limit.start(120000);
+            loop.exec();
+        };
+        if (when == QLatin1String("ended")) {
+            connect(&run, &Batch::jobEnded, this, [&](int row) {
+                if (row == 0 && !opened)
+                    openLoop();
+            });
+        } else {
+            connect(&run, &Batch::jobChanged, this, [&](int row) {
+                if (row == 1 && host.jobs.at(row).state == Job::State::Converting && !opened)
+                    openLoop();
+            });
+        }
+        QVERIFY(RunBatch(run, host));
+        QVERIFY(opened);
+        QVERIFY(!run.isRunning());
+        QCOMPARE(host.statuses, statuses);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(endings.value(row), statuses.at(row) == QLatin1String("Ready...") ? 0 : 1);
+        QCOMPARE(host.moments().count(QStringLiteral("finished")), 1);
+        QCOMPARE(host.events.last(), QStringLiteral("finished"));
+        QCOMPARE(host.batchLines.last(), QString());
+        if (!how.isEmpty())
+            QVERIFY(finishedInside);
+        QCOMPARE(temporariesIn(m_output), QStringList());
+        QVERIFY(slotLogsLeft().isEmpty());
+        // No encoder outlives its row.
+        for (const QJsonObject &encoder : FakeEncoder::Runs(m_program))
+            QVERIFY(
+                !QFileInfo::exists(QStringLiteral("/proc/%1").arg(encoder.value(QStringLiteral("pid")).toInteger())));
     }
 
     void convertIgnoredWhileRunning()

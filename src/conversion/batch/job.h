@@ -12,7 +12,8 @@
 //                            +-> Skipped (its output is there already)
 //
 // Probing, Checking and Measuring are passed over where they are not needed;
-// Paused is kept for an encoder held by the user. A job no batch reaches keeps
+// a JobRun (jobrun.h) moves a running job through them. Paused is kept for
+// an encoder held by the user. A job no batch reaches keeps
 // the final state and outcome of the batch that last did.
 
 #include <QList>

@@ -1,0 +1,619 @@
+#include "conversion/batch/jobrun.h"
+
+#include "common/localfiles.h"
+#include "conversion/batch/outcome.h"
+#include "conversion/encoder/encodercommand.h"
+#include "system/filenames.h"
+#include "system/files.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+// A job's outcome as the judge of its encoder's outputs gave it.
+JobOutcome jobOutcomeOf(const Outcome &judged)
+{
+    JobOutcome outcome;
+    switch (judged.kind) {
+    case Outcome::Stopped:
+        outcome.code = JobOutcome::Code::Stopped;
+        break;
+    case Outcome::KnownError:
+        outcome.code = JobOutcome::Code::KnownError;
+        break;
+    case Outcome::EncoderMissing:
+        outcome.code = JobOutcome::Code::EncoderMissing;
+        break;
+    case Outcome::NoDuration:
+        outcome.code = JobOutcome::Code::NoDuration;
+        break;
+    case Outcome::EncoderFailed:
+        outcome.code = JobOutcome::Code::EncoderFailed;
+        break;
+    case Outcome::TooSmall:
+        outcome.code = JobOutcome::Code::TooSmall;
+        break;
+    case Outcome::CannotConvert:
+        outcome.code = JobOutcome::Code::CannotConvert;
+        break;
+    case Outcome::NotPlaced:
+        outcome.code = JobOutcome::Code::NotPlaced;
+        break;
+    case Outcome::OutputIsFolder:
+        outcome.code = JobOutcome::Code::OutputIsFolder;
+        break;
+    case Outcome::Completed:
+        outcome.code = JobOutcome::Code::Completed;
+        break;
+    }
+    outcome.detail = judged.reason;
+    return outcome;
+}
+} // namespace
+
+QString BatchTables::resolved(const QString &path) const
+{
+    return ResolvedPath(baseFolder, path);
+}
+
+JobRun::JobRun(BatchTables &tables, const Setup &setup, QObject *parent)
+    : QObject(parent)
+    , m_tables(tables)
+    , m_setup(setup)
+    , m_encoder(m_found, this, setup.logPath)
+{
+    // Queued: a job never moves inside its process's own signal.
+    connect(&m_encoder, &EncoderProcess::ended, this, &JobRun::encoderEnded, Qt::QueuedConnection);
+    connect(&m_probe, &ProbeProcess::answered, this, &JobRun::probeEnded, Qt::QueuedConnection);
+    for (DurationProbe *length : {&m_sourceLength, &m_outputLength})
+        connect(length, &DurationProbe::answered, this, &JobRun::lengthsAnswered, Qt::QueuedConnection);
+}
+
+JobRun::~JobRun() = default;
+
+Job::State JobRun::state() const
+{
+    switch (m_step) {
+    case Step::Waiting:
+        return Job::State::Waiting;
+    case Step::Probing:
+        return Job::State::Probing;
+    case Step::Checking:
+        return Job::State::Checking;
+    case Step::Measuring:
+        return Job::State::Measuring;
+    case Step::Converting:
+        return Job::State::Converting;
+    case Step::Ended:
+        break;
+    }
+    return Job::finalState(m_outcome.code);
+}
+
+QStringList JobRun::outputPaths() const
+{
+    QStringList paths;
+    for (const Output &output : m_outputs)
+        paths << output.path;
+    return paths;
+}
+
+int JobRun::passes() const
+{
+    return MeasuresLoudness(m_setup.settings) ? int(qMax<qsizetype>(m_outputs.size(), 1)) + 1 : 1;
+}
+
+void JobRun::setProgressMaximum(int seconds)
+{
+    m_maximum = seconds;
+    m_tables.estimate->setDuration(row(), seconds);
+    if (seconds > 0)
+        m_soundSeconds = seconds;
+    m_fileSeconds = qMax(seconds, 0);
+    m_fileDone = qMin(m_fileDone, m_fileSeconds);
+    m_changed = true;
+}
+
+void JobRun::setProgressPosition(int seconds)
+{
+    m_tables.estimate->setDone(row(), seconds);
+    m_changed = true;
+    if (m_tables.oneAtATime()) {
+        m_fileDone = qBound(0, seconds, m_fileSeconds);
+        return;
+    }
+    if (m_maximum <= 0)
+        return;
+    // Each pass of the encoder through the file counts alike.
+    const qint64 done = qint64(seconds) + qint64(pass()) * m_maximum;
+    m_percent = int(qBound(qint64(0), done * 100 / (qint64(m_maximum) * passes()), qint64(100)));
+}
+
+void JobRun::start()
+{
+    if (m_step != Step::Waiting)
+        return;
+    m_tables.estimate->setPasses(row(), passes());
+    m_changed = true;
+    if (KeepsOriginalSound(m_setup.settings) || NeedsStreams(m_setup.settings)) {
+        // The output's name waits for the source's sound; the other jobs go on meanwhile.
+        setStep(Step::Probing);
+        const QString name = m_tables.childNames.nameFor(m_setup.source);
+        m_probe.Start(NeedsStreams(m_setup.settings) ? StreamsProbeArguments(name) : SoundProbeArguments(name));
+    } else {
+        nameOutputs();
+    }
+    tell();
+}
+
+void JobRun::look()
+{
+    switch (m_step) {
+    case Step::Probing:
+        m_probe.GiveUpAfter(m_tables.probeTimeoutMs);
+        return;
+    case Step::Checking:
+        m_sourceLength.GiveUpAfter(m_tables.probeTimeoutMs);
+        m_outputLength.GiveUpAfter(m_tables.probeTimeoutMs);
+        return;
+    case Step::Measuring:
+    case Step::Converting:
+        stepEncoder();
+        tell();
+        return;
+    case Step::Waiting:
+    case Step::Ended:
+        return;
+    }
+}
+
+void JobRun::stop()
+{
+    switch (m_step) {
+    case Step::Probing:
+    case Step::Checking:
+        stopProbes();
+        break;
+    case Step::Measuring:
+    case Step::Converting:
+        stepEncoder();
+        break;
+    case Step::Waiting:
+    case Step::Ended:
+        return;
+    }
+    tell();
+}
+
+void JobRun::endNow()
+{
+    switch (m_step) {
+    case Step::Probing:
+    case Step::Checking:
+        stopProbes();
+        break;
+    case Step::Measuring:
+    case Step::Converting:
+        passFlags();
+        m_encoder.StopNow();
+        if (m_step == Step::Measuring)
+            settleMeasuring();
+        else
+            settle();
+        break;
+    case Step::Waiting:
+    case Step::Ended:
+        return;
+    }
+    tell();
+}
+
+void JobRun::probeEnded()
+{
+    if (probeAnswered())
+        emit answered();
+}
+
+void JobRun::takeAnswer()
+{
+    if (!probeAnswered())
+        return;
+    const QString &source = m_setup.source;
+    if (m_probe.gaveUp()) {
+        // The track and the tags cannot be chosen without the streams;
+        // "Original" goes on in a container that holds any sound.
+        if (NeedsStreams(m_setup.settings)) {
+            fail(JobOutcome::Code::ProbeGaveUp);
+            tell();
+            return;
+        }
+        m_tables.unprobed.insert(source);
+    }
+    const QByteArray answer = m_probe.succeeded() ? m_probe.output() : QByteArray();
+    if (NeedsStreams(m_setup.settings)) {
+        const StreamChoice choice = ChooseStreams(ParseStreamsProbe(answer), m_setup.settings);
+        m_tables.chosenStreams.insert(source, choice);
+        m_tables.probedSound.insert(source, SoundOf(choice));
+    } else {
+        m_tables.probedSound.insert(source, m_probe.succeeded() ? ParseSoundProbe(answer) : SourceSound());
+    }
+    nameOutputs();
+    tell();
+}
+
+// The outputs named, in the same-name rule of the whole batch; then the look
+// at the outputs there already, or the encoder.
+void JobRun::nameOutputs()
+{
+    if (m_tables.stopOrClosing()) {
+        // Came while the source's sound was looked at.
+        fail(JobOutcome::Code::Stopped);
+        return;
+    }
+    const QString &source = m_setup.source;
+    const QList<StreamChoice> choices = OutputChoicesOf(m_tables.chosenStreams.value(source), m_setup.settings);
+    QList<Output> outputs;
+    for (const StreamChoice &choice : choices) {
+        Output output;
+        output.sound = choice.known ? SoundOf(choice) : m_tables.probedSound.value(source);
+        output.choice = choice;
+        const QString language =
+            choice.known && choice.track >= 0 ? choice.streams.tracks.at(choice.track).language : QString();
+        output.path = decideOutput(output.sound, TrackNameSuffix(int(outputs.size()), language), &output.shortened);
+        if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
+            // The encoder would overwrite its own source.
+            fail(JobOutcome::Code::OutputIsSource);
+            return;
+        }
+        // A skipped job keeps its names: a resumed batch then names every
+        // output as the uninterrupted batch did, and a second source of the
+        // same name finds its own earlier output instead of the first one's.
+        m_tables.names.take(output.path);
+        outputs.append(output);
+    }
+    m_outputs = outputs;
+    m_tables.estimate->setPasses(row(), passes());
+    if (mayBeConverted()) {
+        // Only a file as long as the video's sound is its finished
+        // conversion: one cut off before, or another video's of the same
+        // name, is converted again.
+        setStep(Step::Checking);
+        m_sourceLength.Start(m_tables.childNames.nameFor(source));
+        m_outputLength.StartCountingPackets(m_tables.childNames.nameFor(m_outputs.first().path));
+        return;
+    }
+    startConversion();
+}
+
+// A job whose output is looked at goes on once both durations are known.
+void JobRun::lengthsAnswered()
+{
+    if (m_step != Step::Checking || !m_sourceLength.isAnswered() || !m_outputLength.isAnswered())
+        return;
+    if (!SameDuration(m_sourceLength.seconds(), m_outputLength.seconds())) {
+        startConversion();
+    } else if (++m_checked < m_outputs.size()) {
+        // Skipped only when every output is this video's finished conversion.
+        m_outputLength.StartCountingPackets(m_tables.childNames.nameFor(m_outputs.at(m_checked).path));
+    } else {
+        fail(JobOutcome::Code::Skipped);
+    }
+    tell();
+}
+
+// The encoder for the job, whose outputs are named, writing into new
+// temporary files beside the outputs.
+void JobRun::startConversion()
+{
+    if (besideUnwritable(m_outputs.first().path)) {
+        fail(JobOutcome::Code::FolderNotWritable);
+        return;
+    }
+    // Nothing is written before the loudness of every output's track is known.
+    if (MeasuresLoudness(m_setup.settings) && m_measured < m_outputs.size()) {
+        startMeasuring();
+        return;
+    }
+    QList<EncoderOutput> encoding;
+    QList<LoudnessSummary> loudness;
+    const QString sourceName = m_tables.childNames.nameFor(m_setup.source);
+    QStringList echoedPaths{sourceName};
+    QList<int> descriptors;
+    for (Output &output : m_outputs) {
+        if (FolderStandsAt(output.path)) {
+            fail(JobOutcome::Code::OutputIsFolder);
+            return;
+        }
+        output.temporary = std::make_shared<TemporaryOutput>(output.path);
+        if (!output.temporary->isValid()) {
+            fail(JobOutcome::Code::OutputNotWritable);
+            return;
+        }
+        output.before = output.temporary->stamp();
+        // Written through the descriptor: no entry put under the temporary
+        // name meanwhile can lead the output elsewhere.
+        const QString written = output.temporary->encoderPath();
+        encoding.append({written, output.sound, output.choice});
+        loudness.append(output.loudness);
+        echoedPaths << written;
+        descriptors << output.temporary->descriptor();
+    }
+    m_found.EncoderError.clear();
+    m_found.DurationText.clear();
+    RunLogs::clear(m_encoder.logPath());
+
+    QStringList args = BuildEncoderArgs(sourceName, encoding, m_setup.settings);
+    if (MeasuresLoudness(m_setup.settings))
+        args = WithMeasuredLoudness(args, loudness, m_setup.settings.loudnessTarget);
+    setStep(Step::Converting);
+    if (m_encoder.Start(args, echoedPaths, descriptors)) {
+        // One at a time, the looks keep time with the file: the first comes
+        // a second after its encoder started.
+        if (m_tables.oneAtATime())
+            m_tables.looks->start();
+        return;
+    }
+    settle();
+}
+
+// The measuring run for the track of the next output, which writes the log
+// as the conversion does; the conversion follows once every output's track
+// is measured.
+void JobRun::startMeasuring()
+{
+    setStep(Step::Measuring);
+    m_found.EncoderError.clear();
+    m_found.DurationText.clear();
+    RunLogs::clear(m_encoder.logPath());
+    m_tables.estimate->setPass(row(), m_measured);
+    const StreamChoice &track = m_outputs.at(m_measured).choice;
+    const QString sourceName = m_tables.childNames.nameFor(m_setup.source);
+    if (m_encoder.Start(LoudnessMeasuringArgs(sourceName, track, m_setup.settings.loudnessTarget), {sourceName})) {
+        if (m_tables.oneAtATime())
+            m_tables.looks->start();
+        return;
+    }
+    settleMeasuring();
+}
+
+void JobRun::encoderEnded()
+{
+    // A late word of an encoder whose run is settled already.
+    if ((m_step != Step::Measuring && m_step != Step::Converting) || m_encoder.isRunning())
+        return;
+    stepEncoder();
+    tell();
+}
+
+// A look at the encoder; the job settles once the encoder is gone (one that
+// was stopped just now says so with ended()).
+void JobRun::stepEncoder()
+{
+    m_passEnd = -1;
+    passFlags();
+    if (!m_encoder.Step() || m_encoder.isRunning())
+        return;
+    if (m_step == Step::Measuring)
+        settleMeasuring();
+    else
+        settle();
+}
+
+// The batch's flags, which the encoder obeys.
+void JobRun::passFlags()
+{
+    m_found.StopRequested = m_tables.state.StopRequested;
+    m_found.AppClosing = m_tables.state.AppClosing;
+}
+
+// The encoder has ended: how it exited, and the last look at its log, whose
+// known error joins what the looks found.
+EncoderLogScan JobRun::finishEncoder(EncoderExit &exit)
+{
+    exit = m_encoder.Finish();
+    EncoderLogScan finalLog = m_encoder.FinalLook();
+    if (m_found.EncoderError.isEmpty())
+        m_found.EncoderError = finalLog.knownError();
+    return finalLog;
+}
+
+// The measuring run is gone: with its measurement the next one or the
+// conversion starts; a run that failed, was stopped or measured nothing
+// ends the job as a conversion that wrote nothing would.
+void JobRun::settleMeasuring()
+{
+    EncoderExit exit;
+    const EncoderLogScan finalLog = finishEncoder(exit);
+    const QString log = m_encoder.logPath();
+    const LoudnessSummary measured = ReadLoudnessSummary(log);
+    const bool stopped = m_tables.stopOrClosing();
+    if (!stopped && m_found.EncoderError.isEmpty() && exit.succeeded() && measured.found) {
+        m_outputs[m_measured].loudness = measured;
+        ++m_measured;
+        m_tables.estimate->setPass(row(), m_measured);
+        m_passEnd = m_fileDone;
+        m_fileDone = 0;
+        m_changed = true;
+        startConversion();
+        return;
+    }
+    OutcomeFacts facts;
+    facts.stopped = stopped;
+    facts.knownError = m_found.EncoderError;
+    facts.exit = exit;
+    facts.lastMessage = finalLog.lastMessage();
+    const Outcome outcome = JudgeOutcome(facts);
+    KillProcessByPath(EncoderPath(), log);
+    JobOutcome ended = jobOutcomeOf(outcome);
+    if (outcome.keepLog)
+        ended.keptLog = KeepEncoderLog(log);
+    m_tables.logs.rowSettled(log);
+    end(ended);
+}
+
+void JobRun::settle()
+{
+    EncoderExit exit;
+    const EncoderLogScan finalLog = finishEncoder(exit);
+    const QString log = m_encoder.logPath();
+    // The encoder wrote temporary files, which are judged here: whatever
+    // stands under an output's own name is replaced only by a completed
+    // conversion of the whole job, and is left as it was by everything else.
+    QList<OutcomeFacts> outputFacts;
+    for (const Output &output : std::as_const(m_outputs)) {
+        const Platform::FileStamp after = output.temporary->stamp();
+        OutcomeFacts facts;
+        facts.stopped = m_tables.stopOrClosing();
+        facts.knownError = m_found.EncoderError;
+        facts.exit = exit;
+        facts.lastMessage = finalLog.lastMessage();
+        facts.size = after.exists ? after.size : -1;
+        facts.written = exit.started && after.exists && after != output.before;
+        outputFacts.append(facts);
+    }
+    Outcome outcome = JudgeOutcomes(outputFacts);
+    if (outcome.kind == Outcome::Completed && !commitAll())
+        outcome = UnplacedOutcome(std::any_of(m_outputs.cbegin(), m_outputs.cend(),
+                                              [](const Output &output) { return FolderStandsAt(output.path); }));
+    JobOutcome ended = jobOutcomeOf(outcome);
+    if (outcome.kind == Outcome::Completed)
+        completedNotes(log, ended);
+    if (outcome.deleteOutput) {
+        KillProcessByPath(EncoderPath(), log);
+        for (const Output &output : std::as_const(m_outputs))
+            output.temporary->discard();
+    }
+    if (outcome.keepLog)
+        ended.keptLog = KeepEncoderLog(log);
+    m_tables.logs.rowSettled(log);
+    end(ended);
+}
+
+// The outputs put under their names. Where one cannot be, the rest are
+// discarded and the job fails; those put already stay: each is whole, and
+// taking one away again would lose the older file it replaced.
+bool JobRun::commitAll()
+{
+    for (int i = 0; i < m_outputs.size(); ++i) {
+        if (m_outputs.at(i).temporary->commit(m_setup.sourceTimes))
+            continue;
+        for (int rest = i + 1; rest < m_outputs.size(); ++rest)
+            m_outputs.at(rest).temporary->discard();
+        return false;
+    }
+    return true;
+}
+
+// A job whose source or output is still being asked about ends before its
+// encoder.
+void JobRun::stopProbes()
+{
+    m_probe.Stop();
+    m_sourceLength.Stop();
+    m_outputLength.Stop();
+    fail(JobOutcome::Code::Stopped);
+}
+
+void JobRun::fail(JobOutcome::Code code)
+{
+    JobOutcome outcome;
+    outcome.code = code;
+    if (code == JobOutcome::Code::ProbeGaveUp)
+        outcome.probeSeconds = int(m_tables.probeTimeoutMs / 1000);
+    end(outcome);
+}
+
+// The job is over: its temporary outputs are let go (a committed one stays),
+// and the file's progress is over too.
+void JobRun::end(const JobOutcome &outcome)
+{
+    m_outcome = outcome;
+    m_outputs.clear();
+    setStep(Step::Ended);
+}
+
+void JobRun::setStep(Step step)
+{
+    m_step = step;
+    m_changed = true;
+}
+
+// The batch is told last, once the job's state is whole: it may call the job
+// again from its handler.
+void JobRun::tell()
+{
+    if (m_step == Step::Ended) {
+        emit ended();
+        return;
+    }
+    if (!m_changed)
+        return;
+    m_changed = false;
+    emit changed();
+}
+
+// The output path for the source: in the job's kept folder, if any; sound
+// names the sound of its track for "Original", nameSuffix comes after the
+// video's name (TrackNameSuffix).
+QString JobRun::decideOutput(const SourceSound &sound, const QString &nameSuffix, bool *shortened)
+{
+    const bool beside = m_tables.options.besideSource;
+    const QString subfolder = beside || !m_tables.options.keepFolders ? QString() : m_setup.subfolder;
+    const QString folder = OutputFolderFor(m_setup.source, beside, m_setup.outputFolder, subfolder);
+    // A kept folder is made before its letter case is asked about; where it
+    // cannot be, the job fails as its temporary output cannot be made.
+    if (!subfolder.isEmpty())
+        Platform::MakeFolders(m_tables.resolved(folder));
+    const QString extension = OutputExtensionFor(m_setup.settings, sound.codec);
+    // Names are one when the folder takes them for one: on a memory stick
+    // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
+    const bool caseApart = m_tables.folders.tellsCaseApart(m_tables.resolved(folder));
+    return m_tables.names.choose(m_setup.source, folder, extension, caseApart, m_setup.nameSuffix + nameSuffix,
+                                 Platform::NameLimitOf(m_tables.resolved(folder)), shortened);
+}
+
+// With "Skip videos already converted", a file under each output's name
+// that may be the job's finished conversion, which ffprobe is then asked
+// about, output by output.
+bool JobRun::mayBeConverted() const
+{
+    return m_tables.options.skipConverted
+        && std::all_of(m_outputs.cbegin(), m_outputs.cend(),
+                       [](const Output &output) { return FileSize(output.path) >= kSmallestUsableOutput; });
+}
+
+// Beside the videos, the video's folder is to receive the outputs.
+bool JobRun::besideUnwritable(const QString &outputPath) const
+{
+    return m_tables.options.besideSource && !Platform::FolderIsWritable(QFileInfo(outputPath).absolutePath());
+}
+
+// The notes of a completed job: where no track had the language asked for,
+// the default one was converted instead; a name was cut short to fit its
+// folder; ffprobe was given up on, and the sound went into a container that
+// holds any; the encoder did not take the bitrate chosen; the loudness filter
+// could not apply one gain and evened the loudness out as it went.
+void JobRun::completedNotes(const QString &log, JobOutcome &outcome) const
+{
+    const EncoderSettings &settings = m_setup.settings;
+    if (m_tables.chosenStreams.value(m_setup.source).fellBack)
+        outcome.trackFallbackLanguage = settings.trackLanguage.trimmed();
+    outcome.nameShortened =
+        std::any_of(m_outputs.cbegin(), m_outputs.cend(), [](const Output &output) { return output.shortened; });
+    if (m_tables.unprobed.contains(m_setup.source))
+        outcome.probeSeconds = int(m_tables.probeTimeoutMs / 1000);
+    if (BitrateIsFitted(settings)) {
+        outcome.fittedBitrate = EncoderBitrateOf(settings);
+        outcome.fittedCodec = CodecLabelOf(settings.codecIndex);
+    }
+    if (m_measured > 0) {
+        const QList<LoudnessSummary> summaries = ReadLoudnessSummaries(log);
+        outcome.loudnessDynamic = std::any_of(summaries.cbegin(), summaries.cend(), [](const LoudnessSummary &summary) {
+            return summary.normalizationType == QLatin1String("dynamic");
+        });
+    }
+    for (const Output &output : m_outputs)
+        outcome.outputs << output.path;
+}
