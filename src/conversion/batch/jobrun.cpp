@@ -395,6 +395,16 @@ void JobRun::stepEncoder()
     passFlags();
     if (!m_encoder.Step() || m_encoder.isRunning())
         return;
+    // The file is over. Its last progress is shown before the job settles,
+    // as every look's is; whoever is told may have ended the job or moved it
+    // on to its next pass meanwhile.
+    if (m_changed) {
+        const Step step = m_step;
+        const int measured = m_measured;
+        tell();
+        if (m_step != step || m_measured != measured)
+            return;
+    }
     if (m_step == Step::Measuring)
         settleMeasuring();
     else
