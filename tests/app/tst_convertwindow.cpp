@@ -587,9 +587,11 @@ private slots:
         QFETCH(int, simultaneous);
         FrmSettings->seSimultaneous()->setValue(simultaneous);
         const int atOnce = FrmSettings->simultaneousConversions();
+        // Each encoder runs long enough for several of the batch's one-second
+        // looks to find it under way, however late a loaded machine starts it.
         Form1->addFiles(
-            {fakeSource(QStringLiteral("seven.avi"), QStringLiteral("duration=00:00:07.00\nsteps=5\npace=400")),
-             fakeSource(QStringLiteral("eleven.avi"), QStringLiteral("duration=00:00:11.00\nsteps=5\npace=400"))});
+            {fakeSource(QStringLiteral("seven.avi"), QStringLiteral("duration=00:00:07.00\nsteps=5\npace=800")),
+             fakeSource(QStringLiteral("eleven.avi"), QStringLiteral("duration=00:00:11.00\nsteps=5\npace=800"))});
         QList<int> maximums;
         QTimer rangeWatch;
         connect(&rangeWatch, &QTimer::timeout, this, [&] {

@@ -702,6 +702,167 @@ private slots:
         QVERIFY(!host.statuses.value(1).contains(QLatin1String("given up")));
     }
 
+    // ffprobe that notes each call, "pid path" a line in "ffprobe.log" beside
+    // it, and answers with the codec that the source's "sound=" line names
+    // ("hang": it never answers; none: no sound named).
+    bool fakeNotingProbe()
+    {
+        const QString probe = m_program + QStringLiteral("/ffmpeg/ffprobe");
+        return writeText(probe,
+                         "#!/bin/sh\n"
+                         "for last; do :; done\n"
+                         "echo \"$$ $last\" >> \"$0.log\"\n"
+                         "sound=$(sed -n 's/^sound=//p' \"$last\")\n"
+                         "case \"$sound\" in\n"
+                         "hang) exec sleep 60 ;;\n"
+                         "'') ;;\n"
+                         "*) echo \"codec_name=$sound\" ;;\n"
+                         "esac\n")
+            && QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner);
+    }
+    // The paths ffprobe was asked about so far, in the order it was asked;
+    // pids: the processes, the same way.
+    QStringList probedPaths(QList<qint64> *pids = nullptr) const
+    {
+        QStringList paths;
+        const QString log = readText(m_program + QStringLiteral("/ffmpeg/ffprobe.log"));
+        for (const QString &line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const qsizetype space = line.indexOf(QLatin1Char(' '));
+            paths << line.mid(space + 1);
+            if (pids)
+                *pids << line.left(space).toLongLong();
+        }
+        return paths;
+    }
+
+    // "Original" asks ffprobe about the rows next in line while the encoders
+    // of those above them still run, and each row then takes that answer:
+    // every video is asked about once.
+    void originalLooksAhead_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("two at once") << 2;
+    }
+    void originalLooksAhead()
+    {
+        QFETCH(int, simultaneous);
+        QVERIFY(fakeNotingProbe());
+        const QString release = m_sources + QStringLiteral("/release");
+        BatchRecord host;
+        prepare(host);
+        host.settings.codecIndex = kOriginalSoundCodec;
+        host.simultaneous = simultaneous;
+        QStringList clips;
+        for (int row = 0; row < simultaneous + 2; ++row) {
+            // The first rows' encoders are held until the test lets them go.
+            const QString hold = row < simultaneous ? QStringLiteral("until=") + release : QString();
+            clips << source(QStringLiteral("clip%1.avi").arg(row), hold + QStringLiteral("\nsound=ac3"));
+            host.addRow(clips.last());
+        }
+        Batch run(host.jobs);
+        host.watch(run);
+        QSignalSpy ended(&run, &Batch::finished);
+        QVERIFY(host.start(run));
+        // Without a look ahead, that row would wait for the held encoders.
+        QTRY_VERIFY_WITH_TIMEOUT(probedPaths().contains(clips.at(simultaneous)), 60000);
+        QVERIFY(writeText(release, ""));
+        QVERIFY(ended.wait(300000));
+
+        QCOMPARE(host.statuses, QStringList(clips.size(), QStringLiteral("Completed!")));
+        QStringList probed = probedPaths();
+        probed.sort();
+        QCOMPARE(probed, clips);
+        for (int row = 0; row < clips.size(); ++row)
+            QCOMPARE(FileSize(m_output + QStringLiteral("/clip%1.ac3").arg(row)), qint64(20000));
+    }
+
+    // A row asked about ahead takes that answer only while it still holds:
+    // changed settings or a changed video are asked about again, or not at
+    // all where the format needs no answer.
+    void lookAheadOutdated_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("probes"); // of the second row's video
+        QTest::newRow("the format, to MP3") << "format"
+                                            << "next.mp3" << 1;
+        QTest::newRow("the video, now with PCM sound") << "video"
+                                                       << "next.wav" << 2;
+    }
+    void lookAheadOutdated()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, output);
+        QFETCH(int, probes);
+        QVERIFY(fakeNotingProbe());
+        const QString release = m_sources + QStringLiteral("/release");
+        BatchRecord host;
+        prepare(host);
+        host.settings.codecIndex = kOriginalSoundCodec;
+        host.addRow(
+            source(QStringLiteral("clip.avi"), QStringLiteral("until=") + release + QStringLiteral("\nsound=ac3")));
+        const QString next = source(QStringLiteral("next.avi"), QStringLiteral("sound=ac3"));
+        host.addRow(next);
+        Batch run(host.jobs);
+        host.watch(run);
+        QSignalSpy ended(&run, &Batch::finished);
+        QVERIFY(host.start(run));
+        QTRY_VERIFY_WITH_TIMEOUT(probedPaths().contains(next), 60000);
+        if (change == QLatin1String("format")) {
+            BatchOptions options = host.options();
+            options.encoder = EncoderSettings();
+            run.setOptions(options);
+        } else {
+            QVERIFY(FakeEncoder::MakeSource(next, QStringLiteral("sound=pcm_s16le")));
+        }
+        QVERIFY(writeText(release, ""));
+        QVERIFY(ended.wait(300000));
+
+        QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
+        QCOMPARE(probedPaths().count(next), probes);
+        QCOMPARE(FileSize(m_output + QStringLiteral("/clip.ac3")), qint64(20000));
+        QCOMPARE(FileSize(m_output + QLatin1Char('/') + output), qint64(20000));
+    }
+
+    // Stop and closing end ffprobe asked about a row ahead, which is then
+    // never asked again.
+    void endWhileLookingAhead_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("closing") << true;
+    }
+    void endWhileLookingAhead()
+    {
+        QFETCH(bool, close);
+        QVERIFY(fakeNotingProbe());
+        BatchRecord host;
+        prepare(host);
+        host.settings.codecIndex = kOriginalSoundCodec;
+        host.addRow(source(QStringLiteral("clip.avi"), QStringLiteral("hang=1\nsound=ac3")));
+        const QString next = source(QStringLiteral("next.avi"), QStringLiteral("sound=hang"));
+        host.addRow(next);
+        Batch run(host.jobs);
+        host.watch(run);
+        QSignalSpy ended(&run, &Batch::finished);
+        QVERIFY(host.start(run));
+        QTRY_VERIFY_WITH_TIMEOUT(probedPaths().contains(next) && FakeEncoder::Runs(m_program).size() == 1, 60000);
+        if (close)
+            run.close();
+        else
+            host.stop(run);
+        QVERIFY(!ended.isEmpty() || ended.wait(300000));
+
+        QCOMPARE(host.statuses.first(), QStringLiteral("Stopped"));
+        QCOMPARE(host.jobs.at(1).state, Job::State::Waiting);
+        QList<qint64> pids;
+        QCOMPARE(probedPaths(&pids).count(next), 1);
+        const qint64 lookAhead = pids.at(probedPaths().indexOf(next));
+        QTRY_VERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(lookAhead)));
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
+    }
+
     // ffprobe for a film with three sound tracks (eng, deu, none), here a
     // script; it gives the durations of the video and its outputs from a
     // table ("path<TAB>seconds" lines).

@@ -1,6 +1,7 @@
 #include "conversion/batch/batch.h"
 
 #include "common/localfiles.h"
+#include "conversion/encoder/audioprobe.h"
 #include "conversion/encoder/encodercommand.h"
 #include "conversion/encoder/loudness.h"
 #include "language/language.h"
@@ -98,6 +99,7 @@ void Batch::stop()
     m_tables.state.StopRequested = true;
     if (!m_running)
         return;
+    m_lookAheads.clear();
     // Each job still asking ffprobe ends here; an encoder is told to go, and
     // its job ends once it is gone.
     for (const QPointer<JobRun> &run : runsNow()) {
@@ -112,6 +114,7 @@ void Batch::close()
     m_tables.state.AppClosing = true;
     if (!m_running)
         return;
+    m_lookAheads.clear();
     for (const QPointer<JobRun> &run : runsNow()) {
         if (run)
             run->endNow();
@@ -144,18 +147,70 @@ void Batch::advance()
         startRow(m_next++);
     if (!m_running)
         return;
+    lookAhead();
     takeBatchProgress();
     emit progressChanged(m_progress);
     if (m_running && m_runs.isEmpty())
         finish();
 }
 
+// While jobs run, ffprobe is asked already about the sources of the rows
+// next in line that need it, as many as run at once: each of them then finds
+// its answer when it starts, instead of waiting for ffprobe to start up. Asked
+// with the settings of this moment, which that job takes only if they are
+// still the same then.
+void Batch::lookAhead()
+{
+    const EncoderSettings &settings = m_options.encoder;
+    if (stopOrClosing() || !ProbesSource(settings))
+        return;
+    const int last = qMin(m_next + m_tables.simultaneous, m_rows);
+    for (int row = m_next; row < last; ++row) {
+        if (lookingAhead(row) || beingWritten(row))
+            continue;
+        const QString source = resolved(m_jobs.at(row).path);
+        LookAhead look;
+        look.row = row;
+        look.source = Platform::StampOfFile(source);
+        if (!look.source.isFile)
+            continue;
+        look.ahead.arguments = SourceProbeArguments(settings, m_tables.childNames.nameFor(source));
+        look.ahead.probe = std::make_unique<ProbeProcess>();
+        look.ahead.probe->Start(look.ahead.arguments);
+        m_lookAheads.push_back(std::move(look));
+    }
+}
+
+bool Batch::lookingAhead(int row) const
+{
+    return std::any_of(m_lookAheads.cbegin(), m_lookAheads.cend(),
+                       [row](const LookAhead &look) { return look.row == row; });
+}
+
+// The row's look-ahead leaves the table; its answer counts only while the
+// source is as it was when ffprobe was asked.
+ProbeAhead Batch::takeLookAhead(int row, const Platform::FileStamp &source)
+{
+    const auto found = std::find_if(m_lookAheads.begin(), m_lookAheads.end(),
+                                    [row](const LookAhead &look) { return look.row == row; });
+    if (found == m_lookAheads.end())
+        return {};
+    LookAhead look = std::move(*found);
+    m_lookAheads.erase(found);
+    if (look.source != source)
+        return {};
+    return std::move(look.ahead);
+}
+
 // The one-second look at every running encoder's log; ffprobe, asked before
-// an encoder starts, is given up on when it takes too long.
+// an encoder starts, is given up on when it takes too long, also when asked
+// ahead.
 void Batch::look()
 {
     if (!m_running)
         return;
+    for (LookAhead &look : m_lookAheads)
+        look.ahead.probe->GiveUpAfter(m_tables.probeTimeoutMs);
     for (const QPointer<JobRun> &run : runsNow()) {
         if (run)
             run->look();
@@ -189,6 +244,7 @@ void Batch::startRow(int row)
     const Job &job = m_jobs.at(row);
     const QString source = resolved(job.path);
     const Platform::FileStamp sourceFile = Platform::StampOfFile(source);
+    ProbeAhead ahead = takeLookAhead(row, sourceFile);
     // A folder is a row only where it could not be searched.
     if (sourceFile.isFolder) {
         failRow(row, JobOutcome::Code::FolderNotReadable);
@@ -216,7 +272,7 @@ void Batch::startRow(int row)
     connect(run, &JobRun::answered, this, &Batch::nameInOrder);
     connect(run, &JobRun::ended, this, [this, run] { runEnded(*run); });
     m_runs.append(run);
-    run->start();
+    run->start(std::move(ahead));
 }
 
 bool Batch::beingWritten(int row) const
@@ -327,6 +383,7 @@ void Batch::tellEnded(int row)
 void Batch::finish()
 {
     m_running = false;
+    m_lookAheads.clear();
     m_looks.stop();
     // The machine may sleep again before whatever follows the batch.
     m_awake.reset();

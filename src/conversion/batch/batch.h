@@ -18,6 +18,7 @@
 #include "conversion/batch/job.h"
 #include "conversion/batch/jobrun.h"
 #include "conversion/batch/runstate.h"
+#include "system/files.h"
 #include "system/idlesleep.h"
 
 #include <QList>
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 // How far a running batch is, in seconds of media.
 struct BatchProgress
@@ -111,6 +113,9 @@ private:
     bool oneAtATime() const { return m_tables.oneAtATime(); }
     QList<QPointer<JobRun>> runsNow() const;
     void advance();
+    void lookAhead();
+    bool lookingAhead(int row) const;
+    ProbeAhead takeLookAhead(int row, const Platform::FileStamp &source);
     void look();
     void nameInOrder();
     void startRow(int row);
@@ -133,7 +138,15 @@ private:
     int m_rows = 0;         // the jobs of the batch, counted when it started
     int m_next = 0;         // the next job to start
     QList<JobRun *> m_runs; // the jobs under way, in the order they started
-    QList<int> m_freeLogs;  // the logs no running job writes, by number
+    // ffprobe asked about a waiting row's source while the rows above it run.
+    struct LookAhead
+    {
+        int row = -1;
+        Platform::FileStamp source; // the source as it was when ffprobe was asked
+        ProbeAhead ahead;
+    };
+    std::vector<LookAhead> m_lookAheads; // none outlives the batch
+    QList<int> m_freeLogs;               // the logs no running job writes, by number
     int m_logCount = 0;
     QTimer m_looks; // one look at every running encoder's log a second
     std::unique_ptr<IdleSleepBlocker> m_awake;

@@ -7,6 +7,7 @@
 #include "system/files.h"
 
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,7 +67,7 @@ JobRun::JobRun(BatchTables &tables, const Setup &setup, QObject *parent)
 {
     // Queued: a job never moves inside its process's own signal.
     connect(&m_encoder, &EncoderProcess::ended, this, &JobRun::encoderEnded, Qt::QueuedConnection);
-    connect(&m_probe, &ProbeProcess::answered, this, &JobRun::probeEnded, Qt::QueuedConnection);
+    takeProbe(std::make_unique<ProbeProcess>());
     for (DurationProbe *length : {&m_sourceLength, &m_outputLength})
         connect(length, &DurationProbe::answered, this, &JobRun::lengthsAnswered, Qt::QueuedConnection);
 }
@@ -131,17 +132,21 @@ void JobRun::setProgressPosition(int seconds)
     m_percent = int(qBound(qint64(0), done * 100 / (qint64(m_maximum) * passes()), qint64(100)));
 }
 
-void JobRun::start()
+void JobRun::start(ProbeAhead ahead)
 {
     if (m_step != Step::Waiting)
         return;
     m_tables.estimate->setPasses(row(), passes());
     m_changed = true;
-    if (KeepsOriginalSound(m_setup.settings) || NeedsStreams(m_setup.settings)) {
+    if (ProbesSource(m_setup.settings)) {
         // The output's name waits for the source's sound; the other jobs go on meanwhile.
         setStep(Step::Probing);
-        const QString name = m_tables.childNames.nameFor(m_setup.source);
-        m_probe.Start(NeedsStreams(m_setup.settings) ? StreamsProbeArguments(name) : SoundProbeArguments(name));
+        const QStringList arguments =
+            SourceProbeArguments(m_setup.settings, m_tables.childNames.nameFor(m_setup.source));
+        if (ahead.probe && ahead.arguments == arguments)
+            takeProbe(std::move(ahead.probe));
+        else
+            m_probe->Start(arguments);
     } else {
         nameOutputs();
     }
@@ -152,7 +157,7 @@ void JobRun::look()
 {
     switch (m_step) {
     case Step::Probing:
-        m_probe.GiveUpAfter(m_tables.probeTimeoutMs);
+        m_probe->GiveUpAfter(m_tables.probeTimeoutMs);
         return;
     case Step::Checking:
         m_sourceLength.GiveUpAfter(m_tables.probeTimeoutMs);
@@ -210,6 +215,16 @@ void JobRun::endNow()
     tell();
 }
 
+// The probe the job waits for; one that has answered already is taken up
+// as its answer would be, after the job's start.
+void JobRun::takeProbe(std::unique_ptr<ProbeProcess> probe)
+{
+    m_probe = std::move(probe);
+    connect(m_probe.get(), &ProbeProcess::answered, this, &JobRun::probeEnded, Qt::QueuedConnection);
+    if (m_step == Step::Probing && m_probe->isAnswered())
+        QMetaObject::invokeMethod(this, &JobRun::probeEnded, Qt::QueuedConnection);
+}
+
 void JobRun::probeEnded()
 {
     if (probeAnswered())
@@ -221,7 +236,7 @@ void JobRun::takeAnswer()
     if (!probeAnswered())
         return;
     const QString &source = m_setup.source;
-    if (m_probe.gaveUp()) {
+    if (m_probe->gaveUp()) {
         // The track and the tags cannot be chosen without the streams;
         // "Original" goes on in a container that holds any sound.
         if (NeedsStreams(m_setup.settings)) {
@@ -231,13 +246,13 @@ void JobRun::takeAnswer()
         }
         m_tables.unprobed.insert(source);
     }
-    const QByteArray answer = m_probe.succeeded() ? m_probe.output() : QByteArray();
+    const QByteArray answer = m_probe->succeeded() ? m_probe->output() : QByteArray();
     if (NeedsStreams(m_setup.settings)) {
         const StreamChoice choice = ChooseStreams(ParseStreamsProbe(answer), m_setup.settings);
         m_tables.chosenStreams.insert(source, choice);
         m_tables.probedSound.insert(source, SoundOf(choice));
     } else {
-        m_tables.probedSound.insert(source, m_probe.succeeded() ? ParseSoundProbe(answer) : SourceSound());
+        m_tables.probedSound.insert(source, m_probe->succeeded() ? ParseSoundProbe(answer) : SourceSound());
     }
     nameOutputs();
     tell();
@@ -520,7 +535,7 @@ bool JobRun::commitAll()
 // encoder.
 void JobRun::stopProbes()
 {
-    m_probe.Stop();
+    m_probe->Stop();
     m_sourceLength.Stop();
     m_outputLength.Stop();
     fail(JobOutcome::Code::Stopped);

@@ -67,6 +67,14 @@ struct BatchTables
     QString resolved(const QString &path) const;
 };
 
+// ffprobe asked about a job's source before the job started, with the
+// arguments it was started with (SourceProbeArguments); it may have answered.
+struct ProbeAhead
+{
+    QStringList arguments;
+    std::unique_ptr<ProbeProcess> probe;
+};
+
 class JobRun : public QObject, private ProgressSink
 {
     Q_OBJECT
@@ -105,8 +113,10 @@ public:
     ~JobRun() override;
 
     // The first step: ffprobe about the source where the output's name
-    // depends on its sound, otherwise the outputs named at once.
-    void start();
+    // depends on its sound, otherwise the outputs named at once. A probe
+    // asked ahead with the arguments the job would ask with is taken over,
+    // answered or not; any other is ended.
+    void start(ProbeAhead ahead = {});
     // The batch's one-second look: an encoder's log for its progress and its
     // errors; ffprobe given up on when it takes too long.
     void look();
@@ -118,7 +128,7 @@ public:
     // Outputs are named in the order of the rows: a job whose probe has
     // answered waits in Probing until the batch calls this, once every job
     // above it has named its outputs.
-    bool probeAnswered() const { return m_step == Step::Probing && m_probe.isAnswered(); }
+    bool probeAnswered() const { return m_step == Step::Probing && m_probe->isAnswered(); }
     void takeAnswer();
 
     int row() const { return m_setup.row; }
@@ -171,6 +181,7 @@ private:
     int passes() const;
     int pass() const { return m_step == Step::Measuring ? m_measured : passes() - 1; }
 
+    void takeProbe(std::unique_ptr<ProbeProcess> probe);
     void probeEnded();
     void lengthsAnswered();
     void encoderEnded();
@@ -197,10 +208,10 @@ private:
     BatchTables &m_tables;
     const Setup m_setup;
     Step m_step = Step::Waiting;
-    bool m_changed = false;   // since the batch was last told
-    RunState m_found;         // what the encoder found out; the batch's flags copied before each look
-    EncoderProcess m_encoder; // holds on to m_found: declared after it
-    ProbeProcess m_probe;     // the source's sound or streams, asked before the outputs are named
+    bool m_changed = false;                // since the batch was last told
+    RunState m_found;                      // what the encoder found out; the batch's flags copied before each look
+    EncoderProcess m_encoder;              // holds on to m_found: declared after it
+    std::unique_ptr<ProbeProcess> m_probe; // the source's sound or streams, asked before the outputs are named
     DurationProbe m_sourceLength;
     DurationProbe m_outputLength;
     QList<Output> m_outputs;

@@ -134,6 +134,20 @@ bool NeedsStreams(const EncoderSettings &settings)
     return settings.keepTags || settings.trackChoice == kLanguageTrack || settings.trackChoice == kAllTracks;
 }
 
+QStringList SourceProbeArguments(const EncoderSettings &settings, const QString &sourcePath)
+{
+    if (NeedsStreams(settings))
+        return StreamsProbeArguments(sourcePath);
+    if (KeepsOriginalSound(settings))
+        return SoundProbeArguments(sourcePath);
+    return {};
+}
+
+bool ProbesSource(const EncoderSettings &settings)
+{
+    return KeepsOriginalSound(settings) || NeedsStreams(settings);
+}
+
 StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &settings)
 {
     StreamChoice choice;

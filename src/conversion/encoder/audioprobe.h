@@ -28,6 +28,12 @@ SourceStreams ParseStreamsProbe(const QByteArray &answer);
 // Whether the run asks ffprobe for every stream of the source before it
 // names a row's output.
 bool NeedsStreams(const EncoderSettings &settings);
+// ffprobe's arguments that a row's source is asked with under settings
+// before the row's outputs are named (its sound for "Original", its streams
+// where they are needed); empty when the settings need neither.
+QStringList SourceProbeArguments(const EncoderSettings &settings, const QString &sourcePath);
+// Whether the settings ask ffprobe about a row's source at all.
+bool ProbesSource(const EncoderSettings &settings);
 // The track the settings choose of the source's streams.
 StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &settings);
 // The choices of a row's outputs, one each: with "All tracks", one per track
