@@ -853,24 +853,44 @@ private slots:
 
     // The video's date kept: the audio file the real encoder wrote has the
     // video's modification and access times.
+    // Each output takes its video's times as they were before the batch read
+    // it: with "Original" the second video is probed while the first
+    // converts, which moves its access time.
+    void datesKept_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("videos");
+        QTest::newRow("MP3") << 0 << 1;
+        QTest::newRow("Original, the second probed ahead") << kOriginalSoundCodec << 2;
+    }
     void datesKept()
     {
-        const QString video = TestSupport::NewFolder(QStringLiteral("sources")) + QStringLiteral("/dated.mp4");
-        QVERIFY(TestSupport::MakeClip(video, 2));
-        QVERIFY(TestSupport::SetFileTimes(video, TestSupport::kPastAccessedNs, TestSupport::kPastModifiedNs));
+        QFETCH(int, codec);
+        QFETCH(int, videos);
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));
         BatchRecord host;
         host.folder = out;
         host.keepDates = true;
-        host.addRow(video);
+        host.settings.codecIndex = codec;
+        for (int i = 1; i <= videos; ++i) {
+            const QString video = sources + QStringLiteral("/dated%1.mp4").arg(i);
+            QVERIFY(TestSupport::MakeClip(video, 2));
+            QVERIFY(TestSupport::SetFileTimes(video, TestSupport::kPastAccessedNs, TestSupport::kPastModifiedNs));
+            host.addRow(video);
+        }
         Batch run(host.jobs);
         host.watch(run);
         QVERIFY(RunBatch(run, host));
-        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
-        const Platform::FileStamp audio = Platform::StampOfFile(out + QStringLiteral("/dated.mp3"));
-        QVERIFY(audio.size > 5000);
-        QCOMPARE(audio.modifiedNs, TestSupport::kPastModifiedNs);
-        QCOMPARE(audio.accessedNs, TestSupport::kPastAccessedNs);
+        QCOMPARE(host.statuses, QStringList(videos, QStringLiteral("Completed!")));
+        const QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(written.size(), videos);
+        for (const QString &name : written) {
+            const Platform::FileStamp audio = Platform::StampOfFile(out + QLatin1Char('/') + name);
+            QVERIFY(audio.size > 5000);
+            QCOMPARE(audio.modifiedNs, TestSupport::kPastModifiedNs);
+            QCOMPARE(audio.accessedNs, TestSupport::kPastAccessedNs);
+        }
     }
 
     void failures()

@@ -188,8 +188,9 @@ bool Batch::lookingAhead(int row) const
 }
 
 // The row's look-ahead leaves the table; its answer counts only while the
-// source is as it was when ffprobe was asked.
-ProbeAhead Batch::takeLookAhead(int row, const Platform::FileStamp &source)
+// source is as it was when ffprobe was asked. Taken, asked is the source as
+// it was then, before ffprobe read it.
+ProbeAhead Batch::takeLookAhead(int row, const Platform::FileStamp &source, Platform::FileStamp &asked)
 {
     const auto found = std::find_if(m_lookAheads.begin(), m_lookAheads.end(),
                                     [row](const LookAhead &look) { return look.row == row; });
@@ -199,6 +200,7 @@ ProbeAhead Batch::takeLookAhead(int row, const Platform::FileStamp &source)
     m_lookAheads.erase(found);
     if (look.source != source)
         return {};
+    asked = look.source;
     return std::move(look.ahead);
 }
 
@@ -244,7 +246,9 @@ void Batch::startRow(int row)
     const Job &job = m_jobs.at(row);
     const QString source = resolved(job.path);
     const Platform::FileStamp sourceFile = Platform::StampOfFile(source);
-    ProbeAhead ahead = takeLookAhead(row, sourceFile);
+    // Its access time as the user left it: ffprobe asked ahead has read it since.
+    Platform::FileStamp unread = sourceFile;
+    ProbeAhead ahead = takeLookAhead(row, sourceFile, unread);
     // A folder is a row only where it could not be searched.
     if (sourceFile.isFolder) {
         failRow(row, JobOutcome::Code::FolderNotReadable);
@@ -266,7 +270,7 @@ void Batch::startRow(int row)
     setup.logSlot = m_freeLogs.takeFirst();
     setup.logPath = m_tables.logs.pathFor(setup.logSlot);
     if (m_tables.options.keepDates)
-        setup.sourceTimes = sourceFile;
+        setup.sourceTimes = unread;
     auto *run = new JobRun(m_tables, setup, this);
     connect(run, &JobRun::changed, this, [this, run] { runChanged(*run); });
     connect(run, &JobRun::answered, this, &Batch::nameInOrder);

@@ -115,7 +115,7 @@ private:
     void advance();
     void lookAhead();
     bool lookingAhead(int row) const;
-    ProbeAhead takeLookAhead(int row, const Platform::FileStamp &source);
+    ProbeAhead takeLookAhead(int row, const Platform::FileStamp &source, Platform::FileStamp &asked);
     void look();
     void nameInOrder();
     void startRow(int row);
