@@ -89,6 +89,16 @@ public:
     // The counts of the batch that runs, or that ran last.
     BatchSummary summary() const { return m_summary; }
 
+    // A batch that keeps running waits, once it has no job left, for more
+    // jobs that are appended to the store and told by jobsAdded(), until it
+    // is stopped or closed. While it waits, the jobs it has ended are taken
+    // out of the store (their lines told already), so that the store holds
+    // no more than the jobs since it last waited. Turned off, the batch ends
+    // as soon as its jobs have.
+    void setKeepsRunning(bool keepsRunning);
+    // Jobs were appended to the store: a running batch takes them in.
+    void jobsAdded();
+
     // How long ffprobe is waited for when it is asked about a source or an
     // output before the encoder starts (30 seconds); tests shorten it.
     void setProbeTimeout(qint64 ms) { m_tables.probeTimeoutMs = ms; }
@@ -111,6 +121,8 @@ private:
     bool oneAtATime() const { return m_tables.oneAtATime(); }
     QList<QPointer<JobRun>> runsNow() const;
     void advance();
+    void takeInJobs(int first);
+    void dropEnded();
     void look();
     void nameInOrder();
     void startRow(int row);
@@ -130,6 +142,7 @@ private:
     BatchOptions m_options; // the latest; each job takes the encoder settings and folder when it starts
     BatchTables m_tables;   // shared by the running jobs, with the options the batch started with
     bool m_running = false;
+    bool m_keepsRunning = false;
     int m_rows = 0;         // the jobs of the batch, counted when it started
     int m_next = 0;         // the next job to start
     QList<JobRun *> m_runs; // the jobs under way, in the order they started
