@@ -8,21 +8,30 @@
 #include "cli/usage.h"
 #include "common/filenames.h"
 #include "common/handlererror.h"
+#include "common/videosearch.h"
 #include "conversion/batch/batch.h"
+#include "conversion/batch/runlogs.h"
 #include "conversion/batch/statustext.h"
+#include "conversion/output/outputnaming.h"
 #include "language/language.h"
 #include "settings/store/preferences.h"
 #include "system/endrequests.h"
 #include "system/filenames.h"
 #include "system/files.h"
+#include "system/folderwatch.h"
 #include "system/terminal.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHash>
+#include <QQueue>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -104,6 +113,24 @@ QString ReportStatusOf(Job::State state)
     return QStringLiteral("failed");
 }
 
+// Whether a file the watch hands on is a video the batch takes, as a search
+// of the folder finds them: a video's extension, and neither the file nor a
+// folder between it and the watched one hidden. Copying programs write under
+// hidden names (rsync's ".clip.mp4.Ab12Cd") or add an ending (".part") until
+// they are done, and then move the file to its name, which is handed on.
+bool IsWatchedVideo(const QString &folder, const QString &path)
+{
+    const std::optional<QString> under = SubfolderUnder(folder, path);
+    if (!under)
+        return false;
+    const QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!IsVideoFileName(fileName))
+        return false;
+    const QStringList names = under->split(QLatin1Char('/'), Qt::SkipEmptyParts) << fileName;
+    return std::none_of(names.cbegin(), names.cend(),
+                        [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+}
+
 // One batch, its report, and the end requests that come during it. The jobs
 // are the files given; each ended job is a line of the report.
 class ConsoleBatch
@@ -133,6 +160,15 @@ public:
         QObject::connect(&m_run, &Batch::warning, &m_run, [this](const QString &text) { m_report.message(text); });
     }
 
+    // The batch goes on with every video that arrives in folder (in its tree
+    // with wholeTree) until it is ended; the videos there already are
+    // converted first.
+    void setWatchedFolder(const QString &folder, bool wholeTree)
+    {
+        m_watchedFolder = QDir::cleanPath(AbsolutePath(folder));
+        m_watchesTree = wholeTree;
+    }
+
     int run()
     {
         Platform::WatchEndRequests([this](Platform::EndRequest request) { endRequested(request); });
@@ -142,9 +178,15 @@ public:
         // A share may hold no files, or none but those outside the base:
         // the batch has nothing to start and is over.
         const bool nothingToStart = m_jobs.count() == 0 && (m_shareTaken || !m_outsideBase.isEmpty());
+        if (!m_watchedFolder.isEmpty())
+            m_run.setKeepsRunning(true);
         const bool started = nothingToStart || m_run.start(m_options);
-        if (started && m_run.isRunning())
+        if (started && m_run.isRunning()) {
+            if (!m_watchedFolder.isEmpty())
+                startWatch();
             loop.exec();
+        }
+        m_watch.reset();
         // The batch is over and the program about to end: later requests are let go.
         Platform::WatchEndRequests([](Platform::EndRequest) {});
         if (!started)
@@ -154,13 +196,57 @@ public:
         m_report.summary(summary.converted, failed, summary.skipped);
         if (m_endStatus != 0)
             return m_endStatus;
-        return failed > 0 ? kFailedExitStatus : 0;
+        return failed > 0 || m_watchFailed ? kFailedExitStatus : 0;
     }
 
     // The batch is a share of a longer list (--shard).
     void setShareTaken(bool taken) { m_shareTaken = taken; }
 
 private:
+    void startWatch()
+    {
+        Platform::FolderWatch::Options options;
+        options.wholeTree = m_watchesTree;
+        // Those there already: a copy may still be under way among them.
+        options.handOnExisting = true;
+        m_watch = std::make_unique<Platform::FolderWatch>(m_watchedFolder, options);
+        QObject::connect(m_watch.get(), &Platform::FolderWatch::fileComplete, &m_run,
+                         [this](const QString &path) { fileArrived(path); });
+        QObject::connect(m_watch.get(), &Platform::FolderWatch::lookingSlowly, &m_run, [this](const QString &folder) {
+            m_report.message(LanguageText(QStringLiteral("sCliWatchSlow"),
+                                          QStringLiteral("--watch: '%1' cannot be watched; it is "
+                                                         "looked at again now and then instead."))
+                                 .arg(folder));
+        });
+        QObject::connect(m_watch.get(), &Platform::FolderWatch::watchFailed, &m_run,
+                         [this](const QString &reason) { watchFailed(reason); });
+        m_watch->start();
+    }
+
+    // A file that arrived is a job, unless the batch is being ended.
+    void fileArrived(const QString &path)
+    {
+        if (m_endStatus != 0 || !m_run.isRunning() || m_run.state().StopRequested
+            || !IsWatchedVideo(m_watchedFolder, path))
+            return;
+        // One that was written and taken away again is no file of the folder.
+        if (!Platform::StampOfFile(path).isFile)
+            return;
+        const QString subfolder = m_watchesTree ? KeptSubfolder(m_watchedFolder, path) : QString();
+        if (m_jobs.append({JobFile{path, -1, subfolder, QString()}}) > 0)
+            m_run.jobsAdded();
+    }
+
+    // Nothing more arrives: the batch ends once its files have.
+    void watchFailed(const QString &reason)
+    {
+        m_report.message(
+            LanguageText(QStringLiteral("sCliWatchFailed"), QStringLiteral("--watch: watching '%1' has ended: %2"))
+                .arg(m_watchedFolder, reason));
+        m_watchFailed = true;
+        m_run.setKeepsRunning(false);
+    }
+
     void fileEnded(int index)
     {
         const Job &job = m_jobs.at(index);
@@ -177,9 +263,23 @@ private:
         entry.message = status;
         if (job.soundSeconds > 0)
             entry.secondsOfSound = job.soundSeconds;
-        entry.secondsTaken = double(m_clock.elapsed() - m_startedAt.value(index, m_clock.elapsed())) / 1000.0;
+        // The row's number is taken again once the batch lets its ended jobs go.
+        const qint64 now = m_clock.elapsed();
+        entry.secondsTaken = double(now - (m_startedAt.contains(index) ? m_startedAt.take(index) : now)) / 1000.0;
         entry.log = log;
         m_lines.write(entry);
+        keepLogsBounded(log);
+    }
+
+    // A watch may run for months: of the logs its failures kept, the newest
+    // KeptLogCount stay, as a batch that starts leaves those of others.
+    void keepLogsBounded(const QString &log)
+    {
+        if (m_watchedFolder.isEmpty() || log.isEmpty())
+            return;
+        m_keptLogs.enqueue(log);
+        while (m_keptLogs.size() > KeptLogCount)
+            QFile::remove(m_keptLogs.dequeue());
     }
 
     // Files outside the base folder fail before the batch starts.
@@ -228,6 +328,11 @@ private:
     QStringList m_outsideBase;
     bool m_shareTaken = false;
     int m_endStatus = 0;
+    QString m_watchedFolder; // empty without --watch
+    bool m_watchesTree = false;
+    std::unique_ptr<Platform::FolderWatch> m_watch;
+    bool m_watchFailed = false;
+    QQueue<QString> m_keptLogs; // while watching, oldest first
 };
 
 int convert(const ConvertOptions &options)
@@ -268,6 +373,8 @@ int convert(const ConvertOptions &options)
     listing.outputFolder = choices.outputFolder;
     ConsoleBatch batch(FilesOfBatch(listing), choices, report, lines);
     batch.setShareTaken(options.sharded);
+    if (options.watchFolder)
+        batch.setWatchedFolder(*options.watchFolder, choices.keepFolders);
     return batch.run();
 }
 

@@ -96,7 +96,7 @@ struct Reader
             parser.addOption({QLatin1String(flag), QString()});
         parser.addOption({{QStringLiteral("0"), QStringLiteral("null")}, QString()});
         for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "jobs",
-                                   "files-from", "shard", "base", "report"})
+                                   "files-from", "shard", "base", "report", "watch"})
             parser.addOption({QLatin1String(valued), QString(), QStringLiteral("value")});
     }
 
@@ -297,7 +297,25 @@ struct Reader
             && readShard() && apart("base", "beside")
             && readPath("files-from", QStringLiteral("FILE"), options.fileList)
             && readPath("base", QStringLiteral("FOLDER"), options.baseFolder)
-            && readPath("report", QStringLiteral("FILE"), options.reportFile);
+            && readPath("report", QStringLiteral("FILE"), options.reportFile) && readWatch();
+    }
+
+    // The watched folder's videos are the batch's: no other files are named,
+    // and there is no whole list to share or to count folders from.
+    bool readWatch()
+    {
+        if (!isSet("watch"))
+            return true;
+        if (!(apart("watch", "files-from") && apart("watch", "shard") && apart("watch", "base")
+              && readPath("watch", QStringLiteral("FOLDER"), options.watchFolder)))
+            return false;
+        if (!options.paths.isEmpty()) {
+            options.error = LanguageText(QStringLiteral("sCliWatchAlone"),
+                                         QStringLiteral("--watch converts the videos of its folder alone; name no "
+                                                        "other files or folders."));
+            return false;
+        }
+        return true;
     }
 };
 
@@ -344,14 +362,16 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
         options.action = ConvertOptions::Action::Fail;
         return options;
     }
-    if (options.paths.isEmpty() && !options.fileList) {
+    if (options.paths.isEmpty() && !options.fileList && !options.watchFolder) {
         options.action = ConvertOptions::Action::Fail;
         options.error = LanguageText(QStringLiteral("sCliNoPaths"), QStringLiteral("No files or folders named."));
         return options;
     }
     options.evenLoudness = reader.isSet("loudness");
     options.besideVideo = reader.isSet("beside");
-    options.skipConverted = reader.isSet("skip-converted");
+    // A watch that is started again meets the videos it converted before:
+    // they are skipped, not converted to numbered names a second time.
+    options.skipConverted = reader.isSet("skip-converted") || options.watchFolder.has_value();
     options.keepDates = reader.isSet("keep-dates");
     // A base counts the folders kept from itself: it keeps them.
     options.keepFolders = reader.isSet("keep-folders") || options.baseFolder.has_value();

@@ -32,6 +32,9 @@ struct ConvertOptions
     bool sharded = false;
     // --base DIR: the folders kept count from DIR itself; a file outside it fails.
     std::optional<QString> baseFolder;
+    // --watch FOLDER: the videos in FOLDER (in its tree with --keep-folders)
+    // and every one that arrives there later, until the program is ended.
+    std::optional<QString> watchFolder;
     // --report FILE: one JSON line per file as it ends ("-": standard output).
     std::optional<QString> reportFile;
 
@@ -48,7 +51,7 @@ struct ConvertOptions
     std::optional<int> loudnessTarget;        // --loudness=LUFS; with --loudness alone the stored one
     std::optional<QString> outputFolder;      // --output, which also turns "beside" off
     bool besideVideo = false;                 // --beside
-    bool skipConverted = false;               // --skip-converted
+    bool skipConverted = false;               // --skip-converted, and --watch
     bool keepFolders = false;                 // --keep-folders
     bool keepDates = false;                   // --keep-dates
     std::optional<int> simultaneous;          // --jobs N, or "auto" for the upper limit

@@ -613,6 +613,14 @@ private slots:
         QTest::newRow("a base and beside") << QStringList{QStringLiteral("--base"), QStringLiteral("@SRC@"),
                                                           QStringLiteral("--beside"), QStringLiteral("@SRC@")}
                                            << "--base and --beside cannot be used together.";
+        QTest::newRow("a watch and files named")
+            << QStringList{QStringLiteral("--watch"), QStringLiteral("@SRC@"), QStringLiteral("@SRC@/a.avi")}
+            << "--watch converts the videos of its folder alone; name no other files or folders.";
+        QTest::newRow("a watch and a share") << QStringList{QStringLiteral("--watch"), QStringLiteral("@SRC@"),
+                                                            QStringLiteral("--shard"), QStringLiteral("1/2")}
+                                             << "--watch and --shard cannot be used together.";
+        QTest::newRow("a watch of no folder") << QStringList{QStringLiteral("--watch="), QStringLiteral("@SRC@")}
+                                              << "--watch does not take ''; it takes FOLDER.";
     }
     void badCommandLines()
     {
@@ -1110,6 +1118,168 @@ private slots:
                  (Outcomes{{QStringLiteral("quick.avi"), QStringLiteral("skipped already-converted")},
                            {QStringLiteral("held.avi"), QStringLiteral("converted")}}));
         QCOMPARE(filesIn(m_output), (QStringList{QStringLiteral("held.mp3"), QStringLiteral("quick.mp3")}));
+    }
+
+    // The outcome of each report line so far, by the source's file name.
+    static Outcomes outcomesSoFar(const QString &report) { return outcomesOf(reportOf(report)); }
+
+    // A watch of folder that reports to report, with the fake encoder.
+    void startWatch(QProcess &process, const QString &folder, const QString &report, const QStringList &more = {}) const
+    {
+        start(process,
+              QStringList{QStringLiteral("--output"), m_output, QStringLiteral("--report"), report,
+                          QStringLiteral("--watch"), folder}
+                  + more);
+        QVERIFY(process.waitForStarted());
+    }
+
+    // SIGTERM to a watch, which has nothing else to end it: 143, as after
+    // any batch that is ended so.
+    static void endWatch(QProcess &process)
+    {
+        QVERIFY(::kill(pid_t(process.processId()), SIGTERM) == 0);
+        const Ended result = ended(process);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 143);
+    }
+
+    // A file copied in piece by piece is converted once, whole: after its
+    // last piece, not while the copy is under way. Its first piece alone
+    // would fail (the error its last piece takes back). Between pieces the
+    // test waits for the line of a quick file that arrived after the piece:
+    // by then the watch has seen the piece too.
+    void watchSlowCopy()
+    {
+        const QString watched = TestSupport::NewFolder(QStringLiteral("watched"));
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        QProcess process;
+        startWatch(process, watched, report);
+        // The copy starts once the watch is up: a file there before it is
+        // handed on by its quiet period alone, which a slow copy may exceed.
+        FakeEncoder::MakeSourceIn(watched, QStringLiteral("ready.avi"));
+        QTRY_COMPARE_WITH_TIMEOUT(outcomesSoFar(report).value(QStringLiteral("ready.avi")), QStringLiteral("converted"),
+                                  60000);
+
+        QFile copy(watched + QStringLiteral("/slow.avi"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        const QList<QByteArray> pieces{"#fake-ffmpeg\nerror=Invalid data found when processing input\n",
+                                       "duration=00:00:03.00\n", "error=\n"};
+        for (int piece = 0; piece < pieces.size(); ++piece) {
+            QVERIFY(copy.write(pieces.at(piece)) == pieces.at(piece).size());
+            QVERIFY(copy.flush());
+            if (piece + 1 == pieces.size())
+                break;
+            const QString marker = QStringLiteral("marker%1.avi").arg(piece);
+            FakeEncoder::MakeSourceIn(watched, marker);
+            QTRY_COMPARE_WITH_TIMEOUT(outcomesSoFar(report).value(marker), QStringLiteral("converted"), 60000);
+            QCOMPARE(outcomesSoFar(report).value(QStringLiteral("slow.avi")), QString());
+        }
+        copy.close();
+        QTRY_VERIFY_WITH_TIMEOUT(outcomesSoFar(report).contains(QStringLiteral("slow.avi")), 60000);
+        endWatch(process);
+
+        QCOMPARE(outcomesSoFar(report).value(QStringLiteral("slow.avi")), QStringLiteral("converted"));
+        // ready.avi and each marker once, and slow.avi once.
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), pieces.size() + 1);
+        QVERIFY(QFileInfo::exists(m_output + QStringLiteral("/slow.mp3")));
+    }
+
+    // Only videos are converted: not a file that was written and removed
+    // again before the watch handed it on, not other files, not the hidden
+    // names copying programs write under until they are done.
+    void watchOnlyVideosThatStay()
+    {
+        const QString watched = TestSupport::NewFolder(QStringLiteral("watched"));
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        QProcess process;
+        startWatch(process, watched, report);
+
+        QFile vanishing(watched + QStringLiteral("/vanishing.avi"));
+        QVERIFY(vanishing.open(QIODevice::WriteOnly));
+        QVERIFY(vanishing.write("#fake-ffmpeg\n") > 0);
+        QVERIFY(vanishing.flush());
+        QVERIFY(QFile::remove(vanishing.fileName()));
+        vanishing.close();
+        FakeEncoder::MakeSourceIn(watched, QStringLiteral("notes.txt"));
+        FakeEncoder::MakeSourceIn(watched, QStringLiteral(".clip.avi.Ab12Cd"));
+        FakeEncoder::MakeSourceIn(watched, QStringLiteral(".hidden.avi"));
+        // Moved to its name once whole, as rsync does.
+        const QString partial = FakeEncoder::MakeSourceIn(watched, QStringLiteral(".clip.avi.Xy34Zw"));
+        QVERIFY(QFile::rename(partial, watched + QStringLiteral("/clip.avi")));
+        QTRY_VERIFY_WITH_TIMEOUT(outcomesSoFar(report).contains(QStringLiteral("clip.avi")), 60000);
+        endWatch(process);
+
+        QCOMPARE(outcomesSoFar(report), (Outcomes{{QStringLiteral("clip.avi"), QStringLiteral("converted")}}));
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
+    }
+
+    // The videos there when the watch starts are converted, those in the
+    // kept folders under it too; started again, the watch finds them
+    // converted and skips them.
+    void watchRestarted()
+    {
+        const QString watched = TestSupport::NewFolder(QStringLiteral("watched"));
+        const QString first = FakeEncoder::MakeSourceIn(watched, QStringLiteral("first.avi"));
+        const QString nested = FakeEncoder::MakeSourceIn(watched, QStringLiteral("trip/day1.avi"));
+        // The watched folder's own name comes first under the output folder.
+        const QString kept = m_output + QLatin1Char('/') + QFileInfo(watched).fileName();
+        const QString firstOutput = kept + QStringLiteral("/first.mp3");
+        const QString nestedOutput = kept + QStringLiteral("/trip/day1.mp3");
+        FakeEncoder::SetProbeDurations(m_program,
+                                       {{first, QStringLiteral("2.0")},
+                                        {nested, QStringLiteral("2.0")},
+                                        {firstOutput, QStringLiteral("2.0")},
+                                        {nestedOutput, QStringLiteral("2.0")}});
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        const Outcomes both{{QStringLiteral("first.avi"), QStringLiteral("converted")},
+                            {QStringLiteral("day1.avi"), QStringLiteral("converted")}};
+        for (const Outcomes &expected :
+             {both,
+              Outcomes{{QStringLiteral("first.avi"), QStringLiteral("skipped already-converted")},
+                       {QStringLiteral("day1.avi"), QStringLiteral("skipped already-converted")}}}) {
+            QFile::remove(report);
+            QProcess process;
+            startWatch(process, watched, report, {QStringLiteral("--keep-folders")});
+            QTRY_COMPARE_WITH_TIMEOUT(outcomesSoFar(report).size(), 2, 60000);
+            endWatch(process);
+            QCOMPARE(outcomesSoFar(report), expected);
+            QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
+            QVERIFY(QFileInfo::exists(firstOutput));
+            QVERIFY(QFileInfo::exists(nestedOutput));
+        }
+    }
+
+    // SIGTERM while a file that arrived is being converted: it ends in a
+    // "stopped" line, no half output stays, and the status is SIGTERM's.
+    void watchTerminated()
+    {
+        const QString watched = TestSupport::NewFolder(QStringLiteral("watched"));
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        QProcess process;
+        startWatch(process, watched, report);
+        const QString held = FakeEncoder::MakeSourceIn(watched, QStringLiteral("held.avi"),
+                                                       QStringLiteral("until=") + m_sources + QStringLiteral("/gate"));
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 1, 60000);
+        QVERIFY(::kill(pid_t(process.processId()), SIGTERM) == 0);
+        const Ended result = ended(process);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 143);
+        QCOMPARE(result.err, QStringLiteral("%1: Stopped\n0 converted, 0 failed, 0 skipped\n").arg(held));
+        QCOMPARE(outcomesSoFar(report), (Outcomes{{QStringLiteral("held.avi"), QStringLiteral("stopped stopped")}}));
+        QCOMPARE(filesIn(m_output), QStringList());
+    }
+
+    // A watched folder that cannot be watched ends the run as a failure.
+    void watchMissingFolder()
+    {
+        const Ended result = convert(
+            {QStringLiteral("--output"), m_output, QStringLiteral("--watch"), m_sources + QStringLiteral("/none")});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.startsWith(QStringLiteral("--watch: watching '")), qPrintable(result.err));
     }
 
     // The shares of one folder, named by an absolute or a relative path,

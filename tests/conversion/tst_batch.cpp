@@ -477,6 +477,71 @@ private slots:
         QCOMPARE(host.batchLines.last(), QString());
     }
 
+    // A batch that keeps running waits for jobs appended to its store, takes
+    // in those appended while it converts others, tells each ended job by
+    // its own index, and lets the ended jobs go whenever it has nothing left,
+    // so that the store does not grow. It ends only when it is stopped or no
+    // longer kept running.
+    void keepsRunning_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("no longer kept running") << false;
+    }
+    void keepsRunning()
+    {
+        QFETCH(bool, stopped);
+        BatchRecord host;
+        prepare(host);
+        host.simultaneous = 2;
+        Jobs &jobs = host.jobs;
+        Batch run(jobs);
+        QStringList ended; // "name status", as each job was told ended
+        connect(&run, &Batch::jobEnded, &run, [&](int row) {
+            ended << QFileInfo(jobs.at(row).path).fileName() + QLatin1Char(' ') + StatusText(jobs.at(row));
+        });
+        QSignalSpy finished(&run, &Batch::finished);
+        run.setKeepsRunning(true);
+        QVERIFY(run.start(host.options()));
+        QVERIFY(run.isRunning());
+
+        const auto add = [&](const QString &name, const QString &behaviour = QString()) {
+            jobs.append({JobFile{source(name, behaviour), -1, QString()}});
+            run.jobsAdded();
+        };
+        add(QStringLiteral("first.avi"));
+        QTRY_COMPARE_WITH_TIMEOUT(ended, QStringList{QStringLiteral("first.avi Completed!")}, 60000);
+        QTRY_COMPARE(jobs.count(), 0);
+
+        const QString gate = m_sources + QStringLiteral("/gate");
+        add(QStringLiteral("held.avi"), QStringLiteral("until=") + gate);
+        add(QStringLiteral("quick.avi"));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.contains(QStringLiteral("quick.avi Completed!")), 60000);
+        // held.avi still runs: its row stays, and the next one comes after it.
+        add(QStringLiteral("late.avi"), QStringLiteral("error=Unknown encoder 'x'"));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.contains(QStringLiteral("late.avi Error: Unknown encoder")), 60000);
+        QCOMPARE(jobs.count(), 3);
+        QVERIFY(writeFile(gate, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.contains(QStringLiteral("held.avi Completed!")), 60000);
+        QTRY_COMPARE(jobs.count(), 0);
+        QCOMPARE(ended.size(), 4);
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 4);
+        QVERIFY(finished.isEmpty());
+        QVERIFY(run.isRunning());
+
+        add(QStringLiteral("again.avi"));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.contains(QStringLiteral("again.avi Completed!")), 60000);
+        if (stopped)
+            run.stop();
+        else
+            run.setKeepsRunning(false);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        const BatchSummary summary = run.summary();
+        QCOMPARE(summary.converted, 4);
+        QCOMPARE(summary.failed, 1);
+        QVERIFY(slotLogsLeft().isEmpty());
+    }
+
     void nextRowStartsWhenAJobEnds()
     {
         BatchRecord host;

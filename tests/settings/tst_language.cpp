@@ -113,6 +113,9 @@ const QStringList KnownKeys = {
     QStringLiteral("sErrorOutsideBase"),
     QStringLiteral("sCliListUnreadable"),
     QStringLiteral("sCliReportUnwritable"),
+    QStringLiteral("sCliWatchAlone"),
+    QStringLiteral("sCliWatchSlow"),
+    QStringLiteral("sCliWatchFailed"),
 };
 
 QString ShippedLanguageFolder()

@@ -32,7 +32,7 @@ bool Batch::start(const BatchOptions &options)
 {
     if (m_running)
         return false;
-    if (m_jobs.count() <= 0) {
+    if (m_jobs.count() <= 0 && !m_keepsRunning) {
         emit warning(LanguageText(QStringLiteral("sError1"), QStringLiteral("There are no files to convert!")));
         return false;
     }
@@ -60,20 +60,10 @@ bool Batch::start(const BatchOptions &options)
     m_summary = BatchSummary();
     m_firstConvertedRow = -1;
 
-    m_rows = m_jobs.count();
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    m_tables.estimate = std::make_unique<BatchEstimate>(m_rows, [clock] { return clock->elapsed(); });
-    // Each job reads the settings again when it starts; until then it is
-    // counted with today's.
-    const int passes = MeasuresLoudness(options.encoder) ? 2 : 1;
-    for (int row = 0; row < m_rows; ++row) {
-        const QString source = resolved(m_jobs.at(row).path);
-        m_tables.names.addSource(source);
-        m_tables.estimate->setSize(row, qMax<qint64>(FileSize(source), 0));
-        m_tables.estimate->setPasses(row, passes);
-    }
-    m_logCount = qMin(m_tables.simultaneous, m_rows);
+    m_rows = 0;
+    takeInJobs(0);
+    // A batch that keeps running may have more jobs later than at the start.
+    m_logCount = m_keepsRunning ? m_tables.simultaneous : qMin(m_tables.simultaneous, m_rows);
     m_freeLogs.clear();
     for (int log = 0; log < m_logCount; ++log)
         m_freeLogs << log;
@@ -92,6 +82,68 @@ bool Batch::start(const BatchOptions &options)
         advance();
     }
     return true;
+}
+
+void Batch::setKeepsRunning(bool keepsRunning)
+{
+    m_keepsRunning = keepsRunning;
+    if (m_running && !keepsRunning)
+        QMetaObject::invokeMethod(this, &Batch::advance, Qt::QueuedConnection);
+}
+
+void Batch::jobsAdded()
+{
+    if (!m_running || m_jobs.count() <= m_rows)
+        return;
+    takeInJobs(m_rows);
+    // Not from within the caller's own append.
+    QMetaObject::invokeMethod(this, &Batch::advance, Qt::QueuedConnection);
+}
+
+// The jobs of the store from first on join the batch; the estimate counts
+// them from here.
+void Batch::takeInJobs(int first)
+{
+    const int rows = m_jobs.count();
+    if (!m_tables.estimate || first == 0) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        m_tables.estimate = std::make_unique<BatchEstimate>(rows, [clock] { return clock->elapsed(); });
+    } else {
+        m_tables.estimate->addFiles(rows - first);
+    }
+    // Each job reads the settings again when it starts; until then it is
+    // counted with today's.
+    const int passes = MeasuresLoudness(m_options.encoder) ? 2 : 1;
+    for (int row = first; row < rows; ++row) {
+        const QString source = resolved(m_jobs.at(row).path);
+        m_tables.names.addSource(source);
+        m_tables.estimate->setSize(row, qMax<qint64>(FileSize(source), 0));
+        m_tables.estimate->setPasses(row, passes);
+    }
+    m_rows = rows;
+}
+
+// A batch that keeps running and has no job left lets its ended jobs go: the
+// store, the names taken, what was found out about their videos and the
+// estimate start again with the next job. A video that arrives again later
+// may have been written anew.
+void Batch::dropEnded()
+{
+    if (m_rows == 0 || m_jobs.count() != m_rows)
+        return;
+    m_lookAheads.clear(); // they name rows by number
+    m_jobs.clear();
+    m_next = 0;
+    m_firstConvertedRow = -1;
+    m_tables.names.startBatch(m_tables.baseFolder);
+    m_tables.folders.clear();
+    m_tables.probedSound.clear();
+    m_tables.chosenStreams.clear();
+    m_tables.unprobed.clear();
+    m_tables.childNames.clear();
+    takeInJobs(0);
+    m_progress = BatchProgress();
 }
 
 void Batch::stop()
@@ -148,9 +200,11 @@ void Batch::advance()
     if (!m_running)
         return;
     lookAhead();
+    if (m_runs.isEmpty() && m_next >= m_rows && m_keepsRunning && !stopOrClosing())
+        dropEnded();
     takeBatchProgress();
     emit progressChanged(m_progress);
-    if (m_running && m_runs.isEmpty())
+    if (m_running && m_runs.isEmpty() && (!m_keepsRunning || stopOrClosing()))
         finish();
 }
 

@@ -91,6 +91,16 @@ public:
     // The counts of the batch that runs, or that ran last.
     BatchSummary summary() const { return m_summary; }
 
+    // A batch that keeps running waits, once it has no job left, for more
+    // jobs that are appended to the store and told by jobsAdded(), until it
+    // is stopped or closed. While it waits, the jobs it has ended are taken
+    // out of the store (their lines told already), so that the store holds
+    // no more than the jobs since it last waited. Turned off, the batch ends
+    // as soon as its jobs have.
+    void setKeepsRunning(bool keepsRunning);
+    // Jobs were appended to the store: a running batch takes them in.
+    void jobsAdded();
+
     // How long ffprobe is waited for when it is asked about a source or an
     // output before the encoder starts (30 seconds); tests shorten it.
     void setProbeTimeout(qint64 ms) { m_tables.probeTimeoutMs = ms; }
@@ -116,6 +126,8 @@ private:
     void lookAhead();
     bool lookingAhead(int row) const;
     ProbeAhead takeLookAhead(int row, const Platform::FileStamp &source, Platform::FileStamp &asked);
+    void takeInJobs(int first);
+    void dropEnded();
     void look();
     void nameInOrder();
     void startRow(int row);
@@ -135,6 +147,7 @@ private:
     BatchOptions m_options; // the latest; each job takes the encoder settings and folder when it starts
     BatchTables m_tables;   // shared by the running jobs, with the options the batch started with
     bool m_running = false;
+    bool m_keepsRunning = false;
     int m_rows = 0;         // the jobs of the batch, counted when it started
     int m_next = 0;         // the next job to start
     QList<JobRun *> m_runs; // the jobs under way, in the order they started

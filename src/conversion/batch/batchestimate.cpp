@@ -20,6 +20,11 @@ BatchEstimate::BatchEstimate(int files, std::function<qint64()> clock)
 {
 }
 
+void BatchEstimate::addFiles(int count)
+{
+    m_files.resize(m_files.size() + qMax(count, 0));
+}
+
 void BatchEstimate::setSize(int file, qint64 bytes)
 {
     m_files[file].size = qMax<qint64>(bytes, 0);

@@ -20,6 +20,8 @@ public:
     // files: the rows of the batch; clock: milliseconds since any fixed moment.
     BatchEstimate(int files, std::function<qint64()> clock);
 
+    // More files at the end of the batch, counted as the others.
+    void addFiles(int count);
     // The source's size in bytes, known before its encoder starts.
     void setSize(int file, qint64 bytes);
     void setStarted(int file);
