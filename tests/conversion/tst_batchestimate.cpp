@@ -122,6 +122,10 @@ private slots:
         BatchEstimate three(3, [&now] { return now; });
         run(three, now, QStringLiteral("d0=60 d1=60 d2=60 c0 c1 @0 p2=42 @200000"));
         QCOMPARE(three.line(), QStringLiteral("File 3 of 3 · 90% · about 1 min left"));
+
+        // A batch waiting for files, "File 1 of 0" would be nonsense.
+        BatchEstimate none(0, [&now] { return now; });
+        QCOMPARE(none.line(), QString());
     }
 };
 

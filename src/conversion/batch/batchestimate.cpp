@@ -185,6 +185,10 @@ QString BatchEstimate::TimeLeftText(int seconds)
 
 QString BatchEstimate::line()
 {
+    // A batch that waits for files (a watched folder between arrivals) has
+    // nothing to count.
+    if (files() == 0)
+        return QString();
     const int left = secondsLeft();
     QString text = LanguageText(QStringLiteral("sBatch1"), QStringLiteral("File %1 of %2"))
                        .arg(qMax(currentFile(), 1))

@@ -50,7 +50,8 @@ public:
 
     // "less than a minute left", "about 3 min left", "about 2 h 10 min left".
     static QString TimeLeftText(int seconds);
-    // "File 3 of 20 · 42% · about 3 min left" (the time only when known).
+    // "File 3 of 20 · 42% · about 3 min left" (the time only when known);
+    // empty while the batch has no file.
     QString line();
 
 private:
