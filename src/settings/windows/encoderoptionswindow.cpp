@@ -143,7 +143,12 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     updateEnabled();
 }
 
-EncoderOptionsWindow::~EncoderOptionsWindow() = default;
+EncoderOptionsWindow::~EncoderOptionsWindow()
+{
+    // The dialog hides itself as it goes, after this window's own parts are
+    // gone; the target's field then loses the focus and must call nothing here.
+    d->ui.cbLoudnessTarget->lineEdit()->disconnect(this);
+}
 
 void EncoderOptionsWindow::loadStoredChoices()
 {
