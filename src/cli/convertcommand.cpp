@@ -127,8 +127,7 @@ bool IsWatchedVideo(const QString &folder, const QString &path)
     if (!IsVideoFileName(fileName))
         return false;
     const QStringList names = under->split(QLatin1Char('/'), Qt::SkipEmptyParts) << fileName;
-    return std::none_of(names.cbegin(), names.cend(),
-                        [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+    return std::none_of(names.cbegin(), names.cend(), IsHiddenName);
 }
 
 // One batch, its report, and the end requests that come during it. The jobs

@@ -28,6 +28,11 @@ bool IsVideoFileName(const QString &fileName)
     return dot >= 0 && VideoFileExtensions().contains(name.mid(dot + 1).toLower());
 }
 
+bool IsHiddenName(const QString &name)
+{
+    return name.startsWith(QLatin1Char('.'));
+}
+
 QString FileSystemPathKey(const QString &path)
 {
     return Platform::FileNamesIgnoreLetterCase() ? path.toCaseFolded() : path;
@@ -64,7 +69,7 @@ void sortByName(QList<Platform::FolderEntry> &entries)
 
 bool isHidden(const Platform::FolderEntry &entry)
 {
-    return entry.name.startsWith(QLatin1Char('.'));
+    return IsHiddenName(entry.name);
 }
 
 // A video of a folder: a file, or an entry that could not be looked at, with

@@ -12,6 +12,9 @@
 QStringList VideoFileExtensions();
 // Whether the file name ends in one of those extensions, in any letter case.
 bool IsVideoFileName(const QString &fileName);
+// Whether a search of a folder passes over a file or folder of this name: it
+// starts with '.', as the file manager hides it (VideosOfDrop).
+bool IsHiddenName(const QString &name);
 // The text under which the file system tells paths apart: two paths name the
 // same file when their keys are equal. Letter case counts on Linux; Windows
 // and macOS ignore it.
