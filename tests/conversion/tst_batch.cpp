@@ -2173,6 +2173,122 @@ private slots:
                 !QFileInfo::exists(QStringLiteral("/proc/%1").arg(encoder.value(QStringLiteral("pid")).toInteger())));
     }
 
+    // A batch of chosen rows runs them alone, in row order, from "Ready...",
+    // and counts only them; the rows it leaves keep their statuses, and their
+    // outputs their names: the second clip.avi is "clip (2)" again, not the
+    // first one's "clip".
+    void chosenRowsOnly_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("two at once") << 2;
+    }
+    void chosenRowsOnly()
+    {
+        QFETCH(int, simultaneous);
+        BatchRecord host;
+        prepare(host);
+        host.skip = true;
+        host.simultaneous = simultaneous;
+        const QString done = source(QStringLiteral("done.avi"));
+        QVERIFY(writeFile(m_output + QStringLiteral("/done.mp3"), 6000));
+        QVERIFY(fakeDurations(
+            {{done, QStringLiteral("2.0")}, {m_output + QStringLiteral("/done.mp3"), QStringLiteral("2.0")}}));
+        const QString broken = source(QStringLiteral("b/clip.avi"), QStringLiteral("error=Unknown encoder 'x'"));
+        const QString gone = m_sources + QStringLiteral("/gone.avi");
+        host.addRow(source(QStringLiteral("a/clip.avi")));
+        host.addRow(broken);
+        host.addRow(done);
+        host.addRow(source(QStringLiteral("c.avi")));
+        host.addRow(gone);
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
+        const QString completed = QStringLiteral("Completed!");
+        const QString skipped = QStringLiteral("Skipped: already converted");
+        QCOMPARE(host.statuses,
+                 (QStringList{completed, QStringLiteral("Error: Unknown encoder"), skipped, completed,
+                              QStringLiteral("Error: cannot find the file")}));
+        QList<Job> before;
+        QList<bool> retryable;
+        for (int row = 0; row < host.jobs.count(); ++row) {
+            before << host.jobs.at(row);
+            retryable << host.jobs.at(row).isRetryable();
+        }
+        QCOMPARE(retryable, (QList<bool>{false, true, false, false, true}));
+
+        QVERIFY(FakeEncoder::MakeSource(broken));
+        QVERIFY(FakeEncoder::MakeSource(gone));
+        FakeEncoder::ClearInvocations(m_program);
+        host.batchLines.clear();
+        QStringList atStart;
+        connect(&run, &Batch::started, &run, [&] {
+            for (const int row : {1, 4})
+                atStart << StatusText(host.jobs.at(row));
+        });
+        QSignalSpy ended(&run, &Batch::finished);
+        QVERIFY(run.start(host.options(), {4, 1, 4}));
+        QVERIFY(!run.isRunning() || ended.wait(300000));
+        QCOMPARE(atStart, QStringList(2, QStringLiteral("Ready...")));
+        QCOMPARE(host.statuses, (QStringList{completed, completed, skipped, completed, completed}));
+        for (const int row : {0, 2, 3}) {
+            QCOMPARE(host.jobs.at(row).state, before.at(row).state);
+            QVERIFY(host.jobs.at(row).outcome == before.at(row).outcome);
+        }
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 2);
+        QCOMPARE(outputNames(host), (QStringList{QStringLiteral("clip (2).mp3"), QStringLiteral("gone.mp3")}));
+        QCOMPARE(FileSize(m_output + QStringLiteral("/done.mp3")), qint64(6000));
+        QCOMPARE(run.summary().converted, 2);
+        QCOMPARE(run.summary().failed, 0);
+        QVERIFY(host.batchLines.contains(QStringLiteral("File 2 of 2 · 100%")));
+        for (const QString &line : std::as_const(host.batchLines))
+            QVERIFY2(line.isEmpty() || line.contains(QStringLiteral(" of 2 · ")), qPrintable(line));
+    }
+
+    // A stopped batch leaves the rows it did not reach Waiting: they are to be
+    // converted again, as the stopped row is; a completed row is not, nor one
+    // added after the batch, which no batch had. Converting those again
+    // reaches them all.
+    void rowsAStopNeverReached()
+    {
+        BatchRecord host;
+        prepare(host);
+        const QString gate = m_sources + QStringLiteral("/gate");
+        host.addRow(source(QStringLiteral("one.avi")));
+        host.addRow(source(QStringLiteral("held.avi"), QStringLiteral("until=") + gate));
+        host.addRow(source(QStringLiteral("three.avi")));
+        host.addRow(source(QStringLiteral("four.avi")));
+        Batch run(host.jobs);
+        host.watch(run);
+        host.onStatus = [&](int row, const QString &status) {
+            if (row == 1 && status == QLatin1String("Converting..."))
+                host.stop(run);
+        };
+        QVERIFY(RunBatch(run, host));
+        const QString ready = QStringLiteral("Ready...");
+        QCOMPARE(host.statuses, (QStringList{QStringLiteral("Completed!"), QStringLiteral("Stopped"), ready, ready}));
+        const QString late = source(QStringLiteral("late.avi"));
+        host.addRow(late);
+        host.jobs.append({JobFile{late, -1, QString()}});
+        QList<int> again;
+        for (int row = 0; row < host.jobs.count(); ++row) {
+            if (host.jobs.at(row).isRetryable())
+                again << row;
+        }
+        QCOMPARE(again, (QList<int>{1, 2, 3}));
+
+        host.onStatus = {};
+        QVERIFY(writeFile(gate, 1));
+        FakeEncoder::ClearInvocations(m_program);
+        QSignalSpy ended(&run, &Batch::finished);
+        QVERIFY(run.start(host.options(), again));
+        QVERIFY(!run.isRunning() || ended.wait(300000));
+        QCOMPARE(host.statuses, (QStringList{4, QStringLiteral("Completed!")} << ready));
+        for (int row = 0; row < host.jobs.count(); ++row)
+            QVERIFY(!host.jobs.at(row).isRetryable());
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 3);
+    }
+
     void convertIgnoredWhileRunning()
     {
         BatchRecord host;

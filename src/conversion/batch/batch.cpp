@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QSet>
 
 #include <algorithm>
 
@@ -30,9 +31,31 @@ Batch::~Batch()
 
 bool Batch::start(const BatchOptions &options)
 {
+    return begin(options, std::nullopt);
+}
+
+bool Batch::start(const BatchOptions &options, const QList<int> &rows)
+{
+    return begin(options, rows);
+}
+
+bool Batch::begin(const BatchOptions &options, const std::optional<QList<int>> &chosen)
+{
     if (m_running)
         return false;
-    if (m_jobs.count() <= 0 && !m_keepsRunning) {
+    QList<int> rows;
+    if (chosen) {
+        for (const int row : *chosen) {
+            if (row >= 0 && row < m_jobs.count())
+                rows << row;
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    } else {
+        for (int row = 0; row < m_jobs.count(); ++row)
+            rows << row;
+    }
+    if (rows.isEmpty() && (chosen || !m_keepsRunning)) {
         emit warning(LanguageText(QStringLiteral("sError1"), QStringLiteral("There are no files to convert!")));
         return false;
     }
@@ -42,7 +65,8 @@ bool Batch::start(const BatchOptions &options)
     m_options = options;
     m_tables.options = options;
     const QString folderText = options.outputFolder;
-    if (!options.besideSource && (folderText.isEmpty() || !Platform::StampOfFile(resolved(folderText)).isFolder)) {
+    if (!options.besideSource && usesOutputFolder(rows)
+        && (folderText.isEmpty() || !Platform::StampOfFile(resolved(folderText)).isFolder)) {
         emit warning(LanguageText(QStringLiteral("sError2"), QStringLiteral("The destination folder does not exist!")));
         return false;
     }
@@ -60,10 +84,14 @@ bool Batch::start(const BatchOptions &options)
     m_summary = BatchSummary();
     m_firstConvertedRow = -1;
 
-    m_rows = 0;
-    takeInJobs(0);
+    m_order.clear();
+    m_takenIn = 0;
+    if (chosen)
+        takeInChosen(rows);
+    else
+        takeInJobs(0);
     // A batch that keeps running may have more jobs later than at the start.
-    m_logCount = m_keepsRunning ? m_tables.simultaneous : qMin(m_tables.simultaneous, m_rows);
+    m_logCount = m_keepsRunning ? m_tables.simultaneous : qMin(m_tables.simultaneous, int(m_order.size()));
     m_freeLogs.clear();
     for (int log = 0; log < m_logCount; ++log)
         m_freeLogs << log;
@@ -91,37 +119,78 @@ void Batch::setKeepsRunning(bool keepsRunning)
         QMetaObject::invokeMethod(this, &Batch::advance, Qt::QueuedConnection);
 }
 
+// A job placed by an earlier batch goes where that batch put it.
+bool Batch::usesOutputFolder(const QList<int> &rows) const
+{
+    return rows.isEmpty() || std::any_of(rows.cbegin(), rows.cend(), [this](int row) { return !m_jobs.at(row).place; });
+}
+
 void Batch::jobsAdded()
 {
-    if (!m_running || m_jobs.count() <= m_rows)
+    if (!m_running || m_jobs.count() <= m_takenIn)
         return;
-    takeInJobs(m_rows);
+    takeInJobs(m_takenIn);
     // Not from within the caller's own append.
     QMetaObject::invokeMethod(this, &Batch::advance, Qt::QueuedConnection);
 }
 
-// The jobs of the store from first on join the batch; the estimate counts
-// them from here.
+// The jobs of the store from first on join the batch.
 void Batch::takeInJobs(int first)
 {
-    const int rows = m_jobs.count();
+    QList<int> rows;
+    for (int row = first; row < m_jobs.count(); ++row)
+        rows << row;
+    takeIn(rows);
+    m_takenIn = m_jobs.count();
+}
+
+// The batch runs these jobs, in row order, and no other. The others' videos
+// and outputs are theirs: a job converted again is named as it was, after
+// the names of those that are done.
+void Batch::takeInChosen(const QList<int> &rows)
+{
+    const QSet<int> chosen(rows.cbegin(), rows.cend());
+    for (int row = 0; row < m_jobs.count(); ++row) {
+        if (chosen.contains(row))
+            continue;
+        const Job &job = m_jobs.at(row);
+        m_tables.names.addSource(resolved(job.path));
+        if (job.state == Job::State::Completed || job.state == Job::State::Skipped) {
+            for (const QString &output : job.outcome.outputs)
+                m_tables.names.take(resolved(output));
+        }
+    }
+    for (const int row : rows)
+        m_jobs.makeReady(row);
+    takeIn(rows);
+    m_takenIn = m_jobs.count();
+}
+
+// The jobs join the batch at its end; the estimate counts them by their
+// places from here.
+void Batch::takeIn(const QList<int> &rows)
+{
+    const int first = int(m_order.size());
     if (!m_tables.estimate || first == 0) {
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
-        m_tables.estimate = std::make_unique<BatchEstimate>(rows, [clock] { return clock->elapsed(); });
+        m_tables.estimate = std::make_unique<BatchEstimate>(int(rows.size()), [clock] { return clock->elapsed(); });
     } else {
-        m_tables.estimate->addFiles(rows - first);
+        m_tables.estimate->addFiles(int(rows.size()));
     }
     // Each job reads the settings again when it starts; until then it is
     // counted with today's.
     const int passes = MeasuresLoudness(m_options.encoder) ? 2 : 1;
-    for (int row = first; row < rows; ++row) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int row = rows.at(i);
+        const int place = first + int(i);
         const QString source = resolved(m_jobs.at(row).path);
         m_tables.names.addSource(source);
-        m_tables.estimate->setSize(row, qMax<qint64>(FileSize(source), 0));
-        m_tables.estimate->setPasses(row, passes);
+        m_tables.estimate->setSize(place, qMax<qint64>(FileSize(source), 0));
+        m_tables.estimate->setPasses(place, passes);
+        m_jobs.setUnreached(row, true);
+        m_order << row;
     }
-    m_rows = rows;
 }
 
 // A batch that keeps running and has no job left lets its ended jobs go: the
@@ -130,10 +199,12 @@ void Batch::takeInJobs(int first)
 // may have been written anew.
 void Batch::dropEnded()
 {
-    if (m_rows == 0 || m_jobs.count() != m_rows)
+    if (m_order.isEmpty() || m_jobs.count() != m_takenIn)
         return;
     m_lookAheads.clear(); // they name rows by number
     m_jobs.clear();
+    m_order.clear();
+    m_takenIn = 0;
     m_next = 0;
     m_firstConvertedRow = -1;
     m_tables.names.startBatch(m_tables.baseFolder);
@@ -194,13 +265,13 @@ void Batch::advance()
 {
     if (!m_running)
         return;
-    while (m_running && m_runs.size() < m_tables.simultaneous && m_next < m_rows && !stopOrClosing()
-           && !beingWritten(m_next))
+    while (m_running && m_runs.size() < m_tables.simultaneous && m_next < m_order.size() && !stopOrClosing()
+           && !beingWritten(m_order.at(m_next)))
         startRow(m_next++);
     if (!m_running)
         return;
     lookAhead();
-    if (m_runs.isEmpty() && m_next >= m_rows && m_keepsRunning && !stopOrClosing())
+    if (m_runs.isEmpty() && m_next >= m_order.size() && m_keepsRunning && !stopOrClosing())
         dropEnded();
     takeBatchProgress();
     emit progressChanged(m_progress);
@@ -218,8 +289,9 @@ void Batch::lookAhead()
     const EncoderSettings &settings = m_options.encoder;
     if (stopOrClosing() || !ProbesSource(settings))
         return;
-    const int last = qMin(m_next + m_tables.simultaneous, m_rows);
-    for (int row = m_next; row < last; ++row) {
+    const int last = qMin(m_next + m_tables.simultaneous, int(m_order.size()));
+    for (int place = m_next; place < last; ++place) {
+        const int row = m_order.at(place);
         if (lookingAhead(row) || beingWritten(row))
             continue;
         const QString source = resolved(m_jobs.at(row).path);
@@ -290,12 +362,14 @@ void Batch::nameInOrder()
     }
 }
 
-void Batch::startRow(int row)
+void Batch::startRow(int place)
 {
+    const int row = m_order.at(place);
     // One at a time, the file's progress: none until its duration is known.
     if (oneAtATime())
         setFileProgress(0, 0);
-    m_tables.estimate->setStarted(row);
+    m_tables.estimate->setStarted(place);
+    m_jobs.setUnreached(row, false);
     m_jobs.dropKeptLog(row);
     const Job &job = m_jobs.at(row);
     const QString source = resolved(job.path);
@@ -305,21 +379,29 @@ void Batch::startRow(int row)
     ProbeAhead ahead = takeLookAhead(row, sourceFile, unread);
     // A folder is a row only where it could not be searched.
     if (sourceFile.isFolder) {
-        failRow(row, JobOutcome::Code::FolderNotReadable);
+        failRow(row, place, JobOutcome::Code::FolderNotReadable);
         return;
     }
     if (!sourceFile.isFile) {
-        failRow(row, JobOutcome::Code::SourceMissing);
+        failRow(row, place, JobOutcome::Code::SourceMissing);
         return;
     }
     JobRun::Setup setup;
     setup.row = row;
+    setup.place = place;
     setup.source = source;
-    setup.subfolder = job.subfolder;
     setup.nameSuffix = job.nameSuffix;
     // Read once: the extension and the arguments must belong to one codec.
     setup.settings = m_options.encoder;
-    setup.outputFolder = m_options.outputFolder;
+    if (job.place) {
+        setup.besideSource = job.place->besideSource;
+        setup.outputFolder = job.place->outputFolder;
+        setup.subfolder = setup.besideSource ? QString() : job.subfolder;
+    } else {
+        setup.besideSource = m_tables.options.besideSource;
+        setup.outputFolder = m_options.outputFolder;
+        setup.subfolder = setup.besideSource || !m_tables.options.keepFolders ? QString() : job.subfolder;
+    }
     std::sort(m_freeLogs.begin(), m_freeLogs.end());
     setup.logSlot = m_freeLogs.takeFirst();
     setup.logPath = m_tables.logs.pathFor(setup.logSlot);
@@ -371,6 +453,7 @@ void Batch::runChanged(JobRun &run)
 void Batch::runEnded(JobRun &run)
 {
     const int row = run.row();
+    const int place = run.place();
     const JobOutcome outcome = run.outcome();
     const int seconds = run.fileSeconds();
     const int done = run.fileDone();
@@ -380,14 +463,14 @@ void Batch::runEnded(JobRun &run)
     run.deleteLater();
     m_jobs.setSoundSeconds(row, run.soundSeconds());
     if (outcome.code == JobOutcome::Code::Completed) {
-        m_tables.estimate->setCompleted(row);
+        m_tables.estimate->setCompleted(place);
         // With several files at once a lower row may complete later.
         if (m_firstConvertedRow < 0 || row < m_firstConvertedRow) {
             m_firstConvertedRow = row;
             m_summary.firstOutput = outcome.outputs.value(0);
         }
     } else {
-        m_tables.estimate->setDropped(row);
+        m_tables.estimate->setDropped(place);
     }
     record(row, outcome);
     // Not from here: a job that ends as it starts would start the next one
@@ -404,11 +487,11 @@ void Batch::runEnded(JobRun &run)
 
 // The row leaves the batch before a job started for it, with a failure that
 // needs no more than its code.
-void Batch::failRow(int row, JobOutcome::Code code)
+void Batch::failRow(int row, int place, JobOutcome::Code code)
 {
     JobOutcome outcome;
     outcome.code = code;
-    m_tables.estimate->setDropped(row);
+    m_tables.estimate->setDropped(place);
     record(row, outcome);
     tellEnded(row);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-// One batch: walks the jobs from the top, runs each one's steps (a JobRun)
-// up to a number of files at once, and leaves a state and an outcome in
-// every job it reached. Runs on the thread of its jobs and never waits: it
-// moves on its jobs' signals and on one timer for the looks at their
-// encoders' logs, so no window that is open meanwhile holds it up. Stop and
-// closing end it at once.
+// One batch: walks the jobs from the top (or only those chosen), runs each
+// one's steps (a JobRun) up to a number of files at once, and leaves a state
+// and an outcome in every job it reached. Runs on the thread of its jobs and
+// never waits: it moves on its jobs' signals and on one timer for the looks
+// at their encoders' logs, so no window that is open meanwhile holds it up.
+// Stop and closing end it at once.
 //
 // Whoever listens may call the batch again from any of its signals, also
 // from an event loop of its own (a message box): the batch tells only once
@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // How far a running batch is, in seconds of media.
@@ -71,6 +72,13 @@ public:
     // once when no job needed an encoder. False when no batch started (a
     // warning was given, or a batch is running already).
     bool start(const BatchOptions &options);
+    // The same over the jobs at these indices only (in any order, each
+    // counted once), which run in their order and go back to Ready as the
+    // batch starts; the progress counts them alone. The other jobs keep
+    // their states and outcomes, and the outputs they hold (completed or
+    // skipped) are taken: no job of this batch is given one of their names,
+    // and none writes over another job's video.
+    bool start(const BatchOptions &options, const QList<int> &rows);
     // The encoder settings and the output folder apply from the next job that
     // starts; the rest of the options are those the batch started with.
     void setOptions(const BatchOptions &options) { m_options = options; }
@@ -119,6 +127,8 @@ signals:
     void finished(const BatchSummary &summary);
 
 private:
+    bool begin(const BatchOptions &options, const std::optional<QList<int>> &chosen);
+    bool usesOutputFolder(const QList<int> &rows) const;
     bool stopOrClosing() const { return m_tables.stopOrClosing(); }
     bool oneAtATime() const { return m_tables.oneAtATime(); }
     QList<QPointer<JobRun>> runsNow() const;
@@ -127,14 +137,16 @@ private:
     bool lookingAhead(int row) const;
     ProbeAhead takeLookAhead(int row, const Platform::FileStamp &source, Platform::FileStamp &asked);
     void takeInJobs(int first);
+    void takeInChosen(const QList<int> &rows);
+    void takeIn(const QList<int> &rows);
     void dropEnded();
     void look();
     void nameInOrder();
-    void startRow(int row);
+    void startRow(int place);
     bool beingWritten(int row) const;
     void runChanged(JobRun &run);
     void runEnded(JobRun &run);
-    void failRow(int row, JobOutcome::Code code);
+    void failRow(int row, int place, JobOutcome::Code code);
     void record(int row, const JobOutcome &outcome);
     void tellEnded(int row);
     void finish();
@@ -148,8 +160,9 @@ private:
     BatchTables m_tables;   // shared by the running jobs, with the options the batch started with
     bool m_running = false;
     bool m_keepsRunning = false;
-    int m_rows = 0;         // the jobs of the batch, counted when it started
-    int m_next = 0;         // the next job to start
+    QList<int> m_order;     // the jobs of the batch in the order they run; a job's place in it is its number
+    int m_takenIn = 0;      // the jobs of the store the batch has seen; those appended later join it
+    int m_next = 0;         // the place of the next job to start
     QList<JobRun *> m_runs; // the jobs under way, in the order they started
     // ffprobe asked about a waiting row's source while the rows above it run.
     struct LookAhead

@@ -11,7 +11,8 @@ bool JobOutcome::operator==(const JobOutcome &other) const
     return code == other.code && detail == other.detail && trackFallbackLanguage == other.trackFallbackLanguage
         && nameShortened == other.nameShortened && probeSeconds == other.probeSeconds
         && fittedBitrate == other.fittedBitrate && fittedCodec == other.fittedCodec
-        && loudnessDynamic == other.loudnessDynamic && outputs == other.outputs && keptLog == other.keptLog;
+        && loudnessDynamic == other.loudnessDynamic && outputs == other.outputs && keptLog == other.keptLog
+        && nameSuffix == other.nameSuffix;
 }
 
 bool Job::isRunning() const
@@ -26,6 +27,11 @@ bool Job::isRunning() const
     default:
         return false;
     }
+}
+
+bool Job::isRetryable() const
+{
+    return state == State::Failed || state == State::Stopped || (state == State::Waiting && unreached);
 }
 
 Job::State Job::finalState(JobOutcome::Code code)
@@ -85,6 +91,7 @@ int Jobs::append(const QList<JobFile> &files)
         job.path = files.at(file).path;
         job.subfolder = files.at(file).subfolder;
         job.nameSuffix = files.at(file).nameSuffix;
+        job.place = files.at(file).place;
         job.size = files.at(file).size;
         m_jobs.append(std::move(job));
     }
@@ -183,6 +190,21 @@ void Jobs::dropKeptLog(int index)
         return;
     replaceKeptLog(job, QString());
     emit changed(index);
+}
+
+void Jobs::makeReady(int index)
+{
+    Job &job = m_jobs[index];
+    replaceKeptLog(job, QString());
+    job.outcome = JobOutcome();
+    job.state = Job::State::Waiting;
+    job.percent = -1;
+    emit changed(index);
+}
+
+void Jobs::setUnreached(int index, bool unreached)
+{
+    m_jobs[index].unreached = unreached;
 }
 
 void Jobs::replaceKeptLog(Job &job, const QString &log)

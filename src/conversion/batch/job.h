@@ -22,6 +22,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+// Where a job's outputs go when an earlier batch has decided it: a job that
+// is converted again goes where that batch put it, whatever the choices of
+// the batch that runs it now. Its subfolder, if any, is kept under the
+// output folder.
+struct OutputPlace
+{
+    bool besideSource = false; // into the video's own folder
+    QString outputFolder;      // absolute; not used when besideSource
+};
+
 // A file on its way into the jobs: its full path, its size (-1 when there is
 // none), and for a video that came in with an added folder the folder that
 // keeps its output where it lay (KeptSubfolder).
@@ -34,6 +46,8 @@ struct JobFile
     // same-name rule numbers it: given where names are numbered over a
     // longer list than this batch's (" (2)"); empty for most.
     QString nameSuffix = {};
+    // Set: the outputs go there, not where the batch's choices put them.
+    std::optional<OutputPlace> place = {};
 };
 
 // How a job's last conversion ended: a closed set of codes, with what the
@@ -73,8 +87,12 @@ struct JobOutcome
     QString fittedCodec;           // the codec's label, with fittedBitrate
     bool loudnessDynamic = false;  // the loudness was evened out as the encoder went
 
-    QStringList outputs; // the files written, for Completed
+    QStringList outputs; // the files written, for Completed; those found converted already, for Skipped
     QString keptLog;     // the encoder's log kept for the user; empty: none
+    // Once the outputs were named: what followed the video's name in the
+    // first one's name (the job's own suffix and the number the same-name
+    // rule gave it, " (2)"), so that another batch can give it that name again.
+    std::optional<QString> nameSuffix;
 
     bool operator==(const JobOutcome &other) const;
     bool operator!=(const JobOutcome &other) const { return !(*this == other); }
@@ -95,17 +113,26 @@ struct Job
         Stopped,
     };
 
-    QString path;       // as the file system holds it
-    QString subfolder;  // JobFile::subfolder
-    QString nameSuffix; // JobFile::nameSuffix
+    QString path;                     // as the file system holds it
+    QString subfolder;                // JobFile::subfolder
+    QString nameSuffix;               // JobFile::nameSuffix
+    std::optional<OutputPlace> place; // JobFile::place
     qint64 size = -1;
     int soundSeconds = 0; // the video's sound, once the encoder has told it; 0 until then
     State state = State::Waiting;
     int percent = -1; // of the running conversion, where it is shown; -1: none
     JobOutcome outcome;
+    // A batch took the job in and has not reached it (yet): one that was
+    // stopped or closed leaves it Waiting, which is no "Ready" of a job that
+    // no batch had.
+    bool unreached = false;
 
     // The job is under way in a batch.
     bool isRunning() const;
+    // The job's last batch did not convert it: it failed, was stopped, or
+    // the batch ended before it. Those are what "convert the failed ones
+    // again" runs; a job completed, skipped or never taken in is not.
+    bool isRetryable() const;
     // The state a job takes when it ends with this code.
     static State finalState(JobOutcome::Code code);
 };
@@ -148,6 +175,11 @@ public:
     void settle(int index, const JobOutcome &outcome);
     // Deletes the job's kept log, as its next conversion starts.
     void dropKeptLog(int index);
+    // The job is Ready again (Waiting, no outcome, its kept log deleted), as
+    // a batch that converts it again starts.
+    void makeReady(int index);
+    // Job::unreached; shows nothing, so it is told to no one.
+    void setUnreached(int index, bool unreached);
 
 signals:
     void aboutToAppend(int first, int last);

@@ -109,7 +109,7 @@ int JobRun::passes() const
 void JobRun::setProgressMaximum(int seconds)
 {
     m_maximum = seconds;
-    m_tables.estimate->setDuration(row(), seconds);
+    m_tables.estimate->setDuration(place(), seconds);
     if (seconds > 0)
         m_soundSeconds = seconds;
     m_fileSeconds = qMax(seconds, 0);
@@ -119,7 +119,7 @@ void JobRun::setProgressMaximum(int seconds)
 
 void JobRun::setProgressPosition(int seconds)
 {
-    m_tables.estimate->setDone(row(), seconds);
+    m_tables.estimate->setDone(place(), seconds);
     m_changed = true;
     if (m_tables.oneAtATime()) {
         m_fileDone = qBound(0, seconds, m_fileSeconds);
@@ -136,7 +136,7 @@ void JobRun::start(ProbeAhead ahead)
 {
     if (m_step != Step::Waiting)
         return;
-    m_tables.estimate->setPasses(row(), passes());
+    m_tables.estimate->setPasses(place(), passes());
     m_changed = true;
     if (ProbesSource(m_setup.settings)) {
         // The output's name waits for the source's sound; the other jobs go on meanwhile.
@@ -276,7 +276,11 @@ void JobRun::nameOutputs()
         output.choice = choice;
         const QString language =
             choice.known && choice.track >= 0 ? choice.streams.tracks.at(choice.track).language : QString();
-        output.path = decideOutput(output.sound, TrackNameSuffix(int(outputs.size()), language), &output.shortened);
+        QString numbered;
+        output.path =
+            decideOutput(output.sound, TrackNameSuffix(int(outputs.size()), language), &output.shortened, &numbered);
+        if (outputs.isEmpty())
+            m_nameSuffix = m_setup.nameSuffix + numbered;
         if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
             // The encoder would overwrite its own source.
             fail(JobOutcome::Code::OutputIsSource);
@@ -289,7 +293,7 @@ void JobRun::nameOutputs()
         outputs.append(output);
     }
     m_outputs = outputs;
-    m_tables.estimate->setPasses(row(), passes());
+    m_tables.estimate->setPasses(place(), passes());
     if (mayBeConverted()) {
         // Only a file as long as the video's sound is its finished
         // conversion: one cut off before, or another video's of the same
@@ -313,7 +317,11 @@ void JobRun::lengthsAnswered()
         // Skipped only when every output is this video's finished conversion.
         m_outputLength.StartCountingPackets(m_tables.childNames.nameFor(m_outputs.at(m_checked).path));
     } else {
-        fail(JobOutcome::Code::Skipped);
+        JobOutcome skipped;
+        skipped.code = JobOutcome::Code::Skipped;
+        for (const Output &output : std::as_const(m_outputs))
+            skipped.outputs << output.path;
+        end(skipped);
     }
     tell();
 }
@@ -382,7 +390,7 @@ void JobRun::startMeasuring()
     m_found.EncoderError.clear();
     m_found.DurationText.clear();
     RunLogs::clear(m_encoder.logPath());
-    m_tables.estimate->setPass(row(), m_measured);
+    m_tables.estimate->setPass(place(), m_measured);
     const StreamChoice &track = m_outputs.at(m_measured).choice;
     const QString sourceName = m_tables.childNames.nameFor(m_setup.source);
     if (m_encoder.Start(LoudnessMeasuringArgs(sourceName, track, m_setup.settings.loudnessTarget), {sourceName})) {
@@ -457,7 +465,7 @@ void JobRun::settleMeasuring()
     if (!stopped && m_found.EncoderError.isEmpty() && exit.succeeded() && measured.found) {
         m_outputs[m_measured].loudness = measured;
         ++m_measured;
-        m_tables.estimate->setPass(row(), m_measured);
+        m_tables.estimate->setPass(place(), m_measured);
         m_passEnd = m_fileDone;
         m_fileDone = 0;
         m_changed = true;
@@ -555,6 +563,7 @@ void JobRun::fail(JobOutcome::Code code)
 void JobRun::end(const JobOutcome &outcome)
 {
     m_outcome = outcome;
+    m_outcome.nameSuffix = m_nameSuffix;
     m_outputs.clear();
     setStep(Step::Ended);
 }
@@ -581,12 +590,12 @@ void JobRun::tell()
 
 // The output path for the source: in the job's kept folder, if any; sound
 // names the sound of its track for "Original", nameSuffix comes after the
-// video's name (TrackNameSuffix).
-QString JobRun::decideOutput(const SourceSound &sound, const QString &nameSuffix, bool *shortened)
+// video's name (TrackNameSuffix); numbered, when given, the number the
+// same-name rule gave it.
+QString JobRun::decideOutput(const SourceSound &sound, const QString &nameSuffix, bool *shortened, QString *numbered)
 {
-    const bool beside = m_tables.options.besideSource;
-    const QString subfolder = beside || !m_tables.options.keepFolders ? QString() : m_setup.subfolder;
-    const QString folder = OutputFolderFor(m_setup.source, beside, m_setup.outputFolder, subfolder);
+    const QString &subfolder = m_setup.subfolder;
+    const QString folder = OutputFolderFor(m_setup.source, m_setup.besideSource, m_setup.outputFolder, subfolder);
     // A kept folder is made before its letter case is asked about; where it
     // cannot be, the job fails as its temporary output cannot be made.
     if (!subfolder.isEmpty())
@@ -596,7 +605,7 @@ QString JobRun::decideOutput(const SourceSound &sound, const QString &nameSuffix
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
     const bool caseApart = m_tables.folders.tellsCaseApart(m_tables.resolved(folder));
     return m_tables.names.choose(m_setup.source, folder, extension, caseApart, m_setup.nameSuffix + nameSuffix,
-                                 Platform::NameLimitOf(m_tables.resolved(folder)), shortened);
+                                 Platform::NameLimitOf(m_tables.resolved(folder)), shortened, numbered);
 }
 
 // With "Skip videos already converted", a file under each output's name
@@ -612,7 +621,7 @@ bool JobRun::mayBeConverted() const
 // Beside the videos, the video's folder is to receive the outputs.
 bool JobRun::besideUnwritable(const QString &outputPath) const
 {
-    return m_tables.options.besideSource && !Platform::FolderIsWritable(QFileInfo(outputPath).absolutePath());
+    return m_setup.besideSource && !Platform::FolderIsWritable(QFileInfo(outputPath).absolutePath());
 }
 
 // The notes of a completed job: where no track had the language asked for,

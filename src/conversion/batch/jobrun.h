@@ -88,15 +88,19 @@ public:
         Ended,      // outcome() says how
     };
 
-    // What a job takes when it starts: its row, its source (resolved), the
-    // kept folder its outputs go into (empty: the output folder itself), what
-    // follows the video's name in its outputs' names, the encoder settings
-    // and the output folder current at that moment, and the log its encoder
-    // writes (logSlot: the batch's number for that log).
+    // What a job takes when it starts: its row, its place in the batch (its
+    // number in the estimate), its source (resolved), where its outputs go
+    // (beside the video, or the output folder current at that moment and the
+    // kept folder under it; empty: the output folder itself), what follows
+    // the video's name in its outputs' names, the encoder settings current at
+    // that moment, and the log its encoder writes (logSlot: the batch's
+    // number for that log).
     struct Setup
     {
         int row = -1;
+        int place = 0;
         QString source;
+        bool besideSource = false;
         QString subfolder;
         QString nameSuffix;
         EncoderSettings settings;
@@ -132,6 +136,7 @@ public:
     void takeAnswer();
 
     int row() const { return m_setup.row; }
+    int place() const { return m_setup.place; }
     int logSlot() const { return m_setup.logSlot; }
     Step step() const { return m_step; }
     // The job's state as the Job list shows it.
@@ -199,7 +204,8 @@ private:
     void setStep(Step step);
     void tell();
 
-    QString decideOutput(const SourceSound &sound, const QString &nameSuffix, bool *shortened);
+    QString decideOutput(const SourceSound &sound, const QString &nameSuffix, bool *shortened,
+                         QString *numbered = nullptr);
     bool mayBeConverted() const;
     bool besideUnwritable(const QString &outputPath) const;
     bool commitAll();
@@ -223,5 +229,6 @@ private:
     int m_fileSeconds = 0;
     int m_fileDone = 0;
     int m_passEnd = -1;
+    std::optional<QString> m_nameSuffix; // once named: JobOutcome::nameSuffix
     JobOutcome m_outcome;
 };

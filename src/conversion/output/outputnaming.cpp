@@ -74,7 +74,7 @@ void OutputNames::take(const QString &outputPath)
 }
 
 QString OutputNames::choose(const QString &sourcePath, const QString &folder, const QString &extension, bool caseApart,
-                            const QString &nameSuffix, int nameLimit, bool *shortened) const
+                            const QString &nameSuffix, int nameLimit, bool *shortened, QString *numbered) const
 {
     const QString videoName = FileNameWithoutExt(sourcePath);
     const QString dotExtension = QLatin1Char('.') + extension;
@@ -93,10 +93,15 @@ QString OutputNames::choose(const QString &sourcePath, const QString &folder, co
         cut = name != videoName;
         return ResolvedPath(m_baseFolder, folder + name + tail);
     };
-    QString path = pathWith(QString());
-    for (int copy = 2; taken(path); ++copy)
-        path = pathWith(QStringLiteral(" (%1)").arg(copy));
+    QString number;
+    QString path = pathWith(number);
+    for (int copy = 2; taken(path); ++copy) {
+        number = QStringLiteral(" (%1)").arg(copy);
+        path = pathWith(number);
+    }
     if (shortened)
         *shortened = cut;
+    if (numbered)
+        *numbered = number;
     return path;
 }

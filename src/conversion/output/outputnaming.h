@@ -67,10 +67,10 @@ public:
     // of more than nameLimit bytes has the video's name cut short until it
     // fits (NameCutToBytes), the rest kept, the same way every time, so that
     // a later batch finds the output again; shortened, when given, tells
-    // whether it was.
+    // whether it was, and numbered the number given (" (2)"; empty: none).
     QString choose(const QString &sourcePath, const QString &folder, const QString &extension, bool caseApart,
-                   const QString &nameSuffix = QString(), int nameLimit = kLongestName,
-                   bool *shortened = nullptr) const;
+                   const QString &nameSuffix = QString(), int nameLimit = kLongestName, bool *shortened = nullptr,
+                   QString *numbered = nullptr) const;
 
 private:
     QString m_baseFolder;
