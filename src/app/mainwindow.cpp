@@ -123,6 +123,12 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_batch, &Batch::warning, this, &MainWindow::showWarning);
     connect(m_batch, &Batch::progressChanged, this, &MainWindow::showProgress);
     connect(m_batch, &Batch::finished, this, &MainWindow::batchFinished);
+    // Rows that come, go or change may give a batch its first row to convert
+    // again, or take its last.
+    connect(m_jobs.get(), &Jobs::changed, this, &MainWindow::updateConvertAgain);
+    connect(m_jobs.get(), &Jobs::appended, this, &MainWindow::updateConvertAgain);
+    connect(m_jobs.get(), &Jobs::removed, this, &MainWindow::updateConvertAgain);
+    connect(m_jobs.get(), &Jobs::reset, this, &MainWindow::updateConvertAgain);
     // Each change of these reaches a running batch, which takes it from its next file on.
     connect(ui->cbAudioCodec, &QComboBox::currentIndexChanged, this, &MainWindow::choicesChanged);
     connect(ui->edOutputDir, &QLineEdit::textChanged, this, &MainWindow::choicesChanged);
@@ -231,6 +237,7 @@ void MainWindow::bindHandlers()
     });
     connect(ui->Lv, &QWidget::customContextMenuRequested, this, &MainWindow::showRowMenu);
     connect(ui->Settings1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::showSettings));
+    connect(ui->ConvertFailedAgain1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::convertFailedAgain));
     connect(ui->Exit1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::exitProgram));
     connect(ui->FollowusonFacebook1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::openFacebookPage));
     connect(ui->Visitourwebsite1, &QAction::triggered, this, GuardedHandler(this, &MainWindow::openWebsite));
@@ -358,7 +365,7 @@ void MainWindow::addFiles()
     addFiles(files);
 }
 
-void MainWindow::removeSelectedJobs()
+QList<int> MainWindow::selectedRows() const
 {
     QList<int> rows;
     const QItemSelection selection = ui->Lv->selectionModel()->selection();
@@ -366,7 +373,12 @@ void MainWindow::removeSelectedJobs()
         for (int row = range.top(); row <= range.bottom(); ++row)
             rows << row;
     }
-    m_jobs->remove(rows);
+    return rows;
+}
+
+void MainWindow::removeSelectedJobs()
+{
+    m_jobs->remove(selectedRows());
 }
 
 void MainWindow::clearJobs()
@@ -399,6 +411,9 @@ void MainWindow::showRowMenu(const QPoint &position)
         menu.addAction(LanguageText(QStringLiteral("sMenuShowEncoderLog"), QStringLiteral("Show encoder log")));
     showLog->setEnabled(!FailedLogOf(row).isEmpty());
     connect(showLog, &QAction::triggered, this, [this, row] { GuardedCall([this, row] { ShowEncoderLog(row); }); });
+    QAction *again = menu.addAction(LanguageText(QStringLiteral("sMenuConvertAgain"), QStringLiteral("Convert again")));
+    again->setEnabled(!isConverting() && !retryableRows(selectedRows()).isEmpty());
+    connect(again, &QAction::triggered, this, GuardedHandler(this, &MainWindow::convertSelectedAgain));
     menu.exec(ui->Lv->viewport()->mapToGlobal(position));
 }
 
@@ -440,6 +455,53 @@ void MainWindow::convert()
     const BatchOptions options = batchOptions();
     m_oneAtATime = options.simultaneous <= 1;
     m_batch->start(options);
+}
+
+void MainWindow::convertFailedAgain()
+{
+    QList<int> rows;
+    for (int row = 0; row < m_jobs->count(); ++row)
+        rows << row;
+    convertAgain(retryableRows(rows));
+}
+
+void MainWindow::convertSelectedAgain()
+{
+    convertAgain(retryableRows(selectedRows()));
+}
+
+void MainWindow::convertAgain(const QList<int> &rows)
+{
+    if (rows.isEmpty() || isConverting())
+        return;
+    const BatchOptions options = batchOptions();
+    m_oneAtATime = options.simultaneous <= 1;
+    m_batch->start(options, rows);
+}
+
+QList<int> MainWindow::retryableRows(const QList<int> &rows) const
+{
+    QList<int> retryable;
+    for (const int row : rows) {
+        if (row >= 0 && row < m_jobs->count() && m_jobs->at(row).isRetryable())
+            retryable << row;
+    }
+    std::sort(retryable.begin(), retryable.end());
+    return retryable;
+}
+
+void MainWindow::updateConvertAgain()
+{
+    // A running batch changes its rows all the time; whatever it leaves is
+    // looked at once it is over.
+    if (isConverting()) {
+        ui->ConvertFailedAgain1->setEnabled(false);
+        return;
+    }
+    bool any = false;
+    for (int row = 0; row < m_jobs->count() && !any; ++row)
+        any = m_jobs->at(row).isRetryable();
+    ui->ConvertFailedAgain1->setEnabled(any);
 }
 
 void MainWindow::batchStarted()
@@ -651,6 +713,7 @@ void MainWindow::setToolButtons(ToolButtonMoment moment)
         notifyBatchEnd();
         break;
     }
+    updateConvertAgain();
 }
 
 // A maximum of 0 would turn Qt's bar into a busy indicator; it is shown as an

@@ -63,6 +63,12 @@ public:
     void removeSelectedJobs();
     void clearJobs();
     void convert();
+    // Menu > Convert the failed ones again: a batch of the rows that failed,
+    // were stopped, or that a stopped batch never reached (Job::isRetryable),
+    // and of no others; completed and skipped rows stay as they are.
+    void convertFailedAgain();
+    // The row menu's "Convert again": the same for the selected rows.
+    void convertSelectedAgain();
     void stop();
     void chooseOutputFolder();
     void openOutputFolder();
@@ -147,6 +153,13 @@ private:
     // The banner and the badge as sharp as the screen's density allows.
     void showArtwork();
     void showRowMenu(const QPoint &position);
+    // Of these rows, those to be converted again, in their order.
+    QList<int> retryableRows(const QList<int> &rows) const;
+    QList<int> selectedRows() const;
+    void convertAgain(const QList<int> &rows);
+    // "Convert the failed ones again" is there to choose only while no batch
+    // runs and a row is to be converted again.
+    void updateConvertAgain();
     // The taskbar progress goes; a notification tells a user who is elsewhere.
     void notifyBatchEnd();
     // Where the last batch's outputs are: the output folder, or beside the

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTreeView>
@@ -193,6 +194,35 @@ private slots:
             editorOf(FrmSettings->seSimultaneous()),
             editorOf(FrmSettings->cbLang()),
         };
+        QCOMPARE(spoken, names);
+    }
+
+    // A screen reader reads the menu's entries by their captions, in the
+    // interface language, the one that converts the failed rows again too.
+    void menuEntriesAreNamed_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("English") << QString()
+                                 << QStringList{QStringLiteral("Settings"),
+                                                QStringLiteral("Convert the failed ones again"),
+                                                QStringLiteral("Exit")};
+        QTest::newRow("Deutsch") << QStringLiteral("Deutsch")
+                                 << QStringList{QStringLiteral("Einstellungen"),
+                                                QStringLiteral("Fehlgeschlagene erneut konvertieren"),
+                                                QStringLiteral("Beenden")};
+    }
+    void menuEntriesAreNamed()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, names);
+        useLanguage(language);
+        QAccessibleInterface *menu =
+            QAccessible::queryAccessibleInterface(Form1->findChild<QMenu *>(QStringLiteral("Menu1")));
+        QVERIFY(menu);
+        QStringList spoken;
+        for (int i = 0; i < menu->childCount(); ++i)
+            spoken << menu->child(i)->text(QAccessible::Name);
         QCOMPARE(spoken, names);
     }
 

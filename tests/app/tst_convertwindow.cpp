@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -91,9 +93,9 @@ QDialog *logWindow()
     return nullptr;
 }
 
-// The row's context menu as it shows: whether "Show encoder log" is enabled;
-// triggers it when trigger is set, closes the menu otherwise.
-bool rowMenuEntryEnabled(int row, bool trigger)
+// The row's context menu as it shows: whether its entry of that text is
+// enabled; triggers it when trigger is set, closes the menu otherwise.
+bool rowMenuEntryEnabled(int row, const QString &text, bool trigger)
 {
     QTreeView *list = Form1->jobList();
     const QPoint position = JobRowRect(row).center();
@@ -102,14 +104,39 @@ bool rowMenuEntryEnabled(int row, bool trigger)
         auto menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
-        QAction *entry = menu->actions().value(0);
-        enabled = entry && entry->text() == QLatin1String("Show encoder log") && entry->isEnabled();
-        if (trigger && enabled)
-            entry->trigger();
+        const auto actions = menu->actions();
+        for (QAction *entry : actions) {
+            if (entry->text() != text)
+                continue;
+            enabled = entry->isEnabled();
+            if (trigger && enabled)
+                entry->trigger();
+        }
         menu->close();
     });
     emit list->customContextMenuRequested(position);
     return enabled;
+}
+
+// The first entry of the row's context menu, "Show encoder log".
+bool rowMenuEntryEnabled(int row, bool trigger)
+{
+    return rowMenuEntryEnabled(row, QStringLiteral("Show encoder log"), trigger);
+}
+
+QAction *convertFailedAgainEntry()
+{
+    return Form1->findChild<QAction *>(QStringLiteral("ConvertFailedAgain1"));
+}
+
+// Selects these rows of the Job list alone, as clicks with Ctrl held do.
+void selectRows(const QList<int> &rows)
+{
+    QItemSelectionModel *selection = Form1->jobList()->selectionModel();
+    selection->clearSelection();
+    for (const int row : rows)
+        selection->select(Form1->jobList()->model()->index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 // A double click on the row, as the list sees it: the press that selects the
@@ -472,6 +499,94 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_output + QStringLiteral("first.mp3")));
         QVERIFY(!encoderStillRunning(m_programFolder));
         QCOMPARE(Form1->progressBar()->value(), 0);
+    }
+
+    // Menu > Convert the failed ones again converts the rows that failed, were
+    // stopped, or that the Stop never reached, and no others: a completed row
+    // stays as it is, and so does a row added after the batch. The batch
+    // line counts the rows that run. The entry is there only while no batch
+    // runs and a row is to be converted again.
+    void convertTheFailedOnesAgain()
+    {
+        const QString gate = m_sources + QStringLiteral("/again-gate");
+        const QString lastGate = m_sources + QStringLiteral("/again-last-gate");
+        QFile::remove(gate);
+        QFile::remove(lastGate);
+        const QString fails =
+            fakeSource(QStringLiteral("again-fails.avi"), QStringLiteral("error=Unknown encoder 'x'"));
+        Form1->addFiles({fakeSource(QStringLiteral("again-works.avi")), fails,
+                         fakeSource(QStringLiteral("again-held.avi"), QStringLiteral("until=") + gate),
+                         fakeSource(QStringLiteral("again-last.avi"), QStringLiteral("until=") + lastGate)});
+        QVERIFY(!convertFailedAgainEntry()->isEnabled());
+        bool enabledDuringBatch = true;
+        whenStatus(2, QStringLiteral("Converting..."), [&] {
+            QTest::mouseClick(button("btnStop"), Qt::LeftButton);
+            enabledDuringBatch = convertFailedAgainEntry()->isEnabled();
+        });
+        convert();
+        QVERIFY(!enabledDuringBatch);
+        const QString done = QStringLiteral("Completed!");
+        const QString ready = QStringLiteral("Ready...");
+        QCOMPARE(statuses(),
+                 (QStringList{done, QStringLiteral("Error: Unknown encoder"), QStringLiteral("Stopped"), ready}));
+        Form1->addFiles({fakeSource(QStringLiteral("again-late.avi"))});
+        QVERIFY(convertFailedAgainEntry()->isEnabled());
+
+        QVERIFY(FakeEncoder::MakeSource(fails));
+        QVERIFY(writeFile(gate));
+        FakeEncoder::ClearInvocations(m_programFolder);
+        QString lineOfTheLast;
+        whenStatus(3, QStringLiteral("Converting..."), [&] {
+            lineOfTheLast = Form1->lblBatch()->text();
+            QVERIFY(writeFile(lastGate));
+        });
+        QSignalSpy ended(Form1, &MainWindow::batchEnded);
+        convertFailedAgainEntry()->trigger();
+        QVERIFY(Form1->isConverting());
+        const QStringList atStart = statuses();
+        QVERIFY(!convertFailedAgainEntry()->isEnabled());
+        QVERIFY(ended.wait(120000));
+        // The rows to convert again are ready from the start, the first one under way.
+        QCOMPARE(atStart, (QStringList{done, QStringLiteral("Converting..."), ready, ready, ready}));
+        QVERIFY2(lineOfTheLast.startsWith(QStringLiteral("File 3 of 3 · ")), qPrintable(lineOfTheLast));
+        QCOMPARE(statuses(), (QStringList{done, done, done, done, ready}));
+        QStringList converted;
+        for (const QStringList &run : FakeEncoder::Invocations(m_programFolder))
+            converted << QFileInfo(run.value(run.indexOf(QStringLiteral("-i")) + 1)).fileName();
+        converted.sort();
+        QCOMPARE(converted,
+                 (QStringList{QStringLiteral("again-fails.avi"), QStringLiteral("again-held.avi"),
+                              QStringLiteral("again-last.avi")}));
+        QVERIFY(!convertFailedAgainEntry()->isEnabled());
+        QCOMPARE(toolButtons(), (QList<bool>{true, true, true, true, false}));
+    }
+
+    // The row menu's "Convert again" converts those of the selected rows that
+    // are to be converted again; a failed row not selected stays failed.
+    void rowMenuConvertsTheSelectedAgain()
+    {
+        const QString first =
+            fakeSource(QStringLiteral("selected-fails.avi"), QStringLiteral("error=Unknown encoder 'x'"));
+        const QString second =
+            fakeSource(QStringLiteral("other-fails.avi"), QStringLiteral("error=Unknown encoder 'x'"));
+        Form1->addFiles({fakeSource(QStringLiteral("selected-works.avi")), first, second});
+        convert();
+        const QString failed = QStringLiteral("Error: Unknown encoder");
+        QCOMPARE(statuses(), (QStringList{QStringLiteral("Completed!"), failed, failed}));
+        const QString entry = QStringLiteral("Convert again");
+        selectRows({0});
+        QVERIFY(!rowMenuEntryEnabled(0, entry, false));
+
+        QVERIFY(FakeEncoder::MakeSource(first));
+        QVERIFY(FakeEncoder::MakeSource(second));
+        FakeEncoder::ClearInvocations(m_programFolder);
+        selectRows({0, 1});
+        QSignalSpy ended(Form1, &MainWindow::batchEnded);
+        QVERIFY(rowMenuEntryEnabled(1, entry, true));
+        QVERIFY(ended.wait(120000));
+        QCOMPARE(statuses(), (QStringList{QStringLiteral("Completed!"), QStringLiteral("Completed!"), failed}));
+        QCOMPARE(FakeEncoder::Runs(m_programFolder).size(), 1);
+        QVERIFY(convertFailedAgainEntry()->isEnabled());
     }
 
     void closingDuringARun_data()

@@ -212,6 +212,31 @@ private slots:
         QVERIFY(Form1->isVisible());
     }
 
+    // After a batch with a failed row, F10 and Down reach "Convert the failed
+    // ones again", and Return converts that row again, alone.
+    void keysConvertTheFailedOnesAgain()
+    {
+        const QString fails = fakeSource(QStringLiteral("fails.avi"), QStringLiteral("error=Unknown encoder 'x'"));
+        Form1->addFiles({fakeSource(QStringLiteral("fine.avi")), fails});
+        QSignalSpy ended(Form1, &MainWindow::batchEnded);
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(ended.wait(60000));
+        QCOMPARE(statuses(), (QStringList{QStringLiteral("Completed!"), QStringLiteral("Error: Unknown encoder")}));
+        QVERIFY(FakeEncoder::MakeSource(fails));
+        const qsizetype runs = FakeEncoder::Runs(m_programFolder).size();
+
+        press(Qt::Key_F10);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QVERIFY(menu->activeAction());
+        QCOMPARE(menu->activeAction()->objectName(), QStringLiteral("ConvertFailedAgain1"));
+        QTest::keyClick(menu, Qt::Key_Return);
+        QVERIFY(ended.wait(60000));
+        QCOMPARE(statuses(), QStringList(2, QStringLiteral("Completed!")));
+        QCOMPARE(FakeEncoder::Runs(m_programFolder).size(), runs + 1);
+    }
+
     // F10 opens the first menu on its first item, from which the keyboard
     // reaches every command.
     void f10OpensTheMenu()

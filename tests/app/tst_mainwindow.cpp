@@ -251,14 +251,16 @@ private slots:
                 QVERIFY(action->shortcut().isEmpty());
             }
         }
-        QCOMPARE(names,
-                 (QStringList{QStringLiteral("Settings1"), QStringLiteral("Exit1"),
-                              QStringLiteral("FollowusonFacebook1"), QStringLiteral("Visitourwebsite1"),
-                              QStringLiteral("N1"), QStringLiteral("Checkforupdates1")}));
+        QCOMPARE(
+            names,
+            (QStringList{QStringLiteral("Settings1"), QStringLiteral("ConvertFailedAgain1"), QStringLiteral("Exit1"),
+                         QStringLiteral("FollowusonFacebook1"), QStringLiteral("Visitourwebsite1"),
+                         QStringLiteral("N1"), QStringLiteral("Checkforupdates1")}));
         QCOMPARE(texts,
-                 (QStringList{QStringLiteral("Settings"), QStringLiteral("Exit"),
-                              QStringLiteral("Follow us on Facebook"), QStringLiteral("Visit our website"),
-                              QStringLiteral("-"), QStringLiteral("Check for updates")}));
+                 (QStringList{QStringLiteral("Settings"), QStringLiteral("Convert the failed ones again"),
+                              QStringLiteral("Exit"), QStringLiteral("Follow us on Facebook"),
+                              QStringLiteral("Visit our website"), QStringLiteral("-"),
+                              QStringLiteral("Check for updates")}));
     }
 
     void tabOrder()

@@ -55,6 +55,8 @@ const Row Rows[] = {
     {"Form1.Menu1.Caption", "Menu", "Form1", "Menu1", Target::Text},
     {"Form1.Settings1.Caption", "Settings", "Form1", "Settings1", Target::Text},
     {"Form1.Exit1.Caption", "Exit", "Form1", "Exit1", Target::Text},
+    {"Form1.ConvertFailedAgain1.Caption", "Convert the failed ones again", "Form1", "ConvertFailedAgain1",
+     Target::Text},
     {"Form1.Help1.Caption", "Help", "Form1", "Help1", Target::Text},
     {"Form1.FollowusonFacebook1.Caption", "Follow us on Facebook", "Form1", "FollowusonFacebook1", Target::Text},
     {"Form1.Visitourwebsite1.Caption", "Visit our website", "Form1", "Visitourwebsite1", Target::Text},
