@@ -71,6 +71,36 @@ QString stemOf(const BatchListing &listing, const ListedFile &file)
 
 } // namespace
 
+std::optional<BatchFiles> FilesOfReport(const ReadReport &report, int *line)
+{
+    BatchFiles batch;
+    for (const ReadReport::File &file : report.files) {
+        const ReportEntry &entry = file.entry;
+        if (entry.status == QLatin1String("converted")) {
+            batch.converted.append({entry.source, entry.outputs});
+            continue;
+        }
+        if (entry.status != QLatin1String("failed") && entry.status != QLatin1String("stopped"))
+            continue;
+        if (entry.reason == QLatin1String("outside-base")) {
+            batch.outsideBase << entry.source;
+            continue;
+        }
+        if (!entry.place) {
+            *line = file.line;
+            return std::nullopt;
+        }
+        OutputPlace place;
+        place.besideSource = !entry.place->outputFolder;
+        place.outputFolder = entry.place->outputFolder.value_or(QString());
+        batch.paths << entry.source;
+        batch.subfolders << entry.place->keptFolder;
+        batch.nameSuffixes << entry.place->nameSuffix;
+        batch.places << place;
+    }
+    return batch;
+}
+
 std::optional<QString> SubfolderUnder(const QString &base, const QString &sourcePath)
 {
     const QString folder = QDir::cleanPath(base);

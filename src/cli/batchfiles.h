@@ -4,6 +4,10 @@
 // of a list, a folder standing for its videos, each file once; with a share,
 // only the files of that share, named as over the whole list.
 
+#include "cli/report.h"
+#include "conversion/batch/job.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -34,12 +38,29 @@ struct BatchFiles
     // Files of the share that lie outside the base folder: they fail
     // without an encoder.
     QStringList outsideBase;
+    // With --retry: where each file's outputs go, as its earlier run put them.
+    QList<std::optional<OutputPlace>> places;
+    // With --retry: the files the report has converted, with their outputs.
+    // They are not converted again, and none of the batch takes their names.
+    struct Converted
+    {
+        QString path;
+        QStringList outputs;
+    };
+    QList<Converted> converted;
 };
 
 // A drop of the paths named, each file once (where it was found first); a
 // path that names nothing stays, and the run reports it. A folder's
 // subfolders are searched only where they are kept, as in the window.
 BatchFiles FilesOfBatch(const BatchListing &listing);
+
+// The files of --retry: those whose last line in the report is failed or
+// stopped, placed where the line says; those that failed as lying outside
+// the base folder fail so again. Nothing where a file to convert again has a
+// line that does not say where it goes (one of an older report): line then
+// tells which.
+std::optional<BatchFiles> FilesOfReport(const ReadReport &report, int *line);
 
 // The folder of sourcePath relative to base itself, ending in '/' (empty for
 // base's own files); nothing where the file lies outside base. Both absolute.

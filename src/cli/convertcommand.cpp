@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QHash>
 #include <QQueue>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,10 +92,25 @@ BatchOptions optionsOf(const ConvertOptions &options)
     chosen.writesProgramsLog = false;
     BatchOptions batch = MakeBatchOptions(Preferences(), chosen, MostSimultaneousConversions());
     // The folder is made as the window makes its own; where that fails, the
-    // batch says that it does not exist.
-    if (!batch.besideSource)
+    // batch says that it does not exist. Files converted again go where
+    // their report says, not there.
+    if (!batch.besideSource && !options.retryReport)
         Platform::MakeFolders(batch.outputFolder);
     return batch;
+}
+
+// Where a job's outputs go, for its report line: where it was placed, or
+// where the batch's choices put it.
+ReportPlace PlaceOf(const Job &job, const BatchOptions &options)
+{
+    ReportPlace place;
+    const bool beside = job.place ? job.place->besideSource : options.besideSource;
+    if (!beside)
+        place.outputFolder = AbsolutePath(job.place ? job.place->outputFolder : options.outputFolder);
+    if (!beside && (job.place || options.keepFolders))
+        place.keptFolder = job.subfolder;
+    place.nameSuffix = job.outcome.nameSuffix.value_or(job.nameSuffix);
+    return place;
 }
 
 // The report's status of an ended job.
@@ -146,8 +162,21 @@ public:
         m_jobs.setLogsOutliveJobs(true);
         QList<JobFile> jobs;
         for (int i = 0; i < files.paths.size(); ++i)
-            jobs << JobFile{files.paths.at(i), -1, files.subfolders.value(i), files.nameSuffixes.value(i)};
-        m_jobs.append(jobs);
+            jobs << JobFile{files.paths.at(i), -1, files.subfolders.value(i), files.nameSuffixes.value(i),
+                            files.places.value(i)};
+        m_rows = m_jobs.append(jobs);
+        // Those converted already stay as they are: they are jobs that the
+        // batch does not run, and their outputs keep their names.
+        QList<JobFile> converted;
+        for (const BatchFiles::Converted &file : files.converted)
+            converted << JobFile{file.path, -1, QString()};
+        m_jobs.append(converted);
+        for (int index = m_rows; index < m_jobs.count(); ++index) {
+            JobOutcome done;
+            done.code = JobOutcome::Code::Completed;
+            done.outputs = files.converted.at(index - m_rows).outputs;
+            m_jobs.settle(index, done);
+        }
         m_clock.start();
         QObject::connect(&m_run, &Batch::jobChanged, &m_run, [this](int index) {
             if (!m_startedAt.contains(index))
@@ -176,10 +205,10 @@ public:
         QObject::connect(&m_run, &Batch::finished, &loop, &QEventLoop::quit);
         // A share may hold no files, or none but those outside the base:
         // the batch has nothing to start and is over.
-        const bool nothingToStart = m_jobs.count() == 0 && (m_shareTaken || !m_outsideBase.isEmpty());
+        const bool nothingToStart = m_rows == 0 && (m_shareTaken || !m_outsideBase.isEmpty());
         if (!m_watchedFolder.isEmpty())
             m_run.setKeepsRunning(true);
-        const bool started = nothingToStart || m_run.start(m_options);
+        const bool started = nothingToStart || startBatch();
         if (started && m_run.isRunning()) {
             if (!m_watchedFolder.isEmpty())
                 startWatch();
@@ -202,6 +231,18 @@ public:
     void setShareTaken(bool taken) { m_shareTaken = taken; }
 
 private:
+    // The batch runs the files given, and not those that the report has
+    // converted already.
+    bool startBatch()
+    {
+        if (m_jobs.count() == m_rows)
+            return m_run.start(m_options);
+        QList<int> rows;
+        for (int row = 0; row < m_rows; ++row)
+            rows << row;
+        return m_run.start(m_options, rows);
+    }
+
     void startWatch()
     {
         Platform::FolderWatch::Options options;
@@ -266,6 +307,7 @@ private:
         const qint64 now = m_clock.elapsed();
         entry.secondsTaken = double(now - (m_startedAt.contains(index) ? m_startedAt.take(index) : now)) / 1000.0;
         entry.log = log;
+        entry.place = PlaceOf(job, m_options);
         m_lines.write(entry);
         keepLogsBounded(log);
     }
@@ -318,6 +360,7 @@ private:
     }
 
     Jobs m_jobs;
+    int m_rows = 0; // the jobs the batch runs, the first of the store
     Batch m_run;
     BatchOptions m_options;
     QElapsedTimer m_clock;
@@ -334,6 +377,51 @@ private:
     QQueue<QString> m_keptLogs; // while watching, oldest first
 };
 
+// The files of --retry, their folders made; nothing when the report cannot
+// be read, is none, or has no file to convert again, which is said.
+std::optional<BatchFiles> FilesToRetry(const QString &path)
+{
+    const ReadReport report = ReportOfFile(path);
+    if (report.result == ReadReport::Result::Unreadable) {
+        PrintUsageError(
+            LanguageText(QStringLiteral("sCliRetryUnreadable"), QStringLiteral("--retry: cannot read the report '%1'."))
+                .arg(path));
+        return std::nullopt;
+    }
+    if (report.result == ReadReport::Result::NotAReport) {
+        PrintUsageError(LanguageText(QStringLiteral("sCliRetryNotAReport"),
+                                     QStringLiteral("--retry: '%1' is not a report of --report (line %2)."))
+                            .arg(path)
+                            .arg(report.badLine));
+        return std::nullopt;
+    }
+    int line = 0;
+    std::optional<BatchFiles> files = FilesOfReport(report, &line);
+    if (!files) {
+        PrintUsageError(LanguageText(QStringLiteral("sCliRetryNoPlace"),
+                                     QStringLiteral("--retry: line %2 of '%1' does not say where its file goes "
+                                                    "(a report of an older version)."))
+                            .arg(path)
+                            .arg(line));
+        return std::nullopt;
+    }
+    if (files->paths.isEmpty() && files->outsideBase.isEmpty()) {
+        PrintUsageError(LanguageText(QStringLiteral("sCliRetryNothing"),
+                                     QStringLiteral("--retry: the report '%1' has no failed or stopped file."))
+                            .arg(path));
+        return std::nullopt;
+    }
+    // Made again where they were taken away meanwhile, as a first run makes them.
+    QSet<QString> folders;
+    for (const std::optional<OutputPlace> &place : std::as_const(files->places)) {
+        if (place && !place->besideSource)
+            folders.insert(place->outputFolder);
+    }
+    for (const QString &folder : std::as_const(folders))
+        Platform::MakeFolders(folder);
+    return files;
+}
+
 int convert(const ConvertOptions &options)
 {
     ConsoleReport report(Platform::IsTerminal(Platform::StandardStream::Error), options.quiet, writeError);
@@ -343,6 +431,12 @@ int convert(const ConvertOptions &options)
     } catch (const HandlerError &error) {
         report.message(QStringLiteral("audiolyth: ") + error.message());
         return kFailedExitStatus;
+    }
+    std::optional<BatchFiles> retried;
+    if (options.retryReport) {
+        retried = FilesToRetry(*options.retryReport);
+        if (!retried)
+            return kUsageErrorExitStatus;
     }
     BatchListing listing;
     listing.paths = options.paths;
@@ -370,7 +464,7 @@ int convert(const ConvertOptions &options)
     listing.shardCount = options.shardCount;
     listing.besideVideo = choices.besideSource;
     listing.outputFolder = choices.outputFolder;
-    ConsoleBatch batch(FilesOfBatch(listing), choices, report, lines);
+    ConsoleBatch batch(retried ? *retried : FilesOfBatch(listing), choices, report, lines);
     batch.setShareTaken(options.sharded);
     if (options.watchFolder)
         batch.setWatchedFolder(*options.watchFolder, choices.keepFolders);

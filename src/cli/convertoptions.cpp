@@ -96,7 +96,7 @@ struct Reader
             parser.addOption({QLatin1String(flag), QString()});
         parser.addOption({{QStringLiteral("0"), QStringLiteral("null")}, QString()});
         for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "jobs",
-                                   "files-from", "shard", "base", "report", "watch"})
+                                   "files-from", "shard", "base", "report", "watch", "retry"})
             parser.addOption({QLatin1String(valued), QString(), QStringLiteral("value")});
     }
 
@@ -297,7 +297,33 @@ struct Reader
             && readShard() && apart("base", "beside")
             && readPath("files-from", QStringLiteral("FILE"), options.fileList)
             && readPath("base", QStringLiteral("FOLDER"), options.baseFolder)
-            && readPath("report", QStringLiteral("FILE"), options.reportFile) && readWatch();
+            && readPath("report", QStringLiteral("FILE"), options.reportFile) && readRetry() && readWatch();
+    }
+
+    // The report's files are the batch's, placed where its run placed them.
+    bool readRetry()
+    {
+        if (!isSet("retry"))
+            return true;
+        if (!(apart("retry", "files-from") && apart("retry", "watch") && apart("retry", "shard")
+              && readPath("retry", QStringLiteral("REPORT"), options.retryReport)))
+            return false;
+        for (const char *placing : {"output", "beside", "keep-folders", "base"}) {
+            if (isSet(placing)) {
+                options.error = LanguageText(QStringLiteral("sCliRetryPlaced"),
+                                             QStringLiteral("--retry puts each file where its report's run put it; "
+                                                            "--%1 does not go with it."))
+                                    .arg(QLatin1String(placing));
+                return false;
+            }
+        }
+        if (!options.paths.isEmpty()) {
+            options.error = LanguageText(QStringLiteral("sCliRetryAlone"),
+                                         QStringLiteral("--retry converts the files of its report alone; name no "
+                                                        "other files or folders."));
+            return false;
+        }
+        return true;
     }
 
     // The watched folder's videos are the batch's: no other files are named,
@@ -362,7 +388,7 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
         options.action = ConvertOptions::Action::Fail;
         return options;
     }
-    if (options.paths.isEmpty() && !options.fileList && !options.watchFolder) {
+    if (options.paths.isEmpty() && !options.fileList && !options.watchFolder && !options.retryReport) {
         options.action = ConvertOptions::Action::Fail;
         options.error = LanguageText(QStringLiteral("sCliNoPaths"), QStringLiteral("No files or folders named."));
         return options;

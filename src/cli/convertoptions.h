@@ -37,6 +37,9 @@ struct ConvertOptions
     std::optional<QString> watchFolder;
     // --report FILE: one JSON line per file as it ends ("-": standard output).
     std::optional<QString> reportFile;
+    // --retry REPORT: the files whose last line in that report is failed or
+    // stopped, each placed where that run placed it.
+    std::optional<QString> retryReport;
 
     // The choices given; those not given come from the store.
     std::optional<int> codecIndex;            // --format
@@ -67,7 +70,10 @@ bool IsConvertCommand(const QStringList &arguments);
 // to cores, or "auto" for cores. An option that the format chosen ignores, as the window greys it
 // out, is refused: --bitrate, --rate, --channels, --boost and --loudness with
 // Original; with Opus, --rate takes Opus's own rates. --loudness takes a
-// target as --loudness=LUFS only, a whole number from -40 to -5.
+// target as --loudness=LUFS only, a whole number from -40 to -5. --retry
+// converts the files of its report alone, where the report's run put them:
+// it takes no file, list, watch or share, and no option that says where
+// outputs go (--output, --beside, --keep-folders, --base).
 ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores);
 
 // The names --format takes, as the codec list shows them; the values

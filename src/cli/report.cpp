@@ -1,8 +1,11 @@
 #include "cli/report.h"
 
+#include "common/filenames.h"
+#include "common/videosearch.h"
 #include "conversion/encoder/encodercommand.h"
 #include "system/filenames.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +76,48 @@ QString pathText(const QString &path)
     return QString::fromUtf8(Platform::EncodeFileName(path));
 }
 
+// A path under name, and its bytes under name_bytes where they are no text.
+void insertPath(QJsonObject &line, const QString &name, const QString &path)
+{
+    line.insert(name, pathText(path));
+    if (!Platform::IsTextName(path))
+        line.insert(name + QStringLiteral("_bytes"), QString::fromLatin1(Platform::EncodeFileName(path).toBase64()));
+}
+
+// A path as insertPath wrote it: from its bytes where they are given.
+std::optional<QString> pathOf(const QJsonObject &line, const QString &name)
+{
+    const QJsonValue bytes = line.value(name + QStringLiteral("_bytes"));
+    if (bytes.isString())
+        return Platform::DecodeFileName(QByteArray::fromBase64(bytes.toString().toLatin1()));
+    const QJsonValue text = line.value(name);
+    if (!text.isString())
+        return std::nullopt;
+    return text.toString();
+}
+
+// The place a line tells, where it tells one whole.
+std::optional<ReportPlace> placeOf(const QJsonObject &line)
+{
+    const std::optional<QString> kept = pathOf(line, QStringLiteral("kept_folder"));
+    const std::optional<QString> suffix = pathOf(line, QStringLiteral("name_suffix"));
+    const QJsonValue folder = line.value(QStringLiteral("output_folder"));
+    if (!kept || !suffix || !(folder.isString() || folder.isNull()))
+        return std::nullopt;
+    ReportPlace place;
+    if (folder.isString())
+        place.outputFolder = pathOf(line, QStringLiteral("output_folder"));
+    place.keptFolder = kept->isEmpty() ? QString() : WithTrailingSlash(*kept);
+    place.nameSuffix = *suffix;
+    return place;
+}
+
+bool isStatus(const QString &status)
+{
+    return status == QLatin1String("converted") || status == QLatin1String("skipped")
+        || status == QLatin1String("failed") || status == QLatin1String("stopped");
+}
+
 } // namespace
 
 QString ReasonOf(const JobOutcome &outcome)
@@ -120,10 +165,7 @@ QString ReasonOf(const JobOutcome &outcome)
 QByteArray ReportLine(const ReportEntry &entry)
 {
     QJsonObject line;
-    line.insert(QStringLiteral("source"), pathText(entry.source));
-    if (!Platform::IsTextName(entry.source))
-        line.insert(QStringLiteral("source_bytes"),
-                    QString::fromLatin1(Platform::EncodeFileName(entry.source).toBase64()));
+    insertPath(line, QStringLiteral("source"), entry.source);
     QJsonArray outputs;
     for (const QString &output : entry.outputs)
         outputs.append(pathText(output));
@@ -135,7 +177,77 @@ QByteArray ReportLine(const ReportEntry &entry)
                 entry.secondsOfSound ? QJsonValue(*entry.secondsOfSound) : QJsonValue(QJsonValue::Null));
     line.insert(QStringLiteral("seconds_taken"), qRound64(entry.secondsTaken * 1000) / 1000.0);
     line.insert(QStringLiteral("log"), textOrNull(entry.log.isEmpty() ? QString() : pathText(entry.log)));
+    if (entry.place) {
+        if (entry.place->outputFolder)
+            insertPath(line, QStringLiteral("output_folder"), *entry.place->outputFolder);
+        else
+            line.insert(QStringLiteral("output_folder"), QJsonValue(QJsonValue::Null));
+        QString kept = entry.place->keptFolder;
+        while (kept.endsWith(QLatin1Char('/')))
+            kept.chop(1);
+        insertPath(line, QStringLiteral("kept_folder"), kept);
+        insertPath(line, QStringLiteral("name_suffix"), entry.place->nameSuffix);
+    }
     return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+}
+
+ReadReport ReportOfContent(const QByteArray &content)
+{
+    ReadReport report;
+    QHash<QString, qsizetype> known; // FileSystemPathKey of a source: its place in files
+    const QList<QByteArray> lines = content.split('\n');
+    for (qsizetype number = 1; number <= lines.size(); ++number) {
+        const QByteArray &text = lines.at(number - 1);
+        if (text.trimmed().isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        const QJsonObject line = document.object();
+        const std::optional<QString> source = pathOf(line, QStringLiteral("source"));
+        const QString status = line.value(QStringLiteral("status")).toString();
+        if (error.error != QJsonParseError::NoError || !document.isObject() || !source || source->isEmpty()
+            || !isStatus(status)) {
+            report.result = ReadReport::Result::NotAReport;
+            report.badLine = int(number);
+            report.files.clear();
+            return report;
+        }
+        ReadReport::File file;
+        file.line = int(number);
+        file.entry.source = *source;
+        file.entry.status = status;
+        file.entry.reason = line.value(QStringLiteral("reason")).toString();
+        file.entry.message = line.value(QStringLiteral("message")).toString();
+        const QJsonArray outputs = line.value(QStringLiteral("outputs")).toArray();
+        for (const QJsonValue &output : outputs)
+            file.entry.outputs << output.toString();
+        file.entry.log = line.value(QStringLiteral("log")).toString();
+        file.entry.place = placeOf(line);
+        const QString key = FileSystemPathKey(*source);
+        if (const auto found = known.constFind(key); found != known.cend()) {
+            report.files[*found] = file;
+        } else {
+            known.insert(key, report.files.size());
+            report.files << file;
+        }
+    }
+    return report;
+}
+
+ReadReport ReportOfFile(const QString &path)
+{
+    QFile file;
+    if (Platform::IsTextName(path)) {
+        file.setFileName(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray content = file.readAll();
+            if (file.error() == QFileDevice::NoError)
+                return ReportOfContent(content);
+        }
+    }
+    ReadReport unreadable;
+    unreadable.result = ReadReport::Result::Unreadable;
+    return unreadable;
 }
 
 bool ReportFile::open(const QString &path)

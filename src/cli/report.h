@@ -16,15 +16,31 @@
 //   seconds_of_sound   the video's sound in whole seconds; null when unknown
 //   seconds_taken   from the file's start to its end
 //   log             the encoder's log kept for a failed file; null when none
+// and where the file's outputs go, so that --retry can put them there again
+// (not for a file outside the base folder, which goes nowhere):
+//   output_folder   the folder they go under; null when beside the video
+//   kept_folder     the folders kept under it ("Videos/Trip"); "" for none
+//   name_suffix     what follows the video's name in the first output's name,
+//                   before its extension (" (2)"); "" for none
+// each with a "_bytes" form as source has, where it is no valid UTF-8.
 
 #include "conversion/batch/job.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+// Where a file's outputs go, as a report line tells it.
+struct ReportPlace
+{
+    std::optional<QString> outputFolder; // none: beside the video
+    QString keptFolder;                  // ending in '/', as a job's subfolder; empty for none
+    QString nameSuffix;
+};
 
 struct ReportEntry
 {
@@ -35,11 +51,38 @@ struct ReportEntry
     QString message;
     std::optional<int> secondsOfSound;
     double secondsTaken = 0;
-    QString log; // empty: none
+    QString log;                      // empty: none
+    std::optional<ReportPlace> place; // written only where given
 };
 
 // The line of the entry, ending in '\n'.
 QByteArray ReportLine(const ReportEntry &entry);
+
+// A report read back: for each source its last line, in the order of the
+// sources' first lines. Paths come back with their bytes (from the "_bytes"
+// forms); the outputs as their text.
+struct ReadReport
+{
+    enum class Result {
+        Read,
+        Unreadable, // the file cannot be read
+        NotAReport, // line badLine is no line of a report
+    };
+    Result result = Result::Read;
+    int badLine = 0; // counted from 1
+    struct File
+    {
+        int line = 0; // of its last line, counted from 1
+        ReportEntry entry;
+    };
+    QList<File> files;
+};
+
+// The report in content. A line is a report's when it is a JSON object with a
+// source and one of the four statuses; empty lines are passed over.
+ReadReport ReportOfContent(const QByteArray &content);
+// The report in the file at path.
+ReadReport ReportOfFile(const QString &path);
 
 // The reason code of a file's outcome: "" when converted, otherwise one
 // for every way a file can end ("cannot-read", "no-audio", "too-small",

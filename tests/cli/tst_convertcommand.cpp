@@ -1120,6 +1120,208 @@ private slots:
         QCOMPARE(filesIn(m_output), (QStringList{QStringLiteral("held.mp3"), QStringLiteral("quick.mp3")}));
     }
 
+    // The audio files of folder's whole tree by their paths in it, whatever
+    // bytes their names hold.
+    static QStringList audioTreeOf(const QString &folder, const QString &under = QString())
+    {
+        QStringList found;
+        const auto entries = Platform::ReadFolder(folder + QLatin1Char('/') + under);
+        for (const Platform::FolderEntry &entry : entries.value_or(QList<Platform::FolderEntry>())) {
+            if (entry.isFolder)
+                found << audioTreeOf(folder, under + entry.name + QLatin1Char('/'));
+            else if (entry.name.endsWith(QLatin1String(".mp3")))
+                found << under + entry.name;
+        }
+        found.sort();
+        return found;
+    }
+
+    // The report's lines, in order.
+    static QList<QJsonObject> reportLinesOf(const QString &path)
+    {
+        QList<QJsonObject> lines;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return lines;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                lines << QJsonDocument::fromJson(line).object();
+        }
+        return lines;
+    }
+
+    // --retry converts, alone, the file whose last line in the report failed,
+    // where its run put it: in the output folder, in the folders kept, under
+    // the number of a name that another file took, beside its video, under
+    // any bytes; the others' outputs stay as they are. The report given is
+    // appended to, after which it has nothing left to convert again.
+    void retry_data()
+    {
+        QTest::addColumn<QStringList>("options"); // of the first run; @OUT@ is the output folder
+        QTest::addColumn<QStringList>("sources"); // in the sources folder, named in this order
+        QTest::addColumn<QString>("named");       // a folder named instead of the sources
+        QTest::addColumn<QString>("failing");     // the source that fails the first time
+        QTest::addColumn<QStringList>("outputs"); // the audio files in the end (beside: among the sources)
+        QTest::addColumn<QString>("nameSuffix");  // the retried line's
+        const QString out = QStringLiteral("--output=@OUT@");
+        const QString latin = bytes("Caf\xe9");
+        QTest::newRow("the output folder")
+            << QStringList{out} << QStringList{QStringLiteral("a.avi"), QStringLiteral("b.avi")} << QString()
+            << QStringLiteral("b.avi") << QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3")} << QString();
+        QTest::newRow("kept folders") << QStringList{out, QStringLiteral("--keep-folders")}
+                                      << QStringList{QStringLiteral("Videos/a.avi"),
+                                                     QStringLiteral("Videos/Trip/day1.avi")}
+                                      << QStringLiteral("Videos") << QStringLiteral("Videos/Trip/day1.avi")
+                                      << QStringList{QStringLiteral("Videos/Trip/day1.mp3"),
+                                                     QStringLiteral("Videos/a.mp3")}
+                                      << QString();
+        const QStringList sameName{QStringLiteral("a/clip.avi"), QStringLiteral("b/clip.avi")};
+        const QStringList numbered{QStringLiteral("clip (2).mp3"), QStringLiteral("clip.mp3")};
+        QTest::newRow("the second of one name") << QStringList{out} << sameName << QString()
+                                                << QStringLiteral("b/clip.avi") << numbered << QStringLiteral(" (2)");
+        QTest::newRow("the first of one name")
+            << QStringList{out} << sameName << QString() << QStringLiteral("a/clip.avi") << numbered << QString();
+        QTest::newRow("beside the video")
+            << QStringList{QStringLiteral("--beside")}
+            << QStringList{QStringLiteral("v/a.avi"), QStringLiteral("v/b.avi")} << QStringLiteral("v")
+            << QStringLiteral("v/b.avi") << QStringList{QStringLiteral("v/a.mp3"), QStringLiteral("v/b.mp3")}
+            << QString();
+        QTest::newRow("a name of no text") << QStringList{out, QStringLiteral("--keep-folders")}
+                                           << QStringList{latin + QStringLiteral("/a.avi"),
+                                                          latin + QStringLiteral("/") + latin + QStringLiteral(".avi")}
+                                           << latin << latin + QStringLiteral("/") + latin + QStringLiteral(".avi")
+                                           << QStringList{latin + QStringLiteral("/") + latin + QStringLiteral(".mp3"),
+                                                          latin + QStringLiteral("/a.mp3")}
+                                           << QString();
+    }
+    void retry()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, sources);
+        QFETCH(QString, named);
+        QFETCH(QString, failing);
+        QFETCH(QStringList, outputs);
+        QFETCH(QString, nameSuffix);
+        const bool beside = options.contains(QStringLiteral("--beside"));
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        QStringList arguments = options;
+        arguments.replaceInStrings(QStringLiteral("@OUT@"), m_output);
+        arguments << QStringLiteral("--report") << report;
+        for (const QString &name : std::as_const(sources)) {
+            source(name, name == failing ? QStringLiteral("error=Unknown encoder 'x'") : QString());
+            if (named.isEmpty())
+                arguments << m_sources + QLatin1Char('/') + name;
+        }
+        if (!named.isEmpty())
+            arguments << m_sources + QLatin1Char('/') + named;
+        Ended result = convertBytes(arguments);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 1);
+        const QString folder = beside ? m_sources : m_output;
+        QMap<QString, Platform::FileStamp> before;
+        for (const QString &output : audioTreeOf(folder))
+            before.insert(output, Platform::StampOfFile(folder + QLatin1Char('/') + output));
+        QCOMPARE(before.size(), sources.size() - 1);
+
+        QVERIFY(FakeEncoder::MakeSource(m_sources + QLatin1Char('/') + failing));
+        FakeEncoder::ClearInvocations(m_program);
+        result = convertBytes({QStringLiteral("--retry"), report, QStringLiteral("--report"), report});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err,
+                 ShownText(m_sources + QLatin1Char('/') + failing)
+                     + QStringLiteral(": Completed!\n1 converted, 0 failed, 0 skipped\n"));
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
+        QCOMPARE(audioTreeOf(folder), outputs);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(Platform::StampOfFile(folder + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+        const QList<QJsonObject> lines = reportLinesOf(report);
+        QCOMPARE(lines.size(), sources.size() + 1);
+        const QJsonObject retried = lines.last();
+        QCOMPARE(retried.value(QStringLiteral("status")).toString(), QStringLiteral("converted"));
+        QCOMPARE(retried.value(QStringLiteral("name_suffix")).toString(), nameSuffix);
+        QCOMPARE(retried.value(QStringLiteral("output_folder")).isNull(), beside);
+
+        // The report's last line of every file is converted now.
+        result = convertBytes({QStringLiteral("--retry"), report});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.err,
+                 QStringLiteral("audiolyth: --retry: the report '%1' has no failed or stopped file.\n"
+                                "Try 'audiolyth --help' for more information.\n")
+                     .arg(report));
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
+    }
+
+    // A file stopped by SIGTERM is converted again by --retry, and the one
+    // converted before it is not.
+    void retryStopped()
+    {
+        const QString gate = m_sources + QStringLiteral("/gate");
+        const QString quick = source(QStringLiteral("quick.avi"));
+        const QString held = source(QStringLiteral("held.avi"), QStringLiteral("until=") + gate);
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        QProcess process;
+        start(process, {QStringLiteral("--output"), m_output, QStringLiteral("--report"), report, quick, held});
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 2, 60000);
+        QVERIFY(::kill(pid_t(process.processId()), SIGTERM) == 0);
+        Ended result = ended(process);
+        QCOMPARE(result.exitCode, 143);
+        QCOMPARE(outcomesOf(reportOf(report)).value(QStringLiteral("held.avi")), QStringLiteral("stopped stopped"));
+
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        FakeEncoder::ClearInvocations(m_program);
+        result = convert({QStringLiteral("--retry"), report});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
+        QCOMPARE(filesIn(m_output), (QStringList{QStringLiteral("held.mp3"), QStringLiteral("quick.mp3")}));
+    }
+
+    // A report that cannot be read, that is none, that has nothing to convert
+    // again or does not say where: one line, status 2, and nothing runs.
+    void retryRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // of the report; null: there is none
+        QTest::addColumn<QString>("reason");     // @R@ is the report's path
+        const QByteArray converted = R"({"source":"@SRC@/a.avi","outputs":["@OUT@/a.mp3"],"status":"converted",)"
+                                     R"("reason":"","output_folder":"@OUT@","kept_folder":"","name_suffix":""})"
+                                     "\n";
+        QTest::newRow("no report") << QByteArray() << "--retry: cannot read the report '@R@'.";
+        QTest::newRow("no report's lines") << QByteArray("source,status\n@SRC@/a.avi,failed\n")
+                                           << "--retry: '@R@' is not a report of --report (line 1).";
+        QTest::newRow("an empty report") << QByteArray("")
+                                         << "--retry: the report '@R@' has no failed or stopped file.";
+        QTest::newRow("nothing failed") << converted << "--retry: the report '@R@' has no failed or stopped file.";
+        QTest::newRow("a report of an older version")
+            << converted
+                + R"({"source":"@SRC@/b.avi","outputs":[],"status":"failed","reason":"invalid-data"})"
+                  "\n"
+            << "--retry: line 2 of '@R@' does not say where its file goes (a report of an older version).";
+    }
+    void retryRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        source(QStringLiteral("a.avi"));
+        source(QStringLiteral("b.avi"));
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        if (!content.isNull()) {
+            content.replace("@SRC@", m_sources.toUtf8()).replace("@OUT@", m_output.toUtf8());
+            QVERIFY(TestSupport::WriteFileAt(report, content));
+        }
+        const Ended result = convert({QStringLiteral("--retry"), report});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.err,
+                 QStringLiteral("audiolyth: %1\nTry 'audiolyth --help' for more information.\n")
+                     .arg(reason.replace(QStringLiteral("@R@"), report)));
+        QVERIFY(FakeEncoder::Runs(m_program).isEmpty());
+    }
+
     // The outcome of each report line so far, by the source's file name.
     static Outcomes outcomesSoFar(const QString &report) { return outcomesOf(reportOf(report)); }
 

@@ -52,6 +52,8 @@ QString choicesText(const ConvertOptions &options)
         parts << QStringLiteral("base=") + *options.baseFolder;
     if (options.reportFile)
         parts << QStringLiteral("report=") + *options.reportFile;
+    if (options.retryReport)
+        parts << QStringLiteral("retry=") + *options.retryReport;
     return parts.join(QLatin1Char(' '));
 }
 } // namespace
@@ -217,6 +219,27 @@ private slots:
         QTest::newRow("original with a loudness target")
             << "--format original --loudness=-23 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
             << QStringLiteral("--loudness does not apply to --format Original.");
+        // --retry converts its report's files where their run put them.
+        QTest::newRow("a report to convert again")
+            << "--retry r.jsonl --report r.jsonl --skip-converted --jobs 2 --format flac" << A::Run
+            << "codec=5 skip jobs=2 report=r.jsonl retry=r.jsonl" << QStringList() << QString();
+        QTest::newRow("retry and files") << "--retry r.jsonl a.mkv" << A::Fail << QString() << QStringList()
+                                         << QStringLiteral("--retry converts the files of its report alone; name no "
+                                                           "other files or folders.");
+        for (const char *other : {"files-from l.txt", "watch /v", "shard 1/2"})
+            QTest::newRow(qPrintable(QStringLiteral("retry and --") + QLatin1String(other)))
+                << QStringLiteral("--retry r.jsonl --%1").arg(QLatin1String(other)) << A::Fail << QString()
+                << QStringList()
+                << QStringLiteral("--retry and --%1 cannot be used together.")
+                       .arg(QString::fromLatin1(other).section(QLatin1Char(' '), 0, 0));
+        for (const char *placing : {"output o", "beside", "keep-folders", "base /v"})
+            QTest::newRow(qPrintable(QStringLiteral("retry and --") + QLatin1String(placing)))
+                << QStringLiteral("--retry r.jsonl --%1").arg(QLatin1String(placing)) << A::Fail << QString()
+                << QStringList()
+                << QStringLiteral("--retry puts each file where its report's run put it; --%1 does not go with it.")
+                       .arg(QString::fromLatin1(placing).section(QLatin1Char(' '), 0, 0));
+        QTest::newRow("retry of no report") << "--retry=" << A::Fail << QString() << QStringList()
+                                            << QStringLiteral("--retry does not take ''; it takes REPORT.");
         QTest::newRow("original with a track")
             << "--format original --track deu a.mkv" << A::Run << "codec=8 track=2 language=deu"
             << QStringList{QStringLiteral("a.mkv")} << QString();

@@ -1,6 +1,7 @@
 // The report of --report: each file's line, and the reason code of every
 // way a file can end.
 
+#include "cli/batchfiles.h"
 #include "cli/report.h"
 #include "conversion/batch/statustext.h"
 #include "conversion/encoder/encodercommand.h"
@@ -9,14 +10,48 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ReportEntry)
 Q_DECLARE_METATYPE(JobOutcome::Code)
+Q_DECLARE_METATYPE(ReadReport::Result)
+
+namespace {
+QString bytes(const char *name)
+{
+    return Platform::DecodeFileName(QByteArray(name));
+}
+
+ReportEntry entryOf(const QString &source, const char *status, const char *reason = "")
+{
+    ReportEntry entry;
+    entry.source = source;
+    entry.status = QLatin1String(status);
+    entry.reason = QLatin1String(reason);
+    return entry;
+}
+
+ReportEntry placed(ReportEntry entry, const std::optional<QString> &folder, const QString &kept = QString(),
+                   const QString &suffix = QString())
+{
+    entry.place = ReportPlace{folder, kept, suffix};
+    return entry;
+}
+
+QByteArray linesOf(const QList<ReportEntry> &entries)
+{
+    QByteArray lines;
+    for (const ReportEntry &entry : entries)
+        lines += ReportLine(entry);
+    return lines;
+}
+} // namespace
 
 class TestReport : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_folder;
 private slots:
     void cleanup() { SetActiveLanguageFile(QString()); }
 
@@ -163,6 +198,153 @@ private slots:
         QVERIFY(line.endsWith('\n'));
         QCOMPARE(line.count('\n'), 1); // one line, whatever the name holds
         QCOMPARE(QJsonDocument::fromJson(line).object(), QJsonDocument::fromJson(json).object());
+    }
+
+    // Besides the other fields, where the outputs go: the folder (null
+    // beside the video), the folders kept under it without their last '/',
+    // and the name's suffix, each with its bytes where they are no text.
+    void placeFields_data()
+    {
+        QTest::addColumn<ReportEntry>("entry");
+        QTest::addColumn<QByteArray>("fields"); // the fields the place adds
+        const ReportEntry failed = entryOf(QStringLiteral("/v/Trip/day1.mp4"), "failed", "invalid-data");
+        QTest::newRow("a kept folder and a number")
+            << placed(failed, QStringLiteral("/srv/audio"), QStringLiteral("Videos/Trip/"), QStringLiteral(" (2)"))
+            << QByteArray(R"x("output_folder":"/srv/audio","kept_folder":"Videos/Trip","name_suffix":" (2)")x");
+        QTest::newRow("beside the video")
+            << placed(failed, std::nullopt) << QByteArray(R"("output_folder":null,"kept_folder":"","name_suffix":"")");
+        QTest::newRow("folders of no text")
+            << placed(failed, bytes("/srv/\xe9t\xe9"), bytes("Caf\xe9/"))
+            << QByteArray(R"("output_folder":"/srv/\ufffdt\ufffd","output_folder_bytes":"L3Nydi/pdOk=",)"
+                          R"("kept_folder":"Caf\ufffd","kept_folder_bytes":"Q2Fm6Q==","name_suffix":"")");
+    }
+    void placeFields()
+    {
+        QFETCH(ReportEntry, entry);
+        QFETCH(QByteArray, fields);
+        ReportEntry bare = entry;
+        bare.place.reset();
+        QJsonObject expected = QJsonDocument::fromJson(ReportLine(bare)).object();
+        const QJsonObject added = QJsonDocument::fromJson("{" + fields + "}").object();
+        QVERIFY(!added.isEmpty());
+        for (auto it = added.begin(); it != added.end(); ++it)
+            expected.insert(it.key(), it.value());
+        QCOMPARE(QJsonDocument::fromJson(ReportLine(entry)).object(), expected);
+    }
+
+    // A report read back gives each source's last line, in the order of
+    // their first lines, with the paths' bytes and the place as written.
+    void readBack()
+    {
+        const QString latin = bytes("/v/Caf\xe9.mp4");
+        ReportEntry converted = placed(entryOf(QStringLiteral("/v/a.mp4"), "converted"), QStringLiteral("/out"));
+        converted.outputs = {QStringLiteral("/out/a.mp3")};
+        const QList<ReportEntry> entries{
+            placed(entryOf(latin, "failed", "invalid-data"), bytes("/out/\xe9"), bytes("K\xe9pt/"),
+                   QStringLiteral(" (2)")),
+            placed(entryOf(QStringLiteral("/v/b.mp4"), "stopped", "stopped"), std::nullopt),
+            converted,
+            placed(entryOf(QStringLiteral("/v/b.mp4"), "failed", "too-small"), QStringLiteral("/out")),
+        };
+        const ReadReport report = ReportOfContent(linesOf(entries) + "\n\n");
+        QCOMPARE(report.result, ReadReport::Result::Read);
+        QCOMPARE(report.files.size(), 3);
+        QCOMPARE(report.files.at(0).entry.source, latin);
+        QCOMPARE(report.files.at(0).line, 1);
+        QVERIFY(report.files.at(0).entry.place);
+        QCOMPARE(report.files.at(0).entry.place->outputFolder, std::optional<QString>(bytes("/out/\xe9")));
+        QCOMPARE(report.files.at(0).entry.place->keptFolder, bytes("K\xe9pt/"));
+        QCOMPARE(report.files.at(0).entry.place->nameSuffix, QStringLiteral(" (2)"));
+        // The later line of b.mp4 in the place of its first.
+        QCOMPARE(report.files.at(1).entry.source, QStringLiteral("/v/b.mp4"));
+        QCOMPARE(report.files.at(1).entry.status, QStringLiteral("failed"));
+        QCOMPARE(report.files.at(1).entry.reason, QStringLiteral("too-small"));
+        QCOMPARE(report.files.at(1).line, 4);
+        QCOMPARE(report.files.at(1).entry.place->outputFolder, std::optional<QString>(QStringLiteral("/out")));
+        QCOMPARE(report.files.at(2).entry.outputs, QStringList{QStringLiteral("/out/a.mp3")});
+    }
+
+    void notAReport_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<ReadReport::Result>("result");
+        QTest::addColumn<int>("badLine");
+        const QByteArray good = ReportLine(placed(entryOf(QStringLiteral("/v/a.mp4"), "failed"), QStringLiteral("/o")));
+        QTest::newRow("empty") << QByteArray() << ReadReport::Result::Read << 0;
+        QTest::newRow("a last line without its line break") << good.trimmed() << ReadReport::Result::Read << 0;
+        QTest::newRow("text") << QByteArray("hello\n") << ReadReport::Result::NotAReport << 1;
+        QTest::newRow("a list") << good + "[1, 2]\n" << ReadReport::Result::NotAReport << 2;
+        QTest::newRow("no source") << good
+                + R"({"status":"failed"})"
+                  "\n" << ReadReport::Result::NotAReport
+                                   << 2;
+        QTest::newRow("no status") << good
+                + R"({"source":"/v/b.mp4"})"
+                  "\n" << ReadReport::Result::NotAReport
+                                   << 2;
+        QTest::newRow("another status") << QByteArray(R"({"source":"/v/b.mp4","status":"done"})") + "\n" + good
+                                        << ReadReport::Result::NotAReport << 1;
+        QTest::newRow("a line cut off") << good + good.left(20) << ReadReport::Result::NotAReport << 2;
+    }
+    void notAReport()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(ReadReport::Result, result);
+        QFETCH(int, badLine);
+        const ReadReport report = ReportOfContent(content);
+        QCOMPARE(report.result, result);
+        QCOMPARE(report.badLine, badLine);
+        QCOMPARE(report.files.size(), result == ReadReport::Result::Read && !content.isEmpty() ? 1 : 0);
+    }
+
+    void unreadableReport_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing") << m_folder.path() + QStringLiteral("/none.jsonl");
+        QTest::newRow("a folder") << m_folder.path();
+    }
+    void unreadableReport()
+    {
+        QFETCH(QString, path);
+        QCOMPARE(ReportOfFile(path).result, ReadReport::Result::Unreadable);
+    }
+
+    // The files to convert again: those whose last line failed or was
+    // stopped, placed as the line says; one outside the base fails again;
+    // those converted are kept with their outputs, those skipped left out.
+    void filesOfReport()
+    {
+        ReportEntry converted = placed(entryOf(QStringLiteral("/v/done.mp4"), "converted"), QStringLiteral("/o"));
+        converted.outputs = {QStringLiteral("/o/done.mp3")};
+        const QList<ReportEntry> entries{
+            placed(entryOf(QStringLiteral("/v/a.mp4"), "failed", "invalid-data"), QStringLiteral("/o"),
+                   QStringLiteral("Videos/"), QStringLiteral(" (2)")),
+            converted,
+            placed(entryOf(QStringLiteral("/v/b.mp4"), "stopped", "stopped"), std::nullopt),
+            placed(entryOf(QStringLiteral("/v/skip.mp4"), "skipped", "already-converted"), QStringLiteral("/o")),
+            entryOf(QStringLiteral("/elsewhere/c.mp4"), "failed", "outside-base"),
+            placed(entryOf(QStringLiteral("/v/again.mp4"), "failed", "invalid-data"), QStringLiteral("/o")),
+            placed(entryOf(QStringLiteral("/v/again.mp4"), "converted"), QStringLiteral("/o")),
+        };
+        int line = 0;
+        const std::optional<BatchFiles> files = FilesOfReport(ReportOfContent(linesOf(entries)), &line);
+        QVERIFY(files);
+        QCOMPARE(files->paths, (QStringList{QStringLiteral("/v/a.mp4"), QStringLiteral("/v/b.mp4")}));
+        QCOMPARE(files->subfolders, (QStringList{QStringLiteral("Videos/"), QString()}));
+        QCOMPARE(files->nameSuffixes, (QStringList{QStringLiteral(" (2)"), QString()}));
+        QCOMPARE(files->places.size(), 2);
+        QVERIFY(!files->places.at(0)->besideSource);
+        QCOMPARE(files->places.at(0)->outputFolder, QStringLiteral("/o"));
+        QVERIFY(files->places.at(1)->besideSource);
+        QCOMPARE(files->outsideBase, QStringList{QStringLiteral("/elsewhere/c.mp4")});
+        QCOMPARE(files->converted.size(), 2);
+        QCOMPARE(files->converted.at(0).path, QStringLiteral("/v/done.mp4"));
+        QCOMPARE(files->converted.at(0).outputs, QStringList{QStringLiteral("/o/done.mp3")});
+
+        // A line of a report written before the places were: it cannot be put anywhere.
+        const QByteArray older = linesOf({converted, entryOf(QStringLiteral("/v/old.mp4"), "failed", "invalid-data")});
+        QVERIFY(!FilesOfReport(ReportOfContent(older), &line));
+        QCOMPARE(line, 2);
     }
 };
 

@@ -118,6 +118,12 @@ const QStringList KnownKeys = {
     QStringLiteral("sCliWatchAlone"),
     QStringLiteral("sCliWatchSlow"),
     QStringLiteral("sCliWatchFailed"),
+    QStringLiteral("sCliRetryPlaced"),
+    QStringLiteral("sCliRetryAlone"),
+    QStringLiteral("sCliRetryUnreadable"),
+    QStringLiteral("sCliRetryNotAReport"),
+    QStringLiteral("sCliRetryNoPlace"),
+    QStringLiteral("sCliRetryNothing"),
 };
 
 QString ShippedLanguageFolder()
