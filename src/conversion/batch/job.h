@@ -14,7 +14,8 @@
 // Probing, Checking and Measuring are passed over where they are not needed;
 // a JobRun (jobrun.h) moves a running job through them. Paused is kept for
 // an encoder held by the user. A job no batch reaches keeps
-// the final state and outcome of the batch that last did.
+// the final state and outcome of the batch that last did; one that a stopped
+// batch took in and never reached stays Waiting, marked unreached.
 
 #include <QList>
 #include <QObject>
