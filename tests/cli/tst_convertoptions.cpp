@@ -133,8 +133,10 @@ private slots:
             << "--bitrate 100 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
             << QStringLiteral("--bitrate does not take '100'; it takes 30, 64, 96, 112, 128, 160, 192, 256, 320.");
         QTest::newRow("rate off the list")
-            << "--rate 22050 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
-            << QStringLiteral("--rate does not take '22050'; it takes 32000, 44100, 48000.");
+            << "--rate 11025 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--rate does not take '11025'; it takes 32000, 44100, 48000, 16000, 22050.");
+        QTest::newRow("rates added to the list")
+            << "--rate 22050 a.mkv" << A::Run << "rate=4" << QStringList{QStringLiteral("a.mkv")} << QString();
         QTest::newRow("three channels") << "--channels 3 a.mkv" << A::Fail << QString()
                                         << QStringList{QStringLiteral("a.mkv")}
                                         << QStringLiteral("--channels does not take '3'; it takes 1, 2.");
@@ -181,7 +183,7 @@ private slots:
             << QStringList{QStringLiteral("a.mkv")} << QString();
         QTest::newRow("the common list refuses an opus rate")
             << "--rate 12000 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
-            << QStringLiteral("--rate does not take '12000'; it takes 32000, 44100, 48000.");
+            << QStringLiteral("--rate does not take '12000'; it takes 32000, 44100, 48000, 16000, 22050.");
         // --loudness alone takes the stored target; --loudness=LUFS another,
         // as one argument, so that a negative number is no option of its own.
         QTest::newRow("loudness to a target") << "--loudness=-23 a.mkv" << A::Run << "loudness target=-23"

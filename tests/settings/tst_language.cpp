@@ -116,6 +116,7 @@ const QStringList KnownKeys = {
     QStringLiteral("sCliWatchAlone"),
     QStringLiteral("sCliWatchSlow"),
     QStringLiteral("sCliWatchFailed"),
+    QStringLiteral("sMexRateFitted"),
 };
 
 QString ShippedLanguageFolder()
