@@ -117,6 +117,19 @@ const QStringList KnownKeys = {
     QStringLiteral("sCliWatchSlow"),
     QStringLiteral("sCliWatchFailed"),
     QStringLiteral("sMexRateFitted"),
+    QStringLiteral("sPresetSpeech"),
+    QStringLiteral("sPresetPodcast"),
+    QStringLiteral("sPresetMusic"),
+    QStringLiteral("sPresetAudiobook"),
+    QStringLiteral("sPresetBadName"),
+    QStringLiteral("sPresetBadValue"),
+    QStringLiteral("sPresetAtLine"),
+    QStringLiteral("sPresetMissing"),
+    QStringLiteral("sPresetNotIni"),
+    QStringLiteral("sPresetTwice"),
+    QStringLiteral("sPresetUnreadable"),
+    QStringLiteral("sPresetTooLarge"),
+    QStringLiteral("sPresetNone"),
 };
 
 QString ShippedLanguageFolder()
