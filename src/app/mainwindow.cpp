@@ -712,6 +712,8 @@ void MainWindow::showEncoderOptions()
     // A format that offers rates of its own shows them in the shared list's place.
     const AudioFormat *format = FormatOf(settings.codecIndex);
     m_encoderOptions->setOpusChosen(format && format->rates == RateList::Opus);
+    // A preset saved there takes this codec.
+    m_encoderOptions->setCodecIndex(settings.codecIndex);
     m_encoderOptions->showCentered();
 }
 

@@ -139,7 +139,7 @@ private slots:
             SetActiveLanguageFile(language);
         const QList<Preset> saved = WithPreset(BuiltInPresets(), userPreset(name, 5));
         QCOMPARE(shownNames(saved), after);
-        const int index = PresetIndexOf(saved, name);
+        const int index = PresetIndexNamed(saved, name);
         QVERIFY(index >= 0);
         QCOMPARE(saved.at(index), userPreset(name, 5));
     }

@@ -124,29 +124,38 @@ bool PresetIsNamed(const Preset &preset, const QString &name)
     return builtIn && wanted.compare(QLatin1String(builtIn->english), Qt::CaseInsensitive) == 0;
 }
 
-int PresetIndexOf(const QList<Preset> &presets, const QString &name, const QString &identity)
+int PresetIndexNamed(const QList<Preset> &presets, const QString &name)
 {
-    for (int i = 0; i < presets.size(); ++i) {
-        if (PresetIsNamed(presets.at(i), name) || (!identity.isEmpty() && presets.at(i).builtIn == identity))
-            return i;
-    }
-    return -1;
+    const auto found = std::find_if(presets.cbegin(), presets.cend(),
+                                    [&name](const Preset &preset) { return PresetIsNamed(preset, name); });
+    return found == presets.cend() ? -1 : int(found - presets.cbegin());
+}
+
+namespace {
+bool replaces(const Preset &preset, const Preset &other)
+{
+    return (!preset.builtIn.isEmpty() && preset.builtIn == other.builtIn)
+        || PresetIsNamed(other, PresetShownName(preset)) || PresetIsNamed(preset, PresetShownName(other));
+}
+} // namespace
+
+int PresetIndexReplacedBy(const QList<Preset> &presets, const Preset &preset)
+{
+    const auto found = std::find_if(presets.cbegin(), presets.cend(),
+                                    [&preset](const Preset &other) { return replaces(preset, other); });
+    return found == presets.cend() ? -1 : int(found - presets.cbegin());
 }
 
 QList<Preset> WithPreset(QList<Preset> presets, const Preset &preset)
 {
-    const QString name = preset.builtIn.isEmpty() ? preset.name : PresetShownName(preset);
-    const int replaced = PresetIndexOf(presets, name, preset.builtIn);
+    const int replaced = PresetIndexReplacedBy(presets, preset);
     if (replaced < 0) {
         presets.append(preset);
         return presets;
     }
     presets[replaced] = preset;
-    // Another one that the new preset's name also names goes: names stay one
-    // preset's each.
     for (int i = int(presets.size()) - 1; i > replaced; --i) {
-        if (PresetIsNamed(presets.at(i), name)
-            || (!preset.builtIn.isEmpty() && presets.at(i).builtIn == preset.builtIn))
+        if (replaces(preset, presets.at(i)))
             presets.removeAt(i);
     }
     return presets;

@@ -53,12 +53,15 @@ QString PresetShownName(const Preset &preset);
 // Whether name names the preset, letter case aside: its shown name, and for a
 // built-in one its English name too.
 bool PresetIsNamed(const Preset &preset, const QString &name);
-// The place in presets of the first one that name names (PresetIsNamed), or
-// that has identity as a built-in one (when not empty); -1 for none.
-int PresetIndexOf(const QList<Preset> &presets, const QString &name, const QString &identity = QString());
+// The place in presets of the first one that name names (PresetIsNamed); -1
+// for none.
+int PresetIndexNamed(const QList<Preset> &presets, const QString &name);
+// The place in presets of the first one that preset would replace: of the
+// same built-in identity, or that either's name names; -1 for none.
+int PresetIndexReplacedBy(const QList<Preset> &presets, const Preset &preset);
 
-// presets with preset in the place of the one it replaces (of the same name,
-// or of the same built-in identity), else at the end.
+// presets with preset in the place of the one it replaces, else at the end;
+// any other it would replace goes, so that a name stays one preset's.
 QList<Preset> WithPreset(QList<Preset> presets, const Preset &preset);
 // The four built-in presets as they came, then the user's own as they are: a
 // built-in one whose name a preset of the user's has taken stays out.

@@ -416,9 +416,7 @@ PresetsRead ReadPresetsText(const QString &text)
             note(reader.problem());
             continue;
         }
-        const QString name = PresetShownName(*preset);
-        if (PresetIndexOf(read.presets, name, preset->builtIn) >= 0
-            || (!preset->builtIn.isEmpty() && PresetIndexOf(read.presets, preset->name) >= 0)) {
+        if (PresetIndexReplacedBy(read.presets, *preset) >= 0) {
             note(atLine(section.line,
                         ::text("sPresetTwice", "two presets are named '%1'.").arg(ShownText(preset->name))));
             continue;
