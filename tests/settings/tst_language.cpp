@@ -149,6 +149,7 @@ const QStringList KnownKeys = {
     QStringLiteral("sPresetMenuExportAll"),
     QStringLiteral("sPresetMenuImport"),
     QStringLiteral("sPresetMenuBuiltIns"),
+    QStringLiteral("sCliNoPresets"),
 };
 
 QString ShippedLanguageFolder()
