@@ -57,6 +57,10 @@ static void initArtwork()
 
 namespace {
 
+// The role of a preset's entry in the codec list that holds its place among
+// the presets; the entry holds no codec index.
+constexpr int kPresetPlaceRole = Qt::UserRole + 1;
+
 // Draws the Job list's grid: a light line right of every cell and under every row.
 class GridLinesDelegate : public QStyledItemDelegate
 {
@@ -130,7 +134,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_jobs.get(), &Jobs::removed, this, &MainWindow::updateConvertAgain);
     connect(m_jobs.get(), &Jobs::reset, this, &MainWindow::updateConvertAgain);
     // Each change of these reaches a running batch, which takes it from its next file on.
-    connect(ui->cbAudioCodec, &QComboBox::currentIndexChanged, this, &MainWindow::choicesChanged);
+    connect(ui->cbAudioCodec, &QComboBox::currentIndexChanged, this, &MainWindow::codecListMoved);
     connect(ui->edOutputDir, &QLineEdit::textChanged, this, &MainWindow::choicesChanged);
     styleControls();
     bindHandlers();
@@ -249,8 +253,54 @@ void MainWindow::setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderO
     m_update = update;
     m_encoderOptions = encoderOptions;
     m_settings = settings;
-    if (encoderOptions)
+    if (encoderOptions) {
         connect(encoderOptions, &EncoderOptionsWindow::choicesChanged, this, &MainWindow::choicesChanged);
+        connect(encoderOptions, &EncoderOptionsWindow::presetsChanged, this,
+                GuardedHandler(this, &MainWindow::listPresets));
+    }
+    // The built-in presets' names are the program's, in its language.
+    if (settings)
+        connect(settings, &SettingsWindow::languageSwitched, this, GuardedHandler(this, &MainWindow::listPresets));
+    GuardedCall([this] { listPresets(); });
+}
+
+void MainWindow::listPresets()
+{
+    QComboBox *list = ui->cbAudioCodec;
+    const int formats = int(AudioFormats().size());
+    while (list->count() > formats)
+        list->removeItem(formats);
+    m_presets = Preferences().presets();
+    if (m_presets.isEmpty())
+        return;
+    list->insertSeparator(formats);
+    for (int place = 0; place < m_presets.size(); ++place) {
+        list->addItem(ShownText(PresetShownName(m_presets.at(place))));
+        list->setItemData(list->count() - 1, place, kPresetPlaceRole);
+    }
+}
+
+void MainWindow::codecListMoved(int position)
+{
+    const QVariant place = ui->cbAudioCodec->itemData(position, kPresetPlaceRole);
+    if (!place.isValid()) {
+        choicesChanged();
+        return;
+    }
+    const int chosen = place.toInt();
+    GuardedCall([this, chosen] { choosePreset(chosen); });
+}
+
+void MainWindow::choosePreset(int place)
+{
+    if (place < 0 || place >= m_presets.size())
+        return;
+    const Preset preset = m_presets.at(place);
+    // The format first: from here on the list holds a codec index again,
+    // also for the batch that the options' changes reach.
+    ui->cbAudioCodec->setCurrentIndex(qMax(0, ui->cbAudioCodec->findData(preset.codecIndex)));
+    if (m_encoderOptions)
+        m_encoderOptions->applyPreset(preset);
 }
 
 UpdateWindow *MainWindow::updateWindow() const
@@ -775,6 +825,8 @@ void MainWindow::showEncoderOptions()
     // A format that offers rates of its own shows them in the shared list's place.
     const AudioFormat *format = FormatOf(settings.codecIndex);
     m_encoderOptions->setOpusChosen(format && format->rates == RateList::Opus);
+    // A preset saved there takes this codec.
+    m_encoderOptions->setCodecIndex(settings.codecIndex);
     m_encoderOptions->showCentered();
 }
 

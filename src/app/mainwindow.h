@@ -8,6 +8,7 @@
 
 #include "conversion/batch/batchoptions.h"
 #include "conversion/batch/runstate.h"
+#include "settings/store/preset.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -86,6 +87,13 @@ public:
     void openWebsite();
     // Help > Check for updates: the manual check.
     void checkForUpdates();
+    // A preset chosen in the codec list: the list shows its format, and the
+    // encoder options take and store its choices; place counts the presets
+    // from the list's first one.
+    void choosePreset(int place);
+    // Lists the stored presets after the formats in the codec list, under
+    // the names of the moment; the codec stays as it is.
+    void listPresets();
 
     // The one way rows enter the Job list: full paths of files, in order, all
     // in one insertion. A path already listed, or given twice, is skipped,
@@ -119,6 +127,9 @@ public:
 
     QTreeView *jobList() const;
     QLineEdit *edOutputDir() const;
+    // The formats, then the presets. An entry of a format carries its codec
+    // index; a preset's carries none and is never the list's current entry
+    // once its choice is done: whatever reads the list finds a codec index.
     QComboBox *cbAudioCodec() const;
     QCheckBox *cbxBesideVideo() const;
     QProgressBar *progressBar() const;
@@ -166,6 +177,9 @@ private:
     // videos the folder of the topmost file converted (empty when none was).
     QString finishedFolder() const;
     void runEnded();
+    // The codec list moved to an entry: a format is a change of the choices,
+    // a preset is applied at once.
+    void codecListMoved(int position);
 
     // Moments at which the window switches its five tool buttons.
     enum class ToolButtonMoment {
@@ -197,6 +211,7 @@ private:
     QPointer<UpdateWindow> m_update;
     QPointer<EncoderOptionsWindow> m_encoderOptions;
     QPointer<SettingsWindow> m_settings;
+    QList<Preset> m_presets; // as the codec list shows them
     int m_progressMaximum = 100;
     bool m_oneAtATime = true; // the batch converts one file at a time; set at Convert
     bool m_closeWhenRunEnds = false;

@@ -75,6 +75,7 @@ BatchOptions optionsOf(const ConvertOptions &options)
     if (options.evenLoudness || options.volumeBoost)
         chosen.evenLoudness = options.evenLoudness;
     chosen.loudnessTarget = options.loudnessTarget;
+    chosen.keepTags = options.keepTags;
     // A folder given takes the place of the stored choice of the videos' folders.
     if (options.besideVideo || options.outputFolder)
         chosen.besideSource = options.besideVideo;

@@ -1,10 +1,12 @@
 #include "cli/convertoptions.h"
 
 #include "cli/shard.h"
+#include "common/handlererror.h"
 #include "conversion/encoder/encodersettings.h"
 #include "conversion/formats/audioformats.h"
 #include "conversion/formats/optionlists.h"
 #include "language/language.h"
+#include "settings/store/preferences.h"
 #include "system/processors.h"
 
 #include <QCommandLineParser>
@@ -78,25 +80,38 @@ QStringList withLoudnessTakenApart(const QStringList &arguments, std::optional<Q
     return parsed;
 }
 
+// The entry of the list that has value; none when none has.
+std::optional<int> entryOf(const OptionList &list, int value)
+{
+    for (int i = 0; i < list.entries.size(); ++i) {
+        if (list.entries.at(i).value == value)
+            return i;
+    }
+    return std::nullopt;
+}
+
 // The option names of the parser, and what it reads from them.
 struct Reader
 {
     QCommandLineParser parser;
     ConvertOptions &options;
     int cores;
+    const PresetSource &presets;
     std::optional<QString> loudnessTarget; // the value of --loudness=LUFS
+    std::optional<Preset> preset;          // the one --preset names
 
-    explicit Reader(ConvertOptions &options, int cores)
+    explicit Reader(ConvertOptions &options, int cores, const PresetSource &presets)
         : options(options)
         , cores(cores)
+        , presets(presets)
     {
         parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QString()});
         for (const char *flag : {"version", "convert", "loudness", "beside", "skip-converted", "keep-folders",
                                  "keep-dates", "keep-awake", "quiet"})
             parser.addOption({QLatin1String(flag), QString()});
         parser.addOption({{QStringLiteral("0"), QStringLiteral("null")}, QString()});
-        for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "jobs",
-                                   "files-from", "shard", "base", "report", "watch", "retry"})
+        for (const char *valued : {"preset", "format", "bitrate", "rate", "channels", "track", "boost", "output",
+                                   "jobs", "files-from", "shard", "base", "report", "watch", "retry"})
             parser.addOption({QLatin1String(valued), QString(), QStringLiteral("value")});
     }
 
@@ -114,10 +129,74 @@ struct Reader
         return std::nullopt;
     }
 
+    bool readPreset()
+    {
+        if (!isSet("preset"))
+            return true;
+        QList<Preset> listed;
+        try {
+            listed = presets ? presets() : QList<Preset>();
+        } catch (const HandlerError &error) {
+            options.error = error.message();
+            return false;
+        }
+        const int index = PresetIndexNamed(listed, value("preset"));
+        if (index >= 0) {
+            preset = listed.at(index);
+            return true;
+        }
+        QStringList names;
+        for (const Preset &each : std::as_const(listed))
+            names << PresetShownName(each);
+        options.error = names.isEmpty()
+            ? LanguageText(QStringLiteral("sCliNoPresets"),
+                           QStringLiteral("--preset does not take '%1'; there are "
+                                          "no presets."))
+                  .arg(value("preset"))
+            : badValueText(QStringLiteral("preset"), value("preset"), names.join(QStringLiteral(", ")));
+        return false;
+    }
+
+    // What the preset gives where no option gave it: as the codec list gives
+    // its choices to the encoder options, its rate to each list that has it.
+    void takePreset()
+    {
+        if (!preset)
+            return;
+        if (!options.bitrateIndex)
+            options.bitrateIndex = entryOf(BitrateList(), preset->bitrate);
+        if (!isSet("rate")) {
+            options.samplingRateIndex = entryOf(SamplingRateList(), preset->rate);
+            options.opusSamplingRateIndex = entryOf(OpusSamplingRateList(), preset->rate);
+        }
+        if (!options.channelIndex)
+            options.channelIndex = entryOf(ChannelList(), preset->channels);
+        if (!options.trackChoice) {
+            options.trackChoice = preset->track;
+            options.trackLanguage = preset->trackLanguage;
+        }
+        // Its boost or its loudness, unless --boost or --loudness says which;
+        // --loudness alone evens out to its target where it has one.
+        if (!isSet("boost") && !isSet("loudness")) {
+            if (preset->loudness) {
+                options.evenLoudness = true;
+                options.loudnessTarget = preset->loudness;
+            } else {
+                options.volumeBoost = preset->volumeBoost;
+            }
+        } else if (isSet("loudness") && !options.loudnessTarget) {
+            options.loudnessTarget = preset->loudness;
+        }
+        options.keepTags = preset->keepTags;
+    }
+
     bool readFormat()
     {
-        if (!isSet("format"))
+        if (!isSet("format")) {
+            if (preset)
+                options.codecIndex = preset->codecIndex;
             return true;
+        }
         if (const AudioFormat *format = FormatNamed(value("format"))) {
             options.codecIndex = format->codecIndex;
             return true;
@@ -291,8 +370,8 @@ struct Reader
 
     bool readValues()
     {
-        return apart("boost", "loudness") && apart("output", "beside") && readFormat() && appliesToFormat()
-            && readBitrate() && readRate() && readChannels() && readTrack()
+        return apart("boost", "loudness") && apart("output", "beside") && readPreset() && readFormat()
+            && appliesToFormat() && readBitrate() && readRate() && readChannels() && readTrack()
             && readNumber("boost", 0, 50, options.volumeBoost) && readLoudnessTarget() && readOutput() && readJobs()
             && readShard() && apart("base", "beside")
             && readPath("files-from", QStringLiteral("FILE"), options.fileList)
@@ -358,10 +437,15 @@ bool IsConvertCommand(const QStringList &arguments)
     return false;
 }
 
-ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
+QList<Preset> StoredPresets()
+{
+    return Preferences().presets();
+}
+
+ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores, const PresetSource &presets)
 {
     ConvertOptions options;
-    Reader reader(options, qMax(cores, 1));
+    Reader reader(options, qMax(cores, 1), presets);
     const QString loose = targetAfterLoudness(arguments);
     if (!loose.isEmpty()) {
         options.action = ConvertOptions::Action::Fail;
@@ -404,6 +488,7 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
     options.nulSeparated = reader.isSet("null");
     options.keepAwake = reader.isSet("keep-awake");
     options.quiet = reader.isSet("quiet");
+    reader.takePreset();
     return options;
 }
 

@@ -5,9 +5,13 @@
 // Each option overrides one stored choice for this run only. A bad option
 // or value is one line of reason; nothing is converted then.
 
+#include "settings/store/preset.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct ConvertOptions
@@ -41,7 +45,9 @@ struct ConvertOptions
     // stopped, each placed where that run placed it.
     std::optional<QString> retryReport;
 
-    // The choices given; those not given come from the store.
+    // The choices given, by their options or by --preset NAME, whose format
+    // and encoder options stand where no option says otherwise; those not
+    // given come from the store.
     std::optional<int> codecIndex;            // --format
     std::optional<int> bitrateIndex;          // --bitrate
     std::optional<int> samplingRateIndex;     // --rate
@@ -52,6 +58,7 @@ struct ConvertOptions
     std::optional<int> volumeBoost;           // --boost, which also turns loudness off
     bool evenLoudness = false;                // --loudness, --loudness=LUFS
     std::optional<int> loudnessTarget;        // --loudness=LUFS; with --loudness alone the stored one
+    std::optional<bool> keepTags;             // a preset's: no option gives it
     std::optional<QString> outputFolder;      // --output, which also turns "beside" off
     bool besideVideo = false;                 // --beside
     bool skipConverted = false;               // --skip-converted, and --watch
@@ -66,6 +73,11 @@ struct ConvertOptions
 // among the arguments (the first is the program's own name) before any "--".
 bool IsConvertCommand(const QStringList &arguments);
 
+// The presets --preset chooses from; asked only when it is given.
+using PresetSource = std::function<QList<Preset>()>;
+// The presets of the store (Preferences::presets).
+QList<Preset> StoredPresets();
+
 // Reads arguments (the first is the program's own name); --jobs takes 1 up
 // to cores, or "auto" for cores. An option that the format chosen ignores, as the window greys it
 // out, is refused: --bitrate, --rate, --channels, --boost and --loudness with
@@ -74,7 +86,13 @@ bool IsConvertCommand(const QStringList &arguments);
 // converts the files of its report alone, where the report's run put them:
 // it takes no file, list, watch or share, and no option that says where
 // outputs go (--output, --beside, --keep-folders, --base).
-ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores);
+// --preset NAME takes the preset that NAME names, as the codec list shows it
+// (a built-in one also by its English name); every option given, before or
+// after it, wins over it: --format over its format, --boost or --loudness
+// over its boost or loudness, and so on. A name of no preset is refused with
+// the names there are.
+ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores,
+                                   const PresetSource &presets = StoredPresets);
 
 // The names --format takes, as the codec list shows them; the values
 // --bitrate and --rate take.

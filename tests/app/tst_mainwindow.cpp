@@ -156,7 +156,8 @@ private slots:
     void initialState()
     {
         auto codec = Form1->cbAudioCodec();
-        QCOMPARE(codec->count(), 11);
+        // The formats, then a separator and the built-in presets.
+        QCOMPARE(codec->count(), 16);
         QStringList items;
         for (int i = 0; i < codec->count(); ++i)
             items << codec->itemText(i);
@@ -164,9 +165,11 @@ private slots:
             items,
             (QStringList{QStringLiteral("MP3"), QStringLiteral("MP2"), QStringLiteral("WAV"), QStringLiteral("WMA"),
                          QStringLiteral("OGG"), QStringLiteral("FLAC"), QStringLiteral("AC3"), QStringLiteral("AAC"),
-                         QStringLiteral("OPUS"), QStringLiteral("M4A"), QStringLiteral("Original")}));
-        // Each entry's codec index, which the encoder settings carry.
-        for (int i = 0; i < codec->count(); ++i)
+                         QStringLiteral("OPUS"), QStringLiteral("M4A"), QStringLiteral("Original"), QString(),
+                         QStringLiteral("Speech for transcription"), QStringLiteral("Podcast"),
+                         QStringLiteral("Music archive"), QStringLiteral("Audiobook")}));
+        // Each format's codec index, which the encoder settings carry.
+        for (int i = 0; i < 11; ++i)
             QCOMPARE(codec->itemData(i).toInt(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8}).at(i));
         QCOMPARE(codec->currentIndex(), 0);
         QVERIFY(!codec->isEditable());
@@ -208,7 +211,9 @@ private slots:
         QFETCH(QList<int>, codecs);
         QStringList shown;
         QList<int> carried;
-        for (int i = 0; i < list->count(); ++i) {
+        // The codec list's presets follow its formats (initialState).
+        const int entries = codecs.isEmpty() ? list->count() : int(codecs.size());
+        for (int i = 0; i < entries; ++i) {
             shown << list->itemText(i);
             carried << list->itemData(i).toInt();
         }

@@ -354,6 +354,22 @@ private slots:
             << QStringList{out} << QStringList{QStringLiteral("loudness=yes"), QStringLiteral("target=-18")} << toTarget
             << "output"
             << "mp3";
+        // A preset gives its format and options; those given win over it,
+        // wherever they stand.
+        EncoderSettings podcast = settingsOf(0, 2, 1, 0, 5, true);
+        podcast.loudnessTarget = -16;
+        QTest::newRow("a preset") << QStringList{out, QStringLiteral("--preset"), QStringLiteral("podcast")}
+                                  << QStringList{QStringLiteral("boost=12")} << podcast << "output"
+                                  << "mp3";
+        QTest::newRow("a preset and an option after it")
+            << QStringList{out, QStringLiteral("--preset"), QStringLiteral("Speech for transcription"),
+                           QStringLiteral("--format"), QStringLiteral("flac")}
+            << QStringList{} << settingsOf(5, 4, 3, 0, 0, false) << "output"
+            << "flac";
+        QTest::newRow("an option before a preset") << QStringList{out, QStringLiteral("--boost"), QStringLiteral("3"),
+                                                                  QStringLiteral("--preset"), QStringLiteral("Podcast")}
+                                                   << QStringList{} << settingsOf(0, 2, 1, 0, 3, false) << "output"
+                                                   << "mp3";
         EncoderSettings opus = settingsOf(9, 4, 2, 1, 5, false);
         opus.opusSamplingRateIndex = 1;
         QTest::newRow("opus at its own rate") << QStringList{out, QStringLiteral("--format"), QStringLiteral("opus"),
@@ -619,6 +635,10 @@ private slots:
         QTest::newRow("a watch and a share") << QStringList{QStringLiteral("--watch"), QStringLiteral("@SRC@"),
                                                             QStringLiteral("--shard"), QStringLiteral("1/2")}
                                              << "--watch and --shard cannot be used together.";
+        QTest::newRow("an unknown preset")
+            << QStringList{QStringLiteral("--preset"), QStringLiteral("Karaoke"), QStringLiteral("@SRC@")}
+            << "--preset does not take 'Karaoke'; it takes Speech for transcription, Podcast, Music archive, "
+               "Audiobook.";
         QTest::newRow("a watch of no folder") << QStringList{QStringLiteral("--watch="), QStringLiteral("@SRC@")}
                                               << "--watch does not take ''; it takes FOLDER.";
     }

@@ -3,6 +3,8 @@
 // follow.
 
 #include "cli/convertoptions.h"
+#include "conversion/formats/audioformats.h"
+#include "language/language.h"
 #include "testsupport.h"
 
 Q_DECLARE_METATYPE(ConvertOptions::Action)
@@ -28,6 +30,8 @@ QString choicesText(const ConvertOptions &options)
     if (options.evenLoudness)
         parts << QStringLiteral("loudness");
     add("target", options.loudnessTarget);
+    if (options.keepTags)
+        parts << (*options.keepTags ? QStringLiteral("tags=yes") : QStringLiteral("tags=no"));
     if (options.outputFolder)
         parts << QStringLiteral("output=") + *options.outputFolder;
     if (options.besideVideo)
@@ -135,8 +139,10 @@ private slots:
             << "--bitrate 100 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
             << QStringLiteral("--bitrate does not take '100'; it takes 30, 64, 96, 112, 128, 160, 192, 256, 320.");
         QTest::newRow("rate off the list")
-            << "--rate 22050 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
-            << QStringLiteral("--rate does not take '22050'; it takes 32000, 44100, 48000.");
+            << "--rate 11025 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
+            << QStringLiteral("--rate does not take '11025'; it takes 32000, 44100, 48000, 16000, 22050.");
+        QTest::newRow("rates added to the list")
+            << "--rate 22050 a.mkv" << A::Run << "rate=4" << QStringList{QStringLiteral("a.mkv")} << QString();
         QTest::newRow("three channels") << "--channels 3 a.mkv" << A::Fail << QString()
                                         << QStringList{QStringLiteral("a.mkv")}
                                         << QStringLiteral("--channels does not take '3'; it takes 1, 2.");
@@ -183,7 +189,7 @@ private slots:
             << QStringList{QStringLiteral("a.mkv")} << QString();
         QTest::newRow("the common list refuses an opus rate")
             << "--rate 12000 a.mkv" << A::Fail << QString() << QStringList{QStringLiteral("a.mkv")}
-            << QStringLiteral("--rate does not take '12000'; it takes 32000, 44100, 48000.");
+            << QStringLiteral("--rate does not take '12000'; it takes 32000, 44100, 48000, 16000, 22050.");
         // --loudness alone takes the stored target; --loudness=LUFS another,
         // as one argument, so that a negative number is no option of its own.
         QTest::newRow("loudness to a target") << "--loudness=-23 a.mkv" << A::Run << "loudness target=-23"
@@ -260,6 +266,117 @@ private slots:
             QCOMPARE(choicesText(options), choices);
             QCOMPARE(options.paths, paths);
         }
+    }
+
+    // --preset NAME gives its format and encoder options; every option given,
+    // before it or after, wins over it. The presets are those of the source
+    // given: the built-in ones, a user's Opus one and one of Original.
+    void presets_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("language"); // a shipped language file, or none
+        QTest::addColumn<bool>("presetsThere");
+        QTest::addColumn<QString>("choices");
+        QTest::addColumn<QString>("error");
+        const auto line = [](std::initializer_list<const char *> words) {
+            QStringList arguments;
+            for (const char *word : words)
+                arguments << QString::fromUtf8(word);
+            return arguments << QStringLiteral("a.mkv");
+        };
+        const QString podcast =
+            QStringLiteral("codec=0 bitrate=2 rate=1 channels=0 track=0 loudness target=-16 tags=no");
+        QTest::newRow("a built-in one") << line({"--preset", "Podcast"}) << QString() << true << podcast << QString();
+        QTest::newRow("in any letter case") << line({"--preset=PODCAST"}) << QString() << true << podcast << QString();
+        QTest::newRow("its rate in both lists")
+            << line({"--preset", "speech for transcription"}) << QString() << true
+            << "codec=2 bitrate=4 rate=3 opusRate=2 channels=0 track=0 boost=0 tags=no" << QString();
+        QTest::newRow("options after it win")
+            << line({"--preset", "Music archive", "--format", "mp3", "--bitrate", "320"}) << QString() << true
+            << "codec=0 bitrate=8 rate=2 opusRate=4 channels=1 track=0 boost=0 tags=yes" << QString();
+        QTest::newRow("an option before it wins too")
+            << line({"--boost", "3", "--preset", "Podcast"}) << QString() << true
+            << "codec=0 bitrate=2 rate=1 channels=0 track=0 boost=3 tags=no" << QString();
+        QTest::newRow("loudness alone evens out to its target")
+            << line({"--preset", "Audiobook", "--loudness"}) << QString() << true
+            << "codec=10 bitrate=1 rate=1 channels=0 track=0 loudness target=-18 tags=no" << QString();
+        QTest::newRow("a target given wins") << line({"--preset", "Audiobook", "--loudness=-23"}) << QString() << true
+                                             << "codec=10 bitrate=1 rate=1 channels=0 track=0 loudness target=-23 "
+                                                "tags=no"
+                                             << QString();
+        QTest::newRow("a rate given wins")
+            << line({"--preset", "Podcast", "--rate", "22050"}) << QString() << true
+            << "codec=0 bitrate=2 rate=4 channels=0 track=0 loudness target=-16 tags=no" << QString();
+        QTest::newRow("a user's preset") << line({"--preset", "Opus voice"}) << QString() << true
+                                         << "codec=9 bitrate=0 opusRate=1 channels=0 track=2 language=deu boost=50 "
+                                            "tags=no"
+                                         << QString();
+        QTest::newRow("its format takes the rate given")
+            << line({"--preset", "Opus voice", "--rate", "8000", "--track", "all"}) << QString() << true
+            << "codec=9 bitrate=0 opusRate=0 channels=0 track=1 boost=50 tags=no" << QString();
+        QTest::newRow("its format refuses what it ignores")
+            << line({"--preset", "Copy", "--bitrate", "128"}) << QString() << true << QString()
+            << "--bitrate does not apply to --format Original.";
+        QTest::newRow("a built-in one by its translated name")
+            << line({"--preset", "Hörbuch"}) << "Deutsch" << true
+            << "codec=10 bitrate=1 rate=1 channels=0 track=0 loudness target=-18 tags=no" << QString();
+        QTest::newRow("a built-in one by its English name in another language")
+            << line({"--preset", "Audiobook"}) << "Deutsch" << true
+            << "codec=10 bitrate=1 rate=1 channels=0 track=0 loudness target=-18 tags=no" << QString();
+        QTest::newRow("no such preset") << line({"--preset", "Karaoke"}) << QString() << true << QString()
+                                        << "--preset does not take 'Karaoke'; it takes Speech for transcription, "
+                                           "Podcast, Music archive, Audiobook, Opus voice, Copy.";
+        QTest::newRow("no presets at all") << line({"--preset", "Podcast"}) << QString() << false << QString()
+                                           << "--preset does not take 'Podcast'; there are no presets.";
+    }
+    void presets()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, language);
+        QFETCH(bool, presetsThere);
+        QFETCH(QString, choices);
+        QFETCH(QString, error);
+        Preset opus;
+        opus.name = QStringLiteral("Opus voice");
+        opus.codecIndex = kOpusCodec;
+        opus.bitrate = 30;
+        opus.rate = 12000;
+        opus.channels = 1;
+        opus.volumeBoost = 50;
+        opus.track = 2;
+        opus.trackLanguage = QStringLiteral("deu");
+        Preset copy;
+        copy.name = QStringLiteral("Copy");
+        copy.codecIndex = kOriginalSoundCodec;
+        const QList<Preset> listed = presetsThere ? BuiltInPresets() + QList<Preset>{opus, copy} : QList<Preset>();
+        if (!language.isEmpty())
+            SetActiveLanguageFile(QStringLiteral(AUDIOLYTH_SOURCE_DIR "/resources/Langs/") + language
+                                  + QStringLiteral(".ini"));
+        const ConvertOptions options =
+            ParseConvertOptions(QStringList{QStringLiteral("audiolyth"), QStringLiteral("--convert")} + arguments, 4,
+                                [&listed] { return listed; });
+        SetActiveLanguageFile(QString());
+        QCOMPARE(options.error, error);
+        QCOMPARE(options.action, error.isEmpty() ? ConvertOptions::Action::Run : ConvertOptions::Action::Fail);
+        if (error.isEmpty())
+            QCOMPARE(choicesText(options), choices);
+    }
+
+    // The presets are read only for --preset.
+    void presetsReadOnlyForPreset()
+    {
+        int asked = 0;
+        const PresetSource counted = [&asked] {
+            ++asked;
+            return BuiltInPresets();
+        };
+        ParseConvertOptions({QStringLiteral("audiolyth"), QStringLiteral("--convert"), QStringLiteral("a.mkv")}, 4,
+                            counted);
+        QCOMPARE(asked, 0);
+        ParseConvertOptions({QStringLiteral("audiolyth"), QStringLiteral("--convert"), QStringLiteral("--preset"),
+                             QStringLiteral("podcast"), QStringLiteral("a.mkv")},
+                            4, counted);
+        QCOMPARE(asked, 1);
     }
 };
 

@@ -60,12 +60,16 @@ private slots:
                     const QString what =
                         QStringLiteral("%1 Hz, %2 channel(s), %3 kbit/s")
                             .arg(ValueTextOf(*rates, rate), ChannelTextOf(channels), BitrateTextOf(bitrate));
-                    QVERIFY2(after("-ar") == ValueTextOf(*rates, rate), qPrintable(what));
+                    // The rate chosen, or the nearest one of those its encoder takes.
+                    const int given = EncoderRateOf(settings);
+                    QVERIFY2(after("-ar") == QString::number(given), qPrintable(what));
+                    QVERIFY2(format.takenRates.isEmpty() ? given == rates->entries.at(rate).value
+                                                         : format.takenRates.contains(given),
+                             qPrintable(what));
                     QVERIFY2(after("-ac") == ChannelTextOf(channels), qPrintable(what));
                     QVERIFY2(after("-acodec") == format.encoder, qPrintable(what));
                     // A range that takes nothing leaves no bitrate to give.
-                    const BitrateRange range =
-                        BitratesOf(format, rates->entries.at(rate).value, ChannelList().entries.at(channels).value);
+                    const BitrateRange range = BitratesOf(format, given, ChannelList().entries.at(channels).value);
                     QVERIFY2(!range.steps.isEmpty() || range.lowest <= range.highest, qPrintable(what));
                     QVERIFY2(EncoderBitrateOf(settings) > 0, qPrintable(what));
                 }

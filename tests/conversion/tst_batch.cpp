@@ -267,34 +267,53 @@ private slots:
         QCOMPARE(TestSupport::IdleSleepRequests(), (QStringList{QStringLiteral("prevent"), QStringLiteral("allow")}));
     }
 
-    // A bitrate the encoder does not take is brought to the nearest one it
-    // takes, and the completed row says so.
+    // A bitrate or a sampling rate the encoder does not take is brought to
+    // the nearest one it takes, and the completed row says so.
     void bitrateBroughtIntoRange_data()
     {
         QTest::addColumn<int>("codec");
         QTest::addColumn<int>("bitrate");  // index: 0 is 30 kbit/s, 8 is 320
         QTest::addColumn<int>("channels"); // index: 0 is mono
+        QTest::addColumn<int>("rate");     // index: 2 is 48 kHz, 3 is 16
         QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("givenRate");
         QTest::addColumn<QString>("status");
-        QTest::newRow("MP2 at 30 kbit/s") << 1 << 0 << 1 << "32k"
+        QTest::newRow("MP2 at 30 kbit/s") << 1 << 0 << 1 << 2 << "32k"
+                                          << "48000"
                                           << "Completed! (at 32 kbit/s, the nearest bitrate MP2 takes)";
-        QTest::newRow("OGG mono at 320 kbit/s") << 4 << 8 << 0 << "240k"
+        QTest::newRow("OGG mono at 320 kbit/s") << 4 << 8 << 0 << 2 << "240k"
+                                                << "48000"
                                                 << "Completed! (at 240 kbit/s, the nearest bitrate OGG takes)";
-        QTest::newRow("MP3 at 128 kbit/s") << 0 << 4 << 1 << "128k"
+        QTest::newRow("MP3 at 128 kbit/s") << 0 << 4 << 1 << 2 << "128k"
+                                           << "48000"
                                            << "Completed!";
+        QTest::newRow("AC3 at 16 kHz") << 6 << 4 << 1 << 3 << "128k"
+                                       << "32000"
+                                       << "Completed! (at 32000 Hz, the nearest sampling rate AC3 takes)";
+        QTest::newRow("AC3 at 16 kHz and 30 kbit/s")
+            << 6 << 0 << 1 << 3 << "32k"
+            << "32000"
+            << "Completed! (at 32 kbit/s, the nearest bitrate AC3 takes) (at 32000 Hz, the nearest sampling rate AC3 "
+               "takes)";
+        QTest::newRow("WAV at 16 kHz") << 2 << 4 << 0 << 3 << "128k"
+                                       << "16000"
+                                       << "Completed!";
     }
     void bitrateBroughtIntoRange()
     {
         QFETCH(int, codec);
         QFETCH(int, bitrate);
         QFETCH(int, channels);
+        QFETCH(int, rate);
         QFETCH(QString, given);
+        QFETCH(QString, givenRate);
         QFETCH(QString, status);
         BatchRecord host;
         prepare(host);
         host.settings.codecIndex = codec;
         host.settings.bitrateIndex = bitrate;
         host.settings.channelIndex = channels;
+        host.settings.samplingRateIndex = rate;
         host.addRow(source(QStringLiteral("clip.avi")));
         Batch run(host.jobs);
         host.watch(run);
@@ -302,6 +321,7 @@ private slots:
         QCOMPARE(host.statuses, QStringList{status});
         const QStringList args = FakeEncoder::Invocations(m_program).value(0);
         QCOMPARE(args.value(args.indexOf(QStringLiteral("-ab")) + 1), given);
+        QCOMPARE(args.value(args.indexOf(QStringLiteral("-ar")) + 1), givenRate);
     }
 
     // A damaged stream makes the encoder print warnings by the hundred

@@ -76,11 +76,12 @@ private slots:
             QVERIFY2(QFileInfo(output).size() > 0, qPrintable(output));
 
         // The lowest bitrate, the one most often brought into range, as a
-        // player sees it; Opus always plays at 48 kHz.
+        // player sees it, at the rate the encoder was given (AC3 takes
+        // 16 kHz as 32); Opus always plays at 48 kHz.
         const auto audio = TestSupport::ProbeAudio(outputs.first());
         QCOMPARE(audio.value(QStringLiteral("channels")), ChannelTextOf(settings.channelIndex));
         if (settings.codecIndex != kOpusCodec)
-            QCOMPARE(audio.value(QStringLiteral("sample_rate")), SamplingRateTextOf(settings.samplingRateIndex));
+            QCOMPARE(audio.value(QStringLiteral("sample_rate")), QString::number(EncoderRateOf(settings)));
     }
 };
 

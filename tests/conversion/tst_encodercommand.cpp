@@ -206,7 +206,7 @@ private slots:
     {
         QTest::addColumn<int>("codec");
         QTest::addColumn<int>("bitrate"); // index: 0 is 30 kbit/s, 4 is 128, 6 is 192, 8 is 320
-        QTest::addColumn<int>("rate");    // index: 0 is 32 kHz, 1 is 44.1, 2 is 48
+        QTest::addColumn<int>("rate");    // index: 0 is 32 kHz, 1 is 44.1, 2 is 48, 3 is 16, 4 is 22.05
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("given");
         QTest::addColumn<bool>("fitted");
@@ -232,6 +232,19 @@ private slots:
         QTest::newRow("FLAC is given what was chosen") << 5 << 0 << 0 << 0 << 30 << false;
         QTest::newRow("WAV is given what was chosen") << 2 << 8 << 2 << 0 << 320 << false;
         QTest::newRow("Original has no bitrate to fit") << kOriginalSoundCodec << 0 << 0 << 0 << 30 << false;
+        // Below 32 kHz MPEG audio is MPEG-2, whose bitrates end at 160
+        // kbit/s, and Vorbis has modes of its own.
+        QTest::newRow("MP3 at 22.05 kHz up to 160 kbit/s") << 0 << 8 << 4 << 1 << 160 << true;
+        QTest::newRow("MP3 at 16 kHz takes 64 kbit/s") << 0 << 1 << 3 << 0 << 64 << false;
+        QTest::newRow("MP2 at 16 kHz of 30 kbit/s is 32") << 1 << 0 << 3 << 0 << 32 << true;
+        QTest::newRow("MP2 at 22.05 kHz up to 160 kbit/s") << 1 << 6 << 4 << 1 << 160 << true;
+        QTest::newRow("OGG mono at 16 kHz up to 100 kbit/s") << 4 << 3 << 3 << 0 << 100 << true;
+        QTest::newRow("OGG stereo at 16 kHz takes 30 kbit/s") << 4 << 0 << 3 << 1 << 30 << false;
+        QTest::newRow("OGG stereo at 16 kHz up to 200 kbit/s") << 4 << 7 << 3 << 1 << 200 << true;
+        QTest::newRow("OGG mono at 22.05 kHz up to 90 kbit/s") << 4 << 2 << 4 << 0 << 90 << true;
+        QTest::newRow("OGG stereo at 22.05 kHz up to 180 kbit/s") << 4 << 6 << 4 << 1 << 180 << true;
+        QTest::newRow("AAC mono at 16 kHz up to 96 kbit/s") << 7 << 4 << 3 << 0 << 96 << true;
+        QTest::newRow("AC3 at 16 kHz as at 32 kHz") << 6 << 0 << 3 << 1 << 32 << true;
         QTest::newRow("no bitrate chosen") << 1 << -1 << 1 << 1 << 0 << false;
         QTest::newRow("no channels chosen") << 4 << 0 << 1 << -1 << 30 << false;
     }
@@ -251,6 +264,39 @@ private slots:
         const QStringList args = BuildEncoderArgs(QStringLiteral("/v/a.mkv"), QStringLiteral("/o/a.x"), settings);
         QCOMPARE(args.value(args.indexOf(QStringLiteral("-ab")) + 1),
                  given > 0 ? QStringLiteral("%1k").arg(given) : QStringLiteral("k"));
+    }
+
+    // The sampling rate each encoder is given: the one chosen where it takes
+    // it, else the nearest one it takes.
+    void encoderRate_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("rate"); // index: 0 is 32 kHz, 1 is 44.1, 2 is 48, 3 is 16, 4 is 22.05
+        QTest::addColumn<int>("given");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("AC3 has no 16 kHz") << 6 << 3 << 32000 << true;
+        QTest::newRow("AC3 has no 22.05 kHz") << 6 << 4 << 32000 << true;
+        QTest::newRow("AC3 takes 44.1 kHz") << 6 << 1 << 44100 << false;
+        QTest::newRow("WAV takes 16 kHz") << 2 << 3 << 16000 << false;
+        QTest::newRow("MP3 takes 22.05 kHz") << 0 << 4 << 22050 << false;
+        QTest::newRow("OGG takes 16 kHz") << 4 << 3 << 16000 << false;
+        QTest::newRow("M4A takes 22.05 kHz") << kM4aCodec << 4 << 22050 << false;
+        QTest::newRow("Original has no rate to fit") << kOriginalSoundCodec << 3 << 16000 << false;
+        QTest::newRow("no rate chosen") << 6 << -1 << 0 << false;
+    }
+    void encoderRate()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, rate);
+        QFETCH(int, given);
+        QFETCH(bool, fitted);
+        const EncoderSettings settings = settingsWith(codec, 4, rate, 1, 0);
+        QCOMPARE(EncoderRateOf(settings), given);
+        QCOMPARE(RateIsFitted(settings), fitted);
+        if (codec == kOriginalSoundCodec || given == 0)
+            return;
+        const QStringList args = BuildEncoderArgs(QStringLiteral("/v/a.mkv"), QStringLiteral("/o/a.x"), settings);
+        QCOMPARE(args.value(args.indexOf(QStringLiteral("-ar")) + 1), QString::number(given));
     }
 
     void otherTables()
@@ -278,6 +324,9 @@ private slots:
         QCOMPARE(SamplingRateTextOf(0), QStringLiteral("32000"));
         QCOMPARE(SamplingRateTextOf(1), QStringLiteral("44100"));
         QCOMPARE(SamplingRateTextOf(2), QStringLiteral("48000"));
+        QCOMPARE(SamplingRateTextOf(3), QStringLiteral("16000"));
+        QCOMPARE(SamplingRateTextOf(4), QStringLiteral("22050"));
+        QCOMPARE(SamplingRateTextOf(5), QString());
         QCOMPARE(SamplingRateTextOf(-1), QString());
         QCOMPARE(ChannelTextOf(0), QStringLiteral("1"));
         QCOMPARE(ChannelTextOf(1), QStringLiteral("2"));

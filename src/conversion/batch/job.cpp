@@ -10,7 +10,7 @@ bool JobOutcome::operator==(const JobOutcome &other) const
 {
     return code == other.code && detail == other.detail && trackFallbackLanguage == other.trackFallbackLanguage
         && nameShortened == other.nameShortened && probeSeconds == other.probeSeconds
-        && fittedBitrate == other.fittedBitrate && fittedCodec == other.fittedCodec
+        && fittedBitrate == other.fittedBitrate && fittedCodec == other.fittedCodec && fittedRate == other.fittedRate
         && loudnessDynamic == other.loudnessDynamic && outputs == other.outputs && keptLog == other.keptLog
         && nameSuffix == other.nameSuffix;
 }

@@ -85,7 +85,8 @@ struct JobOutcome
     bool nameShortened = false;    // an output's name was cut short to fit its folder
     int probeSeconds = 0;          // ffprobe given up after this many seconds (also for ProbeGaveUp)
     int fittedBitrate = 0;         // kbit/s the encoder was given instead of the one chosen
-    QString fittedCodec;           // the codec's label, with fittedBitrate
+    QString fittedCodec;           // the codec's label, with fittedBitrate or fittedRate
+    int fittedRate = 0;            // Hz the encoder was given instead of the rate chosen
     bool loudnessDynamic = false;  // the loudness was evened out as the encoder went
 
     QStringList outputs; // the files written, for Completed; those found converted already, for Skipped

@@ -627,8 +627,9 @@ bool JobRun::besideUnwritable(const QString &outputPath) const
 // The notes of a completed job: where no track had the language asked for,
 // the default one was converted instead; a name was cut short to fit its
 // folder; ffprobe was given up on, and the sound went into a container that
-// holds any; the encoder did not take the bitrate chosen; the loudness filter
-// could not apply one gain and evened the loudness out as it went.
+// holds any; the encoder did not take the bitrate or the sampling rate
+// chosen; the loudness filter could not apply one gain and evened the
+// loudness out as it went.
 void JobRun::completedNotes(const QString &log, JobOutcome &outcome) const
 {
     const EncoderSettings &settings = m_setup.settings;
@@ -640,6 +641,10 @@ void JobRun::completedNotes(const QString &log, JobOutcome &outcome) const
         outcome.probeSeconds = int(m_tables.probeTimeoutMs / 1000);
     if (BitrateIsFitted(settings)) {
         outcome.fittedBitrate = EncoderBitrateOf(settings);
+        outcome.fittedCodec = CodecLabelOf(settings.codecIndex);
+    }
+    if (RateIsFitted(settings)) {
+        outcome.fittedRate = EncoderRateOf(settings);
         outcome.fittedCodec = CodecLabelOf(settings.codecIndex);
     }
     if (m_measured > 0) {

@@ -29,6 +29,10 @@ QString completedNotes(const JobOutcome &outcome)
         notes << text("sMexBitrateFitted", "(at %1 kbit/s, the nearest bitrate %2 takes)")
                      .arg(outcome.fittedBitrate)
                      .arg(outcome.fittedCodec);
+    if (outcome.fittedRate > 0)
+        notes << text("sMexRateFitted", "(at %1 Hz, the nearest sampling rate %2 takes)")
+                     .arg(outcome.fittedRate)
+                     .arg(outcome.fittedCodec);
     if (outcome.loudnessDynamic)
         notes << text("sMexLoudnessDynamic", "(loudness evened out dynamically: the peak allowed no single gain)");
     QString all;

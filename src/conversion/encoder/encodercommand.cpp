@@ -145,11 +145,19 @@ QString filterPiece(const EncoderSettings &settings)
 }
 
 // From the list the format offers; the shared one where it offers none.
-QString samplingRateText(const EncoderSettings &settings)
+QString chosenRateText(const EncoderSettings &settings)
 {
     const AudioFormat *format = FormatOf(settings.codecIndex);
     return format && format->rates == RateList::Opus ? OpusSamplingRateTextOf(settings.opusSamplingRateIndex)
                                                      : SamplingRateTextOf(settings.samplingRateIndex);
+}
+
+// The rate chosen, or the one the encoder takes in its place; nothing
+// chosen is passed on as it is.
+QString samplingRateText(const EncoderSettings &settings)
+{
+    const int rate = EncoderRateOf(settings);
+    return rate > 0 ? QString::number(rate) : chosenRateText(settings);
 }
 
 QString bitrateText(const EncoderSettings &settings)
@@ -175,6 +183,18 @@ int EncoderBitrateOf(const EncoderSettings &settings)
     if (!format)
         return chosen;
     return BitratesOf(*format, samplingRateText(settings).toInt(), channels).nearest(chosen);
+}
+
+int EncoderRateOf(const EncoderSettings &settings)
+{
+    const int chosen = chosenRateText(settings).toInt();
+    const AudioFormat *format = FormatOf(settings.codecIndex);
+    return format ? RateTakenBy(*format, chosen) : chosen;
+}
+
+bool RateIsFitted(const EncoderSettings &settings)
+{
+    return !KeepsOriginalSound(settings) && EncoderRateOf(settings) != chosenRateText(settings).toInt();
 }
 
 bool BitrateIsFitted(const EncoderSettings &settings)

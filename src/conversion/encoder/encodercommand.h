@@ -94,12 +94,19 @@ QString GetOutputExtension(const EncoderSettings &settings);
 // or, where that encoder does not take it at the chosen sampling rate and
 // channel count, the nearest one it takes (MP2 has no 30 kbit/s, Vorbis
 // takes 32 to 240 kbit/s in mono at 44.1 and 48 kHz, Opus at most 256
-// kbit/s a channel, ...). Every sampling rate and channel count the lists
-// offer is taken by every format; only bitrates need bringing into range.
-// 0 when no bitrate is chosen.
+// kbit/s a channel, ...), at the sampling rate EncoderRateOf. 0 when no
+// bitrate is chosen.
 int EncoderBitrateOf(const EncoderSettings &settings);
 // Whether the encoder is given another bitrate than the one chosen.
 bool BitrateIsFitted(const EncoderSettings &settings);
+
+// The sampling rate in Hz that the chosen encoder is given: the one chosen,
+// or, where that encoder does not take it, the nearest one it takes (AC3 has
+// no rate below 32 kHz). Every other format takes every rate of its list.
+// 0 when no rate is chosen.
+int EncoderRateOf(const EncoderSettings &settings);
+// Whether the encoder is given another sampling rate than the one chosen.
+bool RateIsFitted(const EncoderSettings &settings);
 
 // The encoder's command line as one text, with the placeholders "%SOURCE%" and
 // "%DEST%" in double quotes where the paths go:
@@ -110,7 +117,7 @@ bool BitrateIsFitted(const EncoderSettings &settings);
 // unless another is chosen, and a true peak of -1.5 dBTP; LoudnessTargetFilter)
 // instead of the boost; the run puts the values it measured into it first
 // (loudness.h). Opus takes its own sampling rates; every encoder is
-// given EncoderBitrateOf, the bitrate it takes. "Original" copies the first sound stream
+// given EncoderBitrateOf and EncoderRateOf, the bitrate and rate it takes. "Original" copies the first sound stream
 // and nothing else, re-encoded only where OriginalSoundEncoder says so:
 //   -strict experimental -i "%SOURCE%" -map 0:a:0? -acodec copy -vn -y "%DEST%"
 QString EncoderArgsTemplate(const EncoderSettings &settings, const SourceSound &sound = {});

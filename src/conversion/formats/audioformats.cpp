@@ -21,8 +21,17 @@ BitrateRange between(int lowest, int highest)
     return range;
 }
 
-// What each encoder takes at the rates of the lists (32, 44.1 and 48 kHz;
-// Opus's own) is as its documentation and source give it.
+// What each encoder takes at the rates of the lists (32, 44.1 and 48 kHz,
+// 16 and 22.05 kHz; Opus's own) is as its documentation and source give it.
+
+// MPEG-1 has the rates of 32 kHz and up; below them MPEG-2 (16, 22.05 and
+// 24 kHz) has bitrates of its own, lower ones.
+bool isMpeg2Rate(int rate)
+{
+    return rate > 0 && rate < 32000;
+}
+
+const QList<int> kMpeg2Bitrates{8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
 
 // ---- MP3 -------------------------------------------------------------------
 AudioFormat mp3()
@@ -34,8 +43,11 @@ AudioFormat mp3()
     format.encoder = QStringLiteral("libmp3lame");
     format.extension = QStringLiteral("mp3");
     format.holdsCover = true; // in its ID3 tag
-    // LAME, MPEG-1 Layer III: another bitrate is taken as the nearest of these.
-    format.bitrates = [](int, int) { return steps({32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}); };
+    // LAME, MPEG-1 and MPEG-2 Layer III: another bitrate is taken as the nearest of these.
+    format.bitrates = [](int rate, int) {
+        return steps(isMpeg2Rate(rate) ? kMpeg2Bitrates
+                                       : QList<int>{32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320});
+    };
     return format;
 }
 
@@ -48,8 +60,11 @@ AudioFormat mp2()
     format.commandLineName = QStringLiteral("MP2");
     format.encoder = QStringLiteral("mp2");
     format.extension = QStringLiteral("mp2");
-    // FFmpeg's MPEG-1 Layer II: refuses any other.
-    format.bitrates = [](int, int) { return steps({32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384}); };
+    // FFmpeg's MPEG-1 and MPEG-2 Layer II: refuses any other.
+    format.bitrates = [](int rate, int) {
+        return steps(isMpeg2Rate(rate) ? kMpeg2Bitrates
+                                       : QList<int>{32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384});
+    };
     return format;
 }
 
@@ -90,11 +105,17 @@ AudioFormat ogg()
     format.encoder = QStringLiteral("libvorbis");
     format.extension = QStringLiteral("ogg");
     // libvorbis's managed bitrates, per channel: refuses any other.
+    // Each of its modes serves a band of rates.
     format.bitrates = [](int rate, int channels) {
+        const bool coupled = channels >= 2;
+        if (rate < 19000) // its 16 kHz modes: 12 to 100 kbit/s a coupled channel, 16 to 100 alone
+            return between(coupled ? 12 * channels : 16, 100 * channels);
+        if (rate < 26000) // its 22.05 kHz modes: 15 to 90 kbit/s a coupled channel, 16 to 90 alone
+            return between(coupled ? 15 * channels : 16, 90 * channels);
         if (rate < 40000) // its 32 kHz modes: 18 to 190 kbit/s a coupled channel, 30 to 190 alone
-            return between(channels >= 2 ? 18 * channels : 30, 190 * channels);
+            return between(coupled ? 18 * channels : 30, 190 * channels);
         // its 44.1 and 48 kHz modes: 22.5 to 250 a coupled channel, 32 to 240 alone
-        return between(channels >= 2 ? (45 * channels + 1) / 2 : 32, channels >= 2 ? 250 * channels : 240);
+        return between(coupled ? (45 * channels + 1) / 2 : 32, coupled ? 250 * channels : 240);
     };
     return format;
 }
@@ -122,6 +143,8 @@ AudioFormat ac3()
     format.commandLineName = QStringLiteral("AC3");
     format.encoder = QStringLiteral("ac3");
     format.extension = QStringLiteral("ac3");
+    // AC-3 has no rate below 32 kHz: 16 and 22.05 kHz are taken as 32.
+    format.takenRates = {32000, 44100, 48000};
     // AC-3: another bitrate is taken as the nearest of these.
     format.bitrates = [](int, int) {
         return steps({32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640});
@@ -246,6 +269,18 @@ const OptionList *RatesOf(const AudioFormat &format)
         break;
     }
     return nullptr;
+}
+
+int RateTakenBy(const AudioFormat &format, int rate)
+{
+    if (format.takenRates.isEmpty() || rate <= 0)
+        return rate;
+    int found = format.takenRates.first();
+    for (const int taken : format.takenRates) {
+        if (qAbs(taken - rate) < qAbs(found - rate))
+            found = taken;
+    }
+    return found;
 }
 
 BitrateRange BitratesOf(const AudioFormat &format, int rate, int channels)

@@ -56,6 +56,10 @@ struct AudioFormat
     // file type follows the source's codec (OriginalSoundExtension).
     QString extension;
     RateList rates = RateList::Shared;
+    // The sampling rates (Hz) its encoder takes, where it does not take every
+    // rate of its list: another is taken as the nearest of these. Empty where
+    // it takes them all.
+    QList<int> takenRates;
     bool holdsCover = false; // FFmpeg gives its files a cover picture (with "Keep tags and cover")
     // The bitrates its encoder takes at a sampling rate (Hz) and channel
     // count; null where it takes any, or none is given.
@@ -71,6 +75,9 @@ const AudioFormat *FormatOf(int codecIndex);
 const AudioFormat *FormatNamed(const QString &commandLineName);
 // The list of the sampling rates a format offers; null for none.
 const OptionList *RatesOf(const AudioFormat &format);
+// The sampling rate (Hz) a format's encoder is given for rate: rate itself,
+// or the nearest of its takenRates (AC3 takes 16 kHz as 32).
+int RateTakenBy(const AudioFormat &format, int rate);
 // The bitrates a format's encoder takes; any for a format that gives none.
 BitrateRange BitratesOf(const AudioFormat &format, int rate, int channels);
 

@@ -23,6 +23,9 @@ const OptionList &SamplingRateList()
                                      {32000, QStringLiteral("32 kHz (Low Quality)")},
                                      {44100, QStringLiteral("44.1 kHz (Standard Quality)")},
                                      {48000, QStringLiteral("48 kHz (High Quality)")},
+                                     // Added later, so at the end: the stored indexes 0..2 keep their rates.
+                                     {16000, QStringLiteral("16 kHz (Speech Quality)")},
+                                     {22050, QStringLiteral("22.05 kHz (Radio Quality)")},
                                  },
                                  2};
     return list;

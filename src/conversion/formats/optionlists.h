@@ -24,7 +24,7 @@ struct OptionList
 };
 
 const OptionList &BitrateList();          // cbBitrate: 30 to 320 kbit/s
-const OptionList &SamplingRateList();     // cbFrequency: 32000, 44100, 48000 Hz
+const OptionList &SamplingRateList();     // cbFrequency: 32000, 44100, 48000, 16000, 22050 Hz
 const OptionList &OpusSamplingRateList(); // cbOpusFrequency: the rates Opus takes, 8000 to 48000 Hz
 const OptionList &ChannelList();          // cbChannels: "Mono", "Stereo"
 

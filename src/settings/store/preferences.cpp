@@ -1,5 +1,6 @@
 #include "settings/store/preferences.h"
 
+#include "settings/store/presetfile.h"
 #include "settings/store/settingsstore.h"
 
 #include "common/localfiles.h"
@@ -155,6 +156,19 @@ QString Preferences::trackLanguage() const
 void Preferences::setTrackLanguage(const QString &code)
 {
     SettingsStore::writeString(QStringLiteral("edTrackLanguage"), code);
+}
+
+QList<Preset> Preferences::presets() const
+{
+    const QString key = QStringLiteral("Presets");
+    if (!SettingsStore::contains(key))
+        return BuiltInPresets();
+    return ReadPresetsText(SettingsStore::readString(key)).presets;
+}
+
+void Preferences::setPresets(const QList<Preset> &presets)
+{
+    SettingsStore::writeString(QStringLiteral("Presets"), PresetsText(presets));
 }
 
 bool Preferences::playSoundWhenDone() const

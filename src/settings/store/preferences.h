@@ -11,6 +11,9 @@
 //
 // The defaults are those the windows show before anything is stored.
 
+#include "settings/store/preset.h"
+
+#include <QList>
 #include <QString>
 
 class Preferences
@@ -49,6 +52,11 @@ public:
     void setAudioTrack(int choice);
     QString trackLanguage() const; // "edTrackLanguage", text, ""
     void setTrackLanguage(const QString &code);
+    // The presets of the codec list, in its order, as a preset file's text
+    // (presetfile.h); until one is saved, deleted or imported, the four
+    // built-in ones. A stored preset with a wrong value is left out.
+    QList<Preset> presets() const; // "Presets", text, BuiltInPresets()
+    void setPresets(const QList<Preset> &presets);
 
     // Settings window
     bool playSoundWhenDone() const; // "CheckBox1", yes/no, yes

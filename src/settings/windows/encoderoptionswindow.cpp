@@ -1,14 +1,20 @@
 #include "settings/windows/encoderoptionswindow.h"
 
+#include "common/filenames.h"
 #include "common/handlererror.h"
+#include "conversion/formats/audioformats.h"
 #include "conversion/formats/optionlists.h"
+#include "language/language.h"
 #include "settings/store/preferences.h"
+#include "settings/store/presetfile.h"
+#include "settings/windows/presetdialogs.h"
 #include "settings/windows/spinedit.h"
 #include "ui_encoderoptionswindow.h"
 #include "widgets/windowhelpers.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalBlocker>
 
 #include <optional>
@@ -60,14 +66,46 @@ void dropSelectionKeepingText(QComboBox *box)
     edit->setCursorPosition(cursor);
 }
 
+QString text(const char *key, const char *english)
+{
+    return LanguageText(QLatin1String(key), QLatin1String(english));
+}
+
+// The entry of the list that has value; -1 for none.
+int entryOf(const OptionList &list, int value)
+{
+    for (int i = 0; i < list.entries.size(); ++i) {
+        if (list.entries.at(i).value == value)
+            return i;
+    }
+    return -1;
+}
+
+// The preset's name as a menu shows it: escaped as every name is, and with
+// its "&" shown, not taken for a shortcut.
+QString menuText(const Preset &preset)
+{
+    return ShownText(PresetShownName(preset)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A file name for a preset's file, without the characters no name holds.
+QString fileNameFor(const QString &presetName)
+{
+    QString name = presetName;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return name + QStringLiteral(".ini");
+}
+
 } // namespace
 
 struct EncoderOptionsWindow::Private
 {
     Ui::EncoderOptionsWindow ui;
+    QMenu *presetMenu = nullptr;
     bool originalSound = false;
     bool opus = false;
     int loudnessTarget = kDefaultLoudnessTarget;
+    int codecIndex = 0;
 };
 
 EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
@@ -132,6 +170,13 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     // Checked by the user or from code: the boost follows.
     connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::updateEnabled);
     connect(d->ui.btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(d->ui.btnSavePreset, &QPushButton::clicked, this,
+            GuardedHandler(this, &EncoderOptionsWindow::saveAsPreset));
+    d->presetMenu = new QMenu(d->ui.btnPresets);
+    d->presetMenu->setObjectName(QStringLiteral("mnuPresets"));
+    d->ui.btnPresets->setMenu(d->presetMenu);
+    // Filled as it opens: from the store and in the language of the moment.
+    connect(d->presetMenu, &QMenu::aboutToShow, this, [this] { GuardedCall([this] { fillPresetMenu(); }); });
     // Every change of a value, by the user or from code, is told.
     for (QComboBox *list :
          {d->ui.cbBitrate, d->ui.cbFrequency, d->ui.cbOpusFrequency, d->ui.cbChannels, d->ui.cbAudioTrack})
@@ -168,6 +213,73 @@ void EncoderOptionsWindow::loadStoredChoices()
     d->ui.cbAudioTrack->setCurrentIndex(d->ui.cbAudioTrack->findData(preferences.audioTrack()));
     d->ui.edTrackLanguage->setText(preferences.trackLanguage());
     updateEnabled();
+}
+
+void EncoderOptionsWindow::setCodecIndex(int codecIndex)
+{
+    d->codecIndex = codecIndex;
+}
+
+Preset EncoderOptionsWindow::presetOf(const QString &name) const
+{
+    Preset preset;
+    preset.name = name.trimmed();
+    preset.codecIndex = d->codecIndex;
+    preset.bitrate = BitrateList().entries.value(bitrateIndex()).value;
+    const AudioFormat *format = FormatOf(d->codecIndex);
+    if (format && format->rates == RateList::Opus)
+        preset.rate = OpusSamplingRateList().entries.value(opusSamplingRateIndex()).value;
+    else
+        preset.rate = SamplingRateList().entries.value(samplingRateIndex()).value;
+    preset.channels = ChannelList().entries.value(channelIndex()).value;
+    preset.volumeBoost = volumeBoost();
+    if (evenLoudness())
+        preset.loudness = loudnessTarget();
+    preset.track = audioTrack();
+    if (preset.track == kStoredLanguageTrack)
+        preset.trackLanguage = trackLanguage().toLower();
+    preset.keepTags = keepTags();
+    return preset;
+}
+
+void EncoderOptionsWindow::applyPreset(const Preset &preset)
+{
+    const auto select = [](QComboBox *box, const OptionList &list, int value) {
+        const int entry = entryOf(list, value);
+        if (entry >= 0)
+            box->setCurrentIndex(entry);
+        return entry >= 0;
+    };
+    if (select(d->ui.cbBitrate, BitrateList(), preset.bitrate))
+        storeBitrate();
+    if (select(d->ui.cbFrequency, SamplingRateList(), preset.rate))
+        storeSamplingRate();
+    if (select(d->ui.cbOpusFrequency, OpusSamplingRateList(), preset.rate))
+        storeOpusSamplingRate();
+    if (select(d->ui.cbChannels, ChannelList(), preset.channels))
+        storeChannels();
+    d->ui.spDecibels->setValue(preset.volumeBoost);
+    storeVolumeBoost();
+    d->ui.cbxLoudness->setChecked(preset.loudness.has_value());
+    storeEvenLoudness();
+    if (preset.loudness) {
+        d->loudnessTarget = qBound(kQuietestLoudnessTarget, *preset.loudness, kLoudestLoudnessTarget);
+        showLoudnessTarget();
+        Preferences().setLoudnessTarget(d->loudnessTarget);
+    }
+    const int track = d->ui.cbAudioTrack->findData(preset.track);
+    if (track >= 0) {
+        d->ui.cbAudioTrack->setCurrentIndex(track);
+        storeAudioTrack();
+    }
+    if (preset.track == kStoredLanguageTrack) {
+        d->ui.edTrackLanguage->setText(preset.trackLanguage);
+        storeTrackLanguage();
+    }
+    d->ui.cbxKeepTags->setChecked(preset.keepTags);
+    storeKeepTags();
+    updateEnabled();
+    emit choicesChanged();
 }
 
 void EncoderOptionsWindow::showCentered()
@@ -267,6 +379,21 @@ void EncoderOptionsWindow::updateEnabled()
     d->ui.cbFrequency->setVisible(!opus);
     d->ui.cbOpusFrequency->setVisible(opus);
     d->ui.lblOpusNote->setVisible(opus);
+}
+
+QPushButton *EncoderOptionsWindow::btnSavePreset() const
+{
+    return d->ui.btnSavePreset;
+}
+
+QPushButton *EncoderOptionsWindow::btnPresets() const
+{
+    return d->ui.btnPresets;
+}
+
+QMenu *EncoderOptionsWindow::presetMenu() const
+{
+    return d->presetMenu;
 }
 
 QComboBox *EncoderOptionsWindow::cbBitrate() const
@@ -376,4 +503,147 @@ void EncoderOptionsWindow::storeAudioTrack()
 void EncoderOptionsWindow::storeTrackLanguage()
 {
     Preferences().setTrackLanguage(trackLanguage());
+}
+
+void EncoderOptionsWindow::saveAsPreset()
+{
+    const AudioFormat *format = FormatOf(d->codecIndex);
+    const int rate = format && format->rates == RateList::Opus ? opusSamplingRateIndex() : samplingRateIndex();
+    if (bitrateIndex() < 0 || rate < 0 || channelIndex() < 0) {
+        TellPresetProblem(this,
+                          text("sPresetUnchosen",
+                               "Choose the bitrate, the sampling rate and the channels from "
+                               "their lists first."));
+        return;
+    }
+    const std::optional<QString> name = AskPresetName(this);
+    if (!name)
+        return;
+    const QString nameProblem = PresetNameProblem(*name);
+    if (!nameProblem.isEmpty()) {
+        TellPresetProblem(this, nameProblem);
+        return;
+    }
+    const Preset preset = presetOf(*name);
+    const QString problem = PresetProblem(preset);
+    if (!problem.isEmpty()) {
+        TellPresetProblem(this, text("sPresetCannotKeep", "These choices cannot be kept in a preset: %1").arg(problem));
+        return;
+    }
+    const QList<Preset> presets = Preferences().presets();
+    const int replaced = PresetIndexReplacedBy(presets, preset);
+    if (replaced >= 0
+        && !ConfirmPresetChange(this,
+                                text("sPresetReplace", "A preset named '%1' is there already. Replace it?")
+                                    .arg(ShownText(PresetShownName(presets.at(replaced))))))
+        return;
+    Preferences().setPresets(WithPreset(presets, preset));
+    emit presetsChanged();
+}
+
+void EncoderOptionsWindow::deletePreset(const QString &name)
+{
+    QList<Preset> presets = Preferences().presets();
+    const int index = PresetIndexNamed(presets, name);
+    if (index < 0)
+        return;
+    if (!ConfirmPresetChange(this,
+                             text("sPresetDeleteQuestion", "Delete the preset '%1'?")
+                                 .arg(ShownText(PresetShownName(presets.at(index))))))
+        return;
+    presets.removeAt(index);
+    Preferences().setPresets(presets);
+    emit presetsChanged();
+}
+
+void EncoderOptionsWindow::exportPresets(const QString &name)
+{
+    QList<Preset> presets = Preferences().presets();
+    QString suggested = QStringLiteral("Audiolyth presets.ini");
+    if (!name.isEmpty()) {
+        const int index = PresetIndexNamed(presets, name);
+        if (index < 0)
+            return;
+        presets = {presets.at(index)};
+        suggested = fileNameFor(PresetShownName(presets.first()));
+    }
+    if (presets.isEmpty())
+        return;
+    const QString path = AskPresetFileToWrite(this, suggested);
+    if (path.isEmpty())
+        return;
+    if (!WritePresetFile(path, presets))
+        TellPresetProblem(this, text("sPresetExportFailed", "Cannot write the presets to %1.").arg(ShownText(path)));
+}
+
+void EncoderOptionsWindow::importPresets()
+{
+    const QString path = AskPresetFileToRead(this);
+    if (path.isEmpty())
+        return;
+    const PresetsRead read = ReadPresetFile(path);
+    if (!read.problem.isEmpty()) {
+        TellPresetProblem(
+            this, text("sPresetImportFailed", "Cannot import presets from %1: %2").arg(ShownText(path), read.problem));
+        return;
+    }
+    QList<Preset> presets = Preferences().presets();
+    QStringList replaced;
+    for (const Preset &preset : read.presets) {
+        const int index = PresetIndexReplacedBy(presets, preset);
+        if (index >= 0)
+            replaced << QLatin1Char('\'') + ShownText(PresetShownName(presets.at(index))) + QLatin1Char('\'');
+    }
+    if (!replaced.isEmpty()
+        && !ConfirmPresetChange(
+            this,
+            text("sPresetImportReplace", "Presets of these names are there already: %1. Replace them?")
+                .arg(replaced.join(QStringLiteral(", ")))))
+        return;
+    for (const Preset &preset : read.presets)
+        presets = WithPreset(presets, preset);
+    Preferences().setPresets(presets);
+    emit presetsChanged();
+}
+
+void EncoderOptionsWindow::bringBackBuiltInPresets()
+{
+    const QList<Preset> presets = Preferences().presets();
+    const QList<Preset> back = WithBuiltInPresetsBack(presets);
+    if (back == presets)
+        return;
+    Preferences().setPresets(back);
+    emit presetsChanged();
+}
+
+void EncoderOptionsWindow::fillPresetMenu()
+{
+    QMenu *menu = d->presetMenu;
+    // The submenus of the last opening go with their entries.
+    qDeleteAll(menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
+    menu->clear();
+    const QList<Preset> presets = Preferences().presets();
+    // Each command is a handler of its own.
+    const auto command = [this](QMenu *into, const QString &caption, std::function<void()> run) {
+        QAction *action = into->addAction(caption);
+        connect(action, &QAction::triggered, this, [run] { GuardedCall(run); });
+        return action;
+    };
+    QMenu *deleting = menu->addMenu(text("sPresetMenuDelete", "Delete"));
+    QMenu *exporting = menu->addMenu(text("sPresetMenuExport", "Export"));
+    command(exporting, text("sPresetMenuExportAll", "All presets..."), [this] { exportPresets(QString()); });
+    exporting->addSeparator();
+    for (const Preset &preset : presets) {
+        // A built-in one by its English name, which names it in every language.
+        const QString name = preset.name;
+        command(deleting, menuText(preset), [this, name] { deletePreset(name); });
+        command(exporting, menuText(preset) + QStringLiteral("..."), [this, name] { exportPresets(name); });
+    }
+    deleting->menuAction()->setEnabled(!presets.isEmpty());
+    exporting->menuAction()->setEnabled(!presets.isEmpty());
+    command(menu, text("sPresetMenuImport", "Import..."), [this] { importPresets(); });
+    menu->addSeparator();
+    command(menu, text("sPresetMenuBuiltIns", "Bring back the built-in presets"), [this] {
+        bringBackBuiltInPresets();
+    })->setEnabled(BuiltInPresetsMissing(presets));
 }

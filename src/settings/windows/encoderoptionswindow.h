@@ -2,15 +2,20 @@
 
 // The encoder options window: bitrate, sampling rate, channels, volume boost
 // and loudness evening with its target. Its controls are the live values; every change is
-// stored at once.
+// stored at once. It also saves them as a preset, with the main window's
+// codec, and keeps the presets: deletes, exports and imports them, and brings
+// back the built-in ones.
 
 #include <QDialog>
 
 #include <memory>
 
+struct Preset;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMenu;
+class QPushButton;
 class SpinEdit;
 
 class EncoderOptionsWindow : public QDialog
@@ -52,6 +57,18 @@ public:
     // note says so.
     void setOpusChosen(bool chosen);
 
+    // The main window's codec, which a preset saved here takes; set before
+    // each showing (the window is modal: the codec cannot change meanwhile).
+    void setCodecIndex(int codecIndex);
+    // The window's choices with that codec, as a preset called name: the rate
+    // of the list the codec takes it from.
+    Preset presetOf(const QString &name) const;
+    // Shows and stores every choice of the preset but its format, which is
+    // the main window's: its rate in each of the two rate lists that has it,
+    // its loudness target only where it evens out the loudness, its track's
+    // language only with that track.
+    void applyPreset(const Preset &preset);
+
     QComboBox *cbBitrate() const;
     QComboBox *cbFrequency() const;
     QComboBox *cbOpusFrequency() const;
@@ -62,6 +79,10 @@ public:
     QCheckBox *cbxKeepTags() const;
     QComboBox *cbAudioTrack() const;
     QLineEdit *edTrackLanguage() const;
+    QPushButton *btnSavePreset() const;
+    QPushButton *btnPresets() const;
+    // The menu of btnPresets, filled afresh each time it opens.
+    QMenu *presetMenu() const;
 
     // Change handlers: each stores its control's value (the list's selection
     // index, the field's whole-number value).
@@ -76,13 +97,28 @@ public:
     void storeAudioTrack();
     void storeTrackLanguage();
 
+    // The preset commands, each of which stores the presets it changes.
+    // "Save as preset..." asks a name, and asks before it replaces a preset
+    // of that name; the menu deletes one after asking, exports one (or, for
+    // an empty name, all) to a file, imports a file's presets, asking before
+    // they replace presets of their names (a file that is wrong is told, and
+    // nothing is stored), and brings back the built-in ones.
+    void saveAsPreset();
+    void deletePreset(const QString &name);
+    void exportPresets(const QString &name);
+    void importPresets();
+    void bringBackBuiltInPresets();
+
 signals:
     // A value of the window changed, by the user or from code.
     void choicesChanged();
+    // The stored presets changed here.
+    void presetsChanged();
 
 private:
     void updateEnabled();
     void showLoudnessTarget();
+    void fillPresetMenu();
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -102,6 +102,9 @@ const Row Rows[] = {
     {"FrmEncoderOptions.cbxKeepTags.Caption", "Keep tags and cover", "FrmEncoderOptions", "cbxKeepTags", Target::Text},
     {"FrmEncoderOptions.lblOpusNote.Caption", "Opus takes only these sampling rates: 8, 12, 16, 24 and 48 kHz.",
      "FrmEncoderOptions", "lblOpusNote", Target::Text},
+    {"FrmEncoderOptions.btnSavePreset.Caption", "Save as preset...", "FrmEncoderOptions", "btnSavePreset",
+     Target::Text},
+    {"FrmEncoderOptions.btnPresets.Caption", "Presets", "FrmEncoderOptions", "btnPresets", Target::Text},
     {"Form1.cbAudioCodec.Items[8]", "Original", "Form1", "cbAudioCodec", Target::Item, 8},
     // Controls that show no text of their own, or one that does not say what
     // they are for. Labels beside a control name it as its buddy.

@@ -212,4 +212,5 @@ void SettingsWindow::switchLanguage()
     d->ui.lblSimultaneous->setText(
         LanguageText(QStringLiteral("sSettings1"), QStringLiteral("Simultaneous conversions:")));
     SetLanguage();
+    emit languageSwitched();
 }

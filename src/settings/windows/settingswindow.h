@@ -65,6 +65,10 @@ public:
     void storeSimultaneous();
     void switchLanguage();
 
+signals:
+    // The interface language was switched and every window relabelled.
+    void languageSwitched();
+
 private:
     struct Private;
     std::unique_ptr<Private> d;
