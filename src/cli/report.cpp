@@ -38,6 +38,9 @@ const ErrorReason kKnownErrorReasons[] = {
     {"Could not write header for output file", "cannot-write"},
     {": Operation not permitted", "cannot-write"},
     {"Unknown encoder", "unknown-encoder"},
+    {": No space left on device", "cannot-write"},
+    {"Error writing trailer", "cannot-write"},
+    {"Error closing file", "cannot-write"},
 };
 
 // What the encoder's last words may hold where they name a known reason:

@@ -226,6 +226,12 @@ private slots:
             << qint64(30000);
         QTest::newRow("an earlier output survives too few bytes")
             << "output=3000" << qint64(30000) << cannot << qint64(30000);
+        // A full disk: the encoder exits with 0 once its last writes have
+        // failed, and what it wrote is cut short.
+        QTest::newRow("a full disk at the end") << "last=Error writing trailer of /o/clip.mp3: No space left on device"
+                                                << qint64(30000) << "Error: No space left on device" << qint64(30000);
+        QTest::newRow("a file that cannot be closed") << "last=Error closing file /o/clip.mp3: Input/output error"
+                                                      << qint64(-1) << "Error: Error closing file" << qint64(-1);
     }
     void outcomes()
     {

@@ -862,7 +862,10 @@ private slots:
                                    QStringLiteral("Invalid frame size"),
                                    QStringLiteral("Unknown encoder"),
                                    QStringLiteral("Stream map '0:1' matches no streams"),
-                                   QStringLiteral("Error splitting the argument list")};
+                                   QStringLiteral("Error splitting the argument list"),
+                                   QStringLiteral("No space left on device"),
+                                   QStringLiteral("Error writing trailer"),
+                                   QStringLiteral("Error closing file")};
         const QStringList &patterns = EncoderErrorPatterns();
         QCOMPARE(patterns.size(), expected.size());
         for (int i = 0; i < patterns.size(); ++i) {
@@ -992,6 +995,12 @@ private slots:
                                            << ""
                                            << ""
                                            << "/sys/out.mp3: Permission denied";
+        // FFmpeg 5.1 exits with 0 here: only the log tells.
+        QTest::newRow("5.1 disk full") << "ffmpeg5.1/log_disk_full.txt"
+                                       << "00:00:02.10"
+                                       << "00:00:02.06"
+                                       << "No space left on device"
+                                       << "Error closing file /dev/full: No space left on device";
     }
     void capturedLogs()
     {

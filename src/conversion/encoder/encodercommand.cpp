@@ -305,6 +305,11 @@ const QStringList &EncoderErrorPatterns()
         QStringLiteral("Unknown encoder"),
         QStringLiteral("Stream map '0:1' matches no streams"),
         QStringLiteral("Error splitting the argument list"),
+        // A full disk, or another write that failed once the sound was
+        // encoded: FFmpeg 5.1 then still exits with 0, and the file is cut.
+        QStringLiteral(": No space left on device"),
+        QStringLiteral("Error writing trailer"),
+        QStringLiteral("Error closing file"),
     };
     return patterns;
 }
