@@ -85,6 +85,8 @@ const QStringList KnownKeys = {
     QStringLiteral("sBatch3"),
     QStringLiteral("sBatch4"),
     QStringLiteral("sBatch5"),
+    QStringLiteral("sBatchPaused"),
+    QStringLiteral("sMexPaused"),
     QStringLiteral("sNotify1"),
     QStringLiteral("sCliBadValue"),
     QStringLiteral("sCliTogether"),
