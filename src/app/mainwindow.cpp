@@ -43,6 +43,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 
@@ -126,6 +127,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_batch, &Batch::started, this, &MainWindow::batchStarted);
     connect(m_batch, &Batch::warning, this, &MainWindow::showWarning);
     connect(m_batch, &Batch::progressChanged, this, &MainWindow::showProgress);
+    connect(m_batch, &Batch::pausedChanged, this, &MainWindow::showPaused);
     connect(m_batch, &Batch::finished, this, &MainWindow::batchFinished);
     // Rows that come, go or change may give a batch its first row to convert
     // again, or take its last.
@@ -188,6 +190,22 @@ void MainWindow::styleControls()
     separator->setObjectName(QStringLiteral("N1"));
     separator->setSeparator(true);
     ui->Help1->insertAction(ui->Checkforupdates1, separator);
+
+    // Pause and Resume are the Stop button's menu: a click on the button
+    // stops, its arrow offers the pause. The action belongs to the window
+    // too, so that its keys work wherever the focus is.
+    m_pauseAction = new QAction(this);
+    m_pauseAction->setObjectName(QStringLiteral("actPause"));
+    m_pauseAction->setEnabled(false);
+    addAction(m_pauseAction);
+    auto stopMenu = new QMenu(ui->btnStop);
+    stopMenu->setObjectName(QStringLiteral("mnuStop"));
+    stopMenu->addAction(m_pauseAction);
+    // Its text in the language of the moment it shows.
+    connect(stopMenu, &QMenu::aboutToShow, this, [this] { showPaused(m_batch->isPaused()); });
+    ui->btnStop->setMenu(stopMenu);
+    ui->btnStop->setPopupMode(QToolButton::MenuButtonPopup);
+    showPaused(false);
 }
 
 void MainWindow::showArtwork()
@@ -213,6 +231,8 @@ void MainWindow::bindKeys()
     press(QKeySequence(Qt::CTRL | Qt::Key_Return), ui->btnConvert);
     press(QKeySequence(Qt::CTRL | Qt::Key_Enter), ui->btnConvert);
     press(QKeySequence(Qt::Key_Escape), ui->btnStop);
+    // Ctrl+P, as file-transfer programs pause, and the keyboard's Pause key.
+    m_pauseAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::Key_Pause)});
     // F10 opens the menu bar's first menu, as on the desktop's own programs;
     // the arrows go on from there.
     auto menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -230,6 +250,7 @@ void MainWindow::bindHandlers()
     connect(ui->btnClearAll, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::clearJobs));
     connect(ui->btnConvert, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::convert));
     connect(ui->btnStop, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::stop));
+    connect(m_pauseAction, &QAction::triggered, this, GuardedHandler(this, &MainWindow::pauseOrResume));
     connect(ui->btnBrowse, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::chooseOutputFolder));
     connect(ui->btnOpenFolder, &QAbstractButton::clicked, this, GuardedHandler(this, &MainWindow::openOutputFolder));
     connect(ui->btnEncoderOptions, &QAbstractButton::clicked, this,
@@ -654,6 +675,22 @@ void MainWindow::stop()
     m_batch->stop();
 }
 
+void MainWindow::pauseOrResume()
+{
+    if (m_batch->isPaused())
+        m_batch->resume();
+    else
+        m_batch->pause();
+}
+
+// The menu's entry offers the other of the two; the rows and the batch line
+// say that the batch is paused, and the taskbar's bar stands still.
+void MainWindow::showPaused(bool paused)
+{
+    m_pauseAction->setText(paused ? LanguageText(QStringLiteral("sMenuResume"), QStringLiteral("Resume"))
+                                  : LanguageText(QStringLiteral("sMenuPause"), QStringLiteral("Pause")));
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Every way of closing (close box, Alt+F4, the window menu, Exit, the
@@ -748,11 +785,13 @@ void MainWindow::setToolButtons(ToolButtonMoment moment)
         ui->btnClearAll->setEnabled(false);
         ui->btnRemove->setEnabled(false);
         ui->btnStop->setEnabled(true);
+        m_pauseAction->setEnabled(true);
         break;
     case ToolButtonMoment::StopPressed:
         ui->btnAddFiles->setEnabled(true);
         ui->btnConvert->setEnabled(true);
         ui->btnStop->setEnabled(false);
+        m_pauseAction->setEnabled(false);
         break;
     case ToolButtonMoment::RunEnds:
         ui->btnAddFiles->setEnabled(true);
@@ -760,6 +799,8 @@ void MainWindow::setToolButtons(ToolButtonMoment moment)
         ui->btnClearAll->setEnabled(true);
         ui->btnRemove->setEnabled(true);
         ui->btnStop->setEnabled(false);
+        m_pauseAction->setEnabled(false);
+        showPaused(false);
         notifyBatchEnd();
         break;
     }

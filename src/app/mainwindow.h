@@ -19,6 +19,7 @@
 class Batch;
 struct BatchProgress;
 struct BatchSummary;
+class QAction;
 class QLabel;
 class JobListModel;
 class Jobs;
@@ -71,6 +72,9 @@ public:
     // The row menu's "Convert again": the same for the selected rows.
     void convertSelectedAgain();
     void stop();
+    // Pauses a running batch, or resumes a paused one: the Stop button's
+    // menu, Ctrl+P and the Pause key.
+    void pauseOrResume();
     void chooseOutputFolder();
     void openOutputFolder();
     void showEncoderOptions();
@@ -158,7 +162,7 @@ protected:
 private:
     void bindHandlers();
     // Delete, Ctrl+O, Ctrl+Return and Esc press Remove, Add, Convert and Stop;
-    // F10 opens the menu.
+    // Ctrl+P and Pause pause and resume; F10 opens the menu.
     void bindKeys();
     void styleControls();
     // The banner and the badge as sharp as the screen's density allows.
@@ -183,9 +187,9 @@ private:
 
     // Moments at which the window switches its five tool buttons.
     enum class ToolButtonMoment {
-        RunStarts,   // Add, Convert, Clear, Remove off, then Stop on
-        StopPressed, // Add and Convert on, Stop off
-        RunEnds,     // Add, Convert, Clear, Remove on, then Stop off
+        RunStarts,   // Add, Convert, Clear, Remove off, then Stop and its Pause on
+        StopPressed, // Add and Convert on, Stop and Pause off
+        RunEnds,     // Add, Convert, Clear, Remove on, then Stop and Pause off
     };
     void setToolButtons(ToolButtonMoment moment);
     // The options of a batch started now: the window's choices over the stored ones.
@@ -195,6 +199,7 @@ private:
     void choicesChanged();
     void batchStarted();
     void showProgress(const BatchProgress &progress);
+    void showPaused(bool paused);
     void batchFinished(const BatchSummary &summary);
     void showWarning(const QString &text);
     QString outputFolderText() const;
@@ -208,6 +213,7 @@ private:
     Batch *m_batch = nullptr;
     std::unique_ptr<Jobs> m_jobs;
     JobListModel *m_jobList = nullptr; // shows m_jobs in ui->Lv
+    QAction *m_pauseAction = nullptr;  // Pause or Resume, in the Stop button's menu
     QPointer<UpdateWindow> m_update;
     QPointer<EncoderOptionsWindow> m_encoderOptions;
     QPointer<SettingsWindow> m_settings;

@@ -19,6 +19,7 @@
 #include "system/filenames.h"
 #include "system/files.h"
 #include "system/folderwatch.h"
+#include "system/suspendrequests.h"
 #include "system/terminal.h"
 
 #include <QCoreApplication>
@@ -201,6 +202,9 @@ public:
     int run()
     {
         Platform::WatchEndRequests([this](Platform::EndRequest request) { endRequested(request); });
+        // Ctrl+Z: the encoders are held while the program is stopped, and
+        // go on with it.
+        Platform::WatchSuspendRequests([this] { m_run.pause(); }, [this] { m_run.resume(); });
         failOutsideBase();
         QEventLoop loop;
         QObject::connect(&m_run, &Batch::finished, &loop, &QEventLoop::quit);
@@ -218,6 +222,7 @@ public:
         m_watch.reset();
         // The batch is over and the program about to end: later requests are let go.
         Platform::WatchEndRequests([](Platform::EndRequest) {});
+        Platform::WatchSuspendRequests({}, {});
         if (!started)
             return kFailedExitStatus;
         const BatchSummary summary = m_run.summary();

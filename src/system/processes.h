@@ -25,6 +25,16 @@ bool RunsThisProgram(qint64 pid);
 // no single process and are refused.
 bool KillProcess(qint64 pid);
 
+// Holds a process that this program started, with the process group of its
+// own that PrepareEncoderProcess gave it, where it is (SIGSTOP) until
+// ContinueChildGroup; true when it was told to. A held process still ends at
+// once when it is killed. Only a child of this program is held: any other
+// number, also one that a child that has gone left behind, is refused; a
+// child whose group is not its own is held alone.
+bool HoldChildGroup(qint64 pid);
+// Lets a held child and its group go on (SIGCONT); the same rules.
+bool ContinueChildGroup(qint64 pid);
+
 // Prepares a process that has not started yet to run as the encoder: a Ctrl+C
 // meant for the program does not reach it, and the system ends it at once
 // when the program's process dies, even by a crash or a kill that the

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -224,6 +225,39 @@ private slots:
         for (int i = 0; i < menu->childCount(); ++i)
             spoken << menu->child(i)->text(QAccessible::Name);
         QCOMPARE(spoken, names);
+    }
+
+    // Pause is an entry of the Stop button's menu: the menu reads it by its
+    // text, in the interface language, and the button says what its menu
+    // does.
+    void pauseIsNamed_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("about");
+        QTest::newRow("English") << QString() << QStringLiteral("Pause")
+                                 << QStringLiteral("Its menu pauses and resumes the batch");
+        QTest::newRow("Deutsch") << QStringLiteral("Deutsch") << QStringLiteral("Pausieren")
+                                 << QStringLiteral("Sein Menü pausiert die Konvertierung und setzt sie fort");
+    }
+    void pauseIsNamed()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, entry);
+        QFETCH(QString, about);
+        useLanguage(language);
+        auto stop = Form1->findChild<QToolButton *>(QStringLiteral("btnStop"));
+        QVERIFY(stop && stop->menu());
+        QString spoken;
+        TestSupport::WhenIdle(20, [&spoken, stop] {
+            QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(stop->menu());
+            QAccessibleInterface *first = menu && menu->childCount() > 0 ? menu->child(0) : nullptr;
+            spoken = first ? first->text(QAccessible::Name) : QString();
+            stop->menu()->close();
+        });
+        stop->showMenu();
+        QCOMPARE(spoken, entry);
+        QCOMPARE(QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Description), about);
     }
 
     void jobListRowsReadWhole()

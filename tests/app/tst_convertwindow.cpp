@@ -83,6 +83,25 @@ void whenStatus(int row, const QString &text, std::function<void()> action)
     timer->start();
 }
 
+// Chooses the entry of the Stop button's menu, opened as a user opens it;
+// the entry's text as the menu showed it.
+QString chooseStopMenuEntry()
+{
+    QString text;
+    TestSupport::WhenIdle(20, [&text] {
+        auto menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *entry = menu->actions().value(0);
+        text = entry ? entry->text() : QString();
+        menu->close();
+        if (entry)
+            entry->trigger();
+    });
+    button("btnStop")->showMenu();
+    return text;
+}
+
 // The encoder log window on screen, if any.
 QDialog *logWindow()
 {
@@ -587,6 +606,58 @@ private slots:
         QCOMPARE(statuses(), (QStringList{QStringLiteral("Completed!"), QStringLiteral("Completed!"), failed}));
         QCOMPARE(FakeEncoder::Runs(m_programFolder).size(), 1);
         QVERIFY(convertFailedAgainEntry()->isEnabled());
+    }
+
+    // Pause in the Stop button's menu holds the encoder; the rows and the
+    // batch line say so, and the entry offers Resume, which lets the batch
+    // go on; Stop ends a paused batch as a running one.
+    void pauseThroughTheWindow_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("resumed") << false;
+        QTest::newRow("stopped while paused") << true;
+    }
+    void pauseThroughTheWindow()
+    {
+        QFETCH(bool, stop);
+        FakeEncoder::ClearInvocations(m_programFolder);
+        const QString gate = m_sources + QStringLiteral("/gate");
+        QFile::remove(gate);
+        Form1->addFiles({fakeSource(QStringLiteral("held.avi"), QStringLiteral("until=") + gate),
+                         fakeSource(QStringLiteral("next.avi"))});
+        QSignalSpy ended(Form1, &MainWindow::batchEnded);
+        QTest::mouseClick(button("btnConvert"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_programFolder).size(), 1, 60000);
+        const qint64 encoder = FakeEncoder::Runs(m_programFolder).first().value(QStringLiteral("pid")).toInteger();
+        QTRY_COMPARE_WITH_TIMEOUT(status(0), QStringLiteral("Converting..."), 60000);
+
+        QCOMPARE(chooseStopMenuEntry(), QStringLiteral("Pause"));
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::ProcessState(encoder), 'T', 60000);
+        QCOMPARE(statuses(), (QStringList{QStringLiteral("Paused"), QStringLiteral("Ready...")}));
+        QVERIFY2(Form1->lblBatch()->text().endsWith(QStringLiteral(" · paused")),
+                 qPrintable(Form1->lblBatch()->text()));
+        QCOMPARE(toolButtons(), (QList<bool>{false, false, false, false, true}));
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+
+        if (stop) {
+            QTest::mouseClick(button("btnStop"), Qt::LeftButton);
+            QVERIFY(ended.wait(60000));
+            QCOMPARE(statuses(), (QStringList{QStringLiteral("Stopped"), QStringLiteral("Ready...")}));
+            // Neither the output nor its temporary file.
+            QCOMPARE(QDir(m_output).entryList({QStringLiteral("held.*"), QStringLiteral(".held.*")},
+                                              QDir::Files | QDir::Hidden),
+                     QStringList());
+            QVERIFY(!TestSupport::ProcessRuns(encoder));
+        } else {
+            QCOMPARE(chooseStopMenuEntry(), QStringLiteral("Resume"));
+            QVERIFY(ended.wait(60000));
+            QCOMPARE(statuses(), (QStringList{QStringLiteral("Completed!"), QStringLiteral("Completed!")}));
+            QFile::remove(m_output + QStringLiteral("held.mp3"));
+            QFile::remove(m_output + QStringLiteral("next.mp3"));
+        }
+        QAction *pause = Form1->findChild<QAction *>(QStringLiteral("actPause"));
+        QVERIFY(pause && !pause->isEnabled());
+        QCOMPARE(pause->text(), QStringLiteral("Pause"));
     }
 
     void closingDuringARun_data()

@@ -202,6 +202,46 @@ private slots:
         QCOMPARE(statuses(), expected);
     }
 
+    // Ctrl+P and the Pause key pause a running batch and resume it, from
+    // wherever the focus is: the file being converted reads "Paused" and
+    // its encoder is held, then it goes on and completes.
+    void ctrlPPausesAndResumes_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier);
+        QTest::newRow("Pause") << int(Qt::Key_Pause) << int(Qt::NoModifier);
+    }
+    void ctrlPPausesAndResumes()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const QString gate = m_sources + QStringLiteral("/gate");
+        QFile::remove(gate);
+        FakeEncoder::ClearInvocations(m_programFolder);
+        Form1->addFiles({fakeSource(QStringLiteral("held.avi"), QStringLiteral("until=") + gate)});
+        QSignalSpy ended(Form1, &MainWindow::batchEnded);
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_programFolder).size(), 1, 60000);
+        const qint64 encoder = FakeEncoder::Runs(m_programFolder).first().value(QStringLiteral("pid")).toInteger();
+        QTRY_COMPARE_WITH_TIMEOUT(statuses(), QStringList{QStringLiteral("Converting...")}, 60000);
+
+        Form1->edOutputDir()->setFocus();
+        press(key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(statuses(), QStringList{QStringLiteral("Paused")});
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::ProcessState(encoder), 'T', 60000);
+        QCOMPARE(Form1->edOutputDir()->text(), m_output);
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+
+        Form1->jobList()->setFocus();
+        press(key, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(ended.wait(60000));
+        QCOMPARE(statuses(), QStringList{QStringLiteral("Completed!")});
+        // Without a batch the key does nothing.
+        press(key, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!Form1->isConverting());
+    }
+
     // Esc outside a batch changes nothing.
     void escWithoutABatch()
     {

@@ -808,6 +808,7 @@ private slots:
         QTest::addColumn<int>("signalNumber");
         QTest::newRow("SIGHUP under nohup") << int(SIGHUP);
         QTest::newRow("SIGINT in a script's background job") << int(SIGINT);
+        QTest::newRow("SIGTSTP ignored by the program that started it") << int(SIGTSTP);
     }
     void ignoredEndRequests()
     {
@@ -829,6 +830,61 @@ private slots:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.err, QStringLiteral("%1: Completed!\n1 converted, 0 failed, 0 skipped\n").arg(held));
         QCOMPARE(filesIn(m_output), QStringList{QStringLiteral("held.mp3")});
+    }
+
+    // Ctrl+Z, here a SIGTSTP that the test sends as the terminal would: the
+    // program holds its encoder and stops itself, as /proc tells; SIGCONT
+    // (the shell's "fg") lets both go on, and the file completes.
+    void suspendedAndContinued()
+    {
+        const QString gate = m_sources + QStringLiteral("/gate");
+        const QString held = source(QStringLiteral("held.avi"), QStringLiteral("until=") + gate);
+        QProcess process;
+        start(process, {QStringLiteral("--output"), m_output, held});
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 1, 60000);
+        const qint64 encoder = FakeEncoder::Runs(m_program).first().value(QStringLiteral("pid")).toInteger();
+        const qint64 program = process.processId();
+        QVERIFY(::kill(pid_t(program), SIGTSTP) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::ProcessState(program), 'T', 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::ProcessState(encoder), 'T', 60000);
+        // Held, the encoder cannot take the gate.
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        QCOMPARE(TestSupport::ProcessState(encoder), 'T');
+
+        QVERIFY(::kill(pid_t(program), SIGCONT) == 0);
+        const Ended result = ended(process);
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err, QStringLiteral("%1: Completed!\n1 converted, 0 failed, 0 skipped\n").arg(held));
+        QCOMPARE(filesIn(m_output), QStringList{QStringLiteral("held.mp3")});
+    }
+
+    // A request to end the program that comes while it is stopped is
+    // answered once it goes on, as the shell's "kill %1" sends SIGTERM and
+    // then SIGCONT to a stopped job: the held encoder is gone, and neither
+    // its output nor its temporary file stays.
+    void endedWhileSuspended()
+    {
+        const QString slow =
+            source(QStringLiteral("slow.avi"), QStringLiteral("duration=00:01:00.00\nsteps=600\npace=100"));
+        QProcess process;
+        start(process, {QStringLiteral("--output"), m_output, slow});
+        QTRY_VERIFY_WITH_TIMEOUT(FileSize(FakeEncoder::TemporaryOutputOf(m_output + QStringLiteral("/slow.mp3"))) > 0,
+                                 60000);
+        const qint64 encoder = FakeEncoder::Runs(m_program).first().value(QStringLiteral("pid")).toInteger();
+        const qint64 program = process.processId();
+        QVERIFY(::kill(pid_t(program), SIGTSTP) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::ProcessState(program), 'T', 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::ProcessState(encoder), 'T', 60000);
+
+        QVERIFY(::kill(pid_t(program), SIGTERM) == 0);
+        QVERIFY(::kill(pid_t(program), SIGCONT) == 0);
+        const Ended result = ended(process);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 143);
+        QCOMPARE(result.err, QStringLiteral("%1: Stopped\n0 converted, 0 failed, 0 skipped\n").arg(slow));
+        QCOMPARE(filesIn(m_output), QStringList());
+        QTRY_VERIFY(!TestSupport::ProcessRuns(encoder));
     }
 
     // Standard error piped into a reader that has gone ("| head -c 10"):

@@ -893,6 +893,37 @@ private slots:
         }
     }
 
+    // The encoder held from its start and let go again converts the whole
+    // clip.
+    void pausedAndResumed()
+    {
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        BatchRecord host;
+        host.folder = out;
+        host.addRow(m_clip);
+        Batch run(host.jobs);
+        host.watch(run);
+        bool paused = false;
+        connect(&run, &Batch::jobChanged, &run, [&](int row) {
+            if (!paused && host.jobs.at(row).state == Job::State::Converting)
+                paused = run.pause();
+        });
+        QSignalSpy finished(&run, &Batch::finished);
+        QVERIFY(host.start(run));
+        QTRY_VERIFY_WITH_TIMEOUT(run.isPaused(), 60000);
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Paused")});
+        const QList<qint64> encoders = TestSupport::ChildProcesses();
+        QCOMPARE(encoders.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::ProcessState(encoders.first()), 'T', 60000);
+
+        QVERIFY(run.resume());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.mp3")});
+        const double seconds = durationOf(out + QStringLiteral("/clip.mp3"));
+        QVERIFY2(qAbs(seconds - 2.0) < 0.2, qPrintable(QString::number(seconds)));
+    }
+
     void failures()
     {
         const QString out = TestSupport::NewFolder(QStringLiteral("out"));

@@ -291,6 +291,40 @@ bool ProcessRuns(qint64 pid)
 }
 
 namespace {
+// The fields of /proc/PID/stat after the name, which may hold any character:
+// state, parent, group, ...
+QList<QByteArray> statFields(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 ? QList<QByteArray>() : line.mid(nameEnd + 2).split(' ');
+}
+} // namespace
+
+char ProcessState(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.isEmpty() || fields.first().isEmpty() ? '?' : fields.first().at(0);
+}
+
+QList<qint64> ChildProcesses()
+{
+    QList<qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        const QList<QByteArray> fields = isNumber ? statFields(pid) : QList<QByteArray>();
+        if (fields.size() > 1 && fields.at(1).toLongLong() == qint64(::getpid()))
+            children << pid;
+    }
+    return children;
+}
+
+namespace {
 // Gives up this process's rights to read, write and search past file
 // permissions; true when it has none afterwards.
 bool giveUpOverridingRights()

@@ -4,6 +4,7 @@
 // place of the power-off, and helpers for clips, encoders and dialogs.
 
 #include <QApplication>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,11 @@ void CloseNextModal(int msDelay, QString *text = nullptr);
 
 // Whether the process pid runs: it exists and has not ended (a zombie has).
 bool ProcessRuns(qint64 pid);
+// The state /proc gives the process pid: 'R' running, 'S' asleep, 'T'
+// stopped (held), 'Z' ended; '?' when there is no such process.
+char ProcessState(qint64 pid);
+// The processes this test process started that are still there, by number.
+QList<qint64> ChildProcesses();
 
 // Runs check in a child process that file permissions hold for as they hold
 // for any user: root's rights to pass over them are given up there. Its

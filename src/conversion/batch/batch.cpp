@@ -8,7 +8,6 @@
 #include "system/filenames.h"
 #include "system/files.h"
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QSet>
 
@@ -72,6 +71,8 @@ bool Batch::begin(const BatchOptions &options, const std::optional<QList<int>> &
     }
 
     m_running = true;
+    m_paused = false;
+    m_tables.clock.release();
     m_tables.simultaneous = qMax(options.simultaneous, 1);
     m_tables.state.StopRequested = false;
     m_tables.state.AppClosing = false;
@@ -96,11 +97,7 @@ bool Batch::begin(const BatchOptions &options, const std::optional<QList<int>> &
     for (int log = 0; log < m_logCount; ++log)
         m_freeLogs << log;
     m_progress = BatchProgress();
-    // The machine stays awake for the files, however their loop ends, and
-    // no longer: what follows the batch may power it off.
-    if (options.keepMachineAwake)
-        m_awake = std::make_unique<IdleSleepBlocker>(
-            LanguageText(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
+    keepAwake();
     m_next = 0;
     m_looks.start();
     emit started();
@@ -172,9 +169,9 @@ void Batch::takeIn(const QList<int> &rows)
 {
     const int first = int(m_order.size());
     if (!m_tables.estimate || first == 0) {
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
-        m_tables.estimate = std::make_unique<BatchEstimate>(int(rows.size()), [clock] { return clock->elapsed(); });
+        // The estimate's time stands still while the batch is paused.
+        const RunClock *clock = &m_tables.clock;
+        m_tables.estimate = std::make_unique<BatchEstimate>(int(rows.size()), [clock] { return clock->now(); });
     } else {
         m_tables.estimate->addFiles(int(rows.size()));
     }
@@ -222,12 +219,17 @@ void Batch::stop()
     m_tables.state.StopRequested = true;
     if (!m_running)
         return;
+    const bool wasPaused = leavePause();
     m_lookAheads.clear();
-    // Each job still asking ffprobe ends here; an encoder is told to go, and
-    // its job ends once it is gone.
+    // Each job still asking ffprobe ends here; an encoder is told to go, held
+    // or not, and its job ends once it is gone.
     for (const QPointer<JobRun> &run : runsNow()) {
         if (run)
             run->stop();
+    }
+    if (wasPaused && m_running) {
+        m_looks.start();
+        emit pausedChanged(false);
     }
     advance();
 }
@@ -237,14 +239,82 @@ void Batch::close()
     m_tables.state.AppClosing = true;
     if (!m_running)
         return;
+    const bool wasPaused = leavePause();
     m_lookAheads.clear();
     for (const QPointer<JobRun> &run : runsNow()) {
         if (run)
             run->endNow();
     }
+    if (wasPaused && m_running)
+        emit pausedChanged(false);
     // A listener may have ended the batch meanwhile.
     if (m_running)
         finish();
+}
+
+bool Batch::pause()
+{
+    if (!m_running || m_paused || stopOrClosing())
+        return false;
+    m_paused = true;
+    m_tables.clock.hold();
+    m_looks.stop();
+    for (LookAhead &look : m_lookAheads)
+        look.ahead.probe->Pause();
+    // Each job shows Paused as it is held; a listener may end the batch or
+    // resume it meanwhile.
+    for (const QPointer<JobRun> &run : runsNow()) {
+        if (run && m_paused)
+            run->pause();
+    }
+    if (!m_paused)
+        return true;
+    // Nothing is converted meanwhile: the machine may sleep.
+    m_awake.reset();
+    takeBatchProgress();
+    emit progressChanged(m_progress);
+    if (m_paused)
+        emit pausedChanged(true);
+    return true;
+}
+
+bool Batch::resume()
+{
+    if (!m_running || !m_paused)
+        return false;
+    leavePause();
+    keepAwake();
+    for (LookAhead &look : m_lookAheads)
+        look.ahead.probe->Resume();
+    for (const QPointer<JobRun> &run : runsNow()) {
+        if (run && m_running && !m_paused)
+            run->resume();
+    }
+    if (!m_running || m_paused)
+        return true;
+    m_looks.start();
+    emit pausedChanged(false);
+    // The jobs whose turn came meanwhile start from the event loop.
+    QMetaObject::invokeMethod(this, &Batch::advance, Qt::QueuedConnection);
+    return true;
+}
+
+// The batch is no longer paused: its time goes on. Whether it was.
+bool Batch::leavePause()
+{
+    const bool wasPaused = m_paused;
+    m_paused = false;
+    m_tables.clock.release();
+    return wasPaused;
+}
+
+// The machine stays awake while the files are converted, however their loop
+// ends, and no longer: what follows the batch may power it off.
+void Batch::keepAwake()
+{
+    if (m_tables.options.keepMachineAwake && !m_awake)
+        m_awake = std::make_unique<IdleSleepBlocker>(
+            LanguageText(QStringLiteral("sAwake1"), QStringLiteral("Converting video files to audio")));
 }
 
 // The jobs under way now: a listener called while they are gone through may
@@ -265,8 +335,8 @@ void Batch::advance()
 {
     if (!m_running)
         return;
-    while (m_running && m_runs.size() < m_tables.simultaneous && m_next < m_order.size() && !stopOrClosing()
-           && !beingWritten(m_order.at(m_next)))
+    while (m_running && !m_paused && m_runs.size() < m_tables.simultaneous && m_next < m_order.size()
+           && !stopOrClosing() && !beingWritten(m_order.at(m_next)))
         startRow(m_next++);
     if (!m_running)
         return;
@@ -275,7 +345,9 @@ void Batch::advance()
         dropEnded();
     takeBatchProgress();
     emit progressChanged(m_progress);
-    if (m_running && m_runs.isEmpty() && (!m_keepsRunning || stopOrClosing()))
+    // Paused, the jobs left wait for the resume.
+    if (m_running && m_runs.isEmpty() && (!m_keepsRunning || stopOrClosing())
+        && (!m_paused || m_next >= m_order.size()))
         finish();
 }
 
@@ -287,7 +359,7 @@ void Batch::advance()
 void Batch::lookAhead()
 {
     const EncoderSettings &settings = m_options.encoder;
-    if (stopOrClosing() || !ProbesSource(settings))
+    if (m_paused || stopOrClosing() || !ProbesSource(settings))
         return;
     const int last = qMin(m_next + m_tables.simultaneous, int(m_order.size()));
     for (int place = m_next; place < last; ++place) {
@@ -302,6 +374,7 @@ void Batch::lookAhead()
             continue;
         look.ahead.arguments = SourceProbeArguments(settings, m_tables.childNames.nameFor(source));
         look.ahead.probe = std::make_unique<ProbeProcess>();
+        look.ahead.probe->setClock(&m_tables.clock);
         look.ahead.probe->Start(look.ahead.arguments);
         m_lookAheads.push_back(std::move(look));
     }
@@ -335,7 +408,7 @@ ProbeAhead Batch::takeLookAhead(int row, const Platform::FileStamp &source, Plat
 // ahead.
 void Batch::look()
 {
-    if (!m_running)
+    if (!m_running || m_paused)
         return;
     for (LookAhead &look : m_lookAheads)
         look.ahead.probe->GiveUpAfter(m_tables.probeTimeoutMs);
@@ -350,7 +423,7 @@ void Batch::look()
 // the jobs above it that are still being probed.
 void Batch::nameInOrder()
 {
-    while (m_running) {
+    while (m_running && !m_paused) {
         JobRun *first = nullptr;
         for (JobRun *run : std::as_const(m_runs)) {
             if (run->step() == JobRun::Step::Probing && (!first || run->row() < first->row()))
@@ -524,6 +597,7 @@ void Batch::tellEnded(int row)
 void Batch::finish()
 {
     m_running = false;
+    leavePause();
     m_lookAheads.clear();
     m_looks.stop();
     // The machine may sleep again before whatever follows the batch.
@@ -562,5 +636,6 @@ void Batch::takeBatchProgress()
     m_progress.doneSeconds = m_tables.estimate->doneSeconds();
     if (m_progress.totalSeconds > 0)
         m_progress.fraction = qBound(0.0, m_progress.doneSeconds / m_progress.totalSeconds, 1.0);
-    m_progress.line = m_tables.estimate->line();
+    // Paused, the time left is neither shown nor counted down.
+    m_progress.line = m_paused ? m_tables.estimate->pausedLine() : m_tables.estimate->line();
 }

@@ -5,7 +5,7 @@
 // and an outcome in every job it reached. Runs on the thread of its jobs and
 // never waits: it moves on its jobs' signals and on one timer for the looks
 // at their encoders' logs, so no window that is open meanwhile holds it up.
-// Stop and closing end it at once.
+// Stop and closing end it at once, also while it is paused.
 //
 // Whoever listens may call the batch again from any of its signals, also
 // from an event loop of its own (a message box): the batch tells only once
@@ -14,6 +14,7 @@
 // The batch knows nothing of whoever shows it: it changes the jobs and tells
 // its progress, its warnings and its end by signals.
 
+#include "common/runclock.h"
 #include "conversion/batch/batchoptions.h"
 #include "conversion/batch/job.h"
 #include "conversion/batch/jobrun.h"
@@ -90,6 +91,16 @@ public:
     // gone, the jobs settled and finished() given when this returns.
     void close();
 
+    // Pause: the encoders and ffprobe the running jobs started are held where
+    // they are, those jobs show Paused, no job starts and none moves on, and
+    // the time limits and the estimate's clock stand still; the machine may
+    // sleep meanwhile. Resume lets them all go on where they were. Both tell
+    // pausedChanged(); false when nothing changed (no batch runs, it is
+    // paused already or not, or it is being stopped).
+    bool pause();
+    bool resume();
+    bool isPaused() const { return m_paused; }
+
     // True from the moment both start checks have passed until finished().
     bool isRunning() const { return m_running; }
     // The flags of the batch; tests may set them up. Each running job has a
@@ -112,6 +123,10 @@ public:
     // How long ffprobe is waited for when it is asked about a source or an
     // output before the encoder starts (30 seconds); tests shorten it.
     void setProbeTimeout(qint64 ms) { m_tables.probeTimeoutMs = ms; }
+    // The time the batch's limits and its estimate count by (the system's
+    // steady time, held while paused); tests give a time of their own,
+    // before the batch starts.
+    void setClockSource(RunClock::Source source) { m_tables.clock.setSource(std::move(source)); }
 
 signals:
     // The start checks have passed; the jobs start next.
@@ -121,6 +136,9 @@ signals:
     // The job has its final state and outcome in this batch.
     void jobEnded(int index);
     void progressChanged(const BatchProgress &progress);
+    // The batch was paused or resumed (isPaused()); the jobs' states and the
+    // progress have been told before.
+    void pausedChanged(bool paused);
     // A start check failed: the text says why.
     void warning(const QString &text);
     // The batch is over.
@@ -150,6 +168,8 @@ private:
     void record(int row, const JobOutcome &outcome);
     void tellEnded(int row);
     void finish();
+    bool leavePause();
+    void keepAwake();
     bool takeFileProgress(int seconds, int done);
     void setFileProgress(int seconds, int done);
     void takeBatchProgress();
@@ -159,6 +179,7 @@ private:
     BatchOptions m_options; // the latest; each job takes the encoder settings and folder when it starts
     BatchTables m_tables;   // shared by the running jobs, with the options the batch started with
     bool m_running = false;
+    bool m_paused = false;
     bool m_keepsRunning = false;
     QList<int> m_order;     // the jobs of the batch in the order they run; a job's place in it is its number
     int m_takenIn = 0;      // the jobs of the store the batch has seen; those appended later join it

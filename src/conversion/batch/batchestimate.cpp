@@ -183,6 +183,15 @@ QString BatchEstimate::TimeLeftText(int seconds)
         .arg(tens % 60);
 }
 
+// "File 3 of 20 · 42%".
+QString BatchEstimate::fileAndShare() const
+{
+    const QString file = LanguageText(QStringLiteral("sBatch1"), QStringLiteral("File %1 of %2"))
+                             .arg(qMax(currentFile(), 1))
+                             .arg(files());
+    return file + QStringLiteral(" · %1%").arg(int(fraction() * 100));
+}
+
 QString BatchEstimate::line()
 {
     // A batch that waits for files (a watched folder between arrivals) has
@@ -190,11 +199,16 @@ QString BatchEstimate::line()
     if (files() == 0)
         return QString();
     const int left = secondsLeft();
-    QString text = LanguageText(QStringLiteral("sBatch1"), QStringLiteral("File %1 of %2"))
-                       .arg(qMax(currentFile(), 1))
-                       .arg(files());
-    text += QStringLiteral(" · %1%").arg(int(fraction() * 100));
+    QString text = fileAndShare();
     if (left >= 0)
         text += QStringLiteral(" · ") + TimeLeftText(left);
     return text;
+}
+
+QString BatchEstimate::pausedLine() const
+{
+    if (files() == 0)
+        return QString();
+    return fileAndShare() + QStringLiteral(" · ")
+        + LanguageText(QStringLiteral("sBatchPaused"), QStringLiteral("paused"));
 }

@@ -53,6 +53,9 @@ public:
     // "File 3 of 20 · 42% · about 3 min left" (the time only when known);
     // empty while the batch has no file.
     QString line();
+    // The line of a paused batch, "File 3 of 20 · 42% · paused": no time
+    // left, and no throughput sample taken.
+    QString pausedLine() const;
 
 private:
     struct File
@@ -75,6 +78,7 @@ private:
     Known known() const;
     double weightOf(const File &file, const Known &known) const;
     double doneOf(const File &file, const Known &known) const;
+    QString fileAndShare() const;
 
     QList<File> m_files;
     std::function<qint64()> m_clock;

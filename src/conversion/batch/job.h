@@ -12,10 +12,11 @@
 //                            +-> Skipped (its output is there already)
 //
 // Probing, Checking and Measuring are passed over where they are not needed;
-// a JobRun (jobrun.h) moves a running job through them. Paused is kept for
-// an encoder held by the user. A job no batch reaches keeps
-// the final state and outcome of the batch that last did; one that a stopped
-// batch took in and never reached stays Waiting, marked unreached.
+// a JobRun (jobrun.h) moves a running job through them. A job under way in a
+// batch that the user paused is Paused, whatever its step, and takes up its
+// step again on resume. A job no batch reaches keeps the final state and
+// outcome of the batch that last did; one that a stopped batch took in and
+// never reached stays Waiting, marked unreached.
 
 #include <QList>
 #include <QObject>
@@ -108,7 +109,7 @@ struct Job
         Checking,   // ffprobe is asked whether the output there is this video's
         Measuring,  // the encoder measures the loudness of a track
         Converting, // the encoder writes the output
-        Paused,     // an encoder held by the user
+        Paused,     // under way in a paused batch: its ffprobe or encoder is held
         Completed,
         Skipped,
         Failed,

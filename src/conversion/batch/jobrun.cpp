@@ -67,15 +67,20 @@ JobRun::JobRun(BatchTables &tables, const Setup &setup, QObject *parent)
 {
     // Queued: a job never moves inside its process's own signal.
     connect(&m_encoder, &EncoderProcess::ended, this, &JobRun::encoderEnded, Qt::QueuedConnection);
+    m_encoder.setClock(&tables.clock);
     takeProbe(std::make_unique<ProbeProcess>());
-    for (DurationProbe *length : {&m_sourceLength, &m_outputLength})
+    for (DurationProbe *length : {&m_sourceLength, &m_outputLength}) {
+        length->setClock(&tables.clock);
         connect(length, &DurationProbe::answered, this, &JobRun::lengthsAnswered, Qt::QueuedConnection);
+    }
 }
 
 JobRun::~JobRun() = default;
 
 Job::State JobRun::state() const
 {
+    if (m_paused && running())
+        return Job::State::Paused;
     switch (m_step) {
     case Step::Waiting:
         return Job::State::Waiting;
@@ -155,6 +160,8 @@ void JobRun::start(ProbeAhead ahead)
 
 void JobRun::look()
 {
+    if (m_paused)
+        return;
     switch (m_step) {
     case Step::Probing:
         m_probe->GiveUpAfter(m_tables.probeTimeoutMs);
@@ -176,6 +183,8 @@ void JobRun::look()
 
 void JobRun::stop()
 {
+    // A held process is ended as it is; the job settles as it would have.
+    m_paused = false;
     switch (m_step) {
     case Step::Probing:
     case Step::Checking:
@@ -194,6 +203,7 @@ void JobRun::stop()
 
 void JobRun::endNow()
 {
+    m_paused = false;
     switch (m_step) {
     case Step::Probing:
     case Step::Checking:
@@ -215,11 +225,55 @@ void JobRun::endNow()
     tell();
 }
 
+// The job is under way: between its start and its end.
+bool JobRun::running() const
+{
+    return m_step != Step::Waiting && m_step != Step::Ended;
+}
+
+void JobRun::pause()
+{
+    if (m_paused || !running())
+        return;
+    m_paused = true;
+    m_probe->Pause();
+    m_sourceLength.Pause();
+    m_outputLength.Pause();
+    m_encoder.Pause();
+    m_changed = true;
+    tell();
+}
+
+void JobRun::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    m_probe->Resume();
+    m_sourceLength.Resume();
+    m_outputLength.Resume();
+    m_encoder.Resume();
+    m_changed = true;
+    tell();
+    // What came while it was paused, from the event loop, as it would have come.
+    QMetaObject::invokeMethod(this, &JobRun::catchUp, Qt::QueuedConnection);
+}
+
+// The moves that waited while the job was paused: each does nothing unless
+// its turn has come.
+void JobRun::catchUp()
+{
+    probeEnded();
+    lengthsAnswered();
+    encoderEnded();
+}
+
 // The probe the job waits for; one that has answered already is taken up
 // as its answer would be, after the job's start.
 void JobRun::takeProbe(std::unique_ptr<ProbeProcess> probe)
 {
     m_probe = std::move(probe);
+    m_probe->setClock(&m_tables.clock);
     connect(m_probe.get(), &ProbeProcess::answered, this, &JobRun::probeEnded, Qt::QueuedConnection);
     if (m_step == Step::Probing && m_probe->isAnswered())
         QMetaObject::invokeMethod(this, &JobRun::probeEnded, Qt::QueuedConnection);
@@ -309,7 +363,7 @@ void JobRun::nameOutputs()
 // A job whose output is looked at goes on once both durations are known.
 void JobRun::lengthsAnswered()
 {
-    if (m_step != Step::Checking || !m_sourceLength.isAnswered() || !m_outputLength.isAnswered())
+    if (m_paused || m_step != Step::Checking || !m_sourceLength.isAnswered() || !m_outputLength.isAnswered())
         return;
     if (!SameDuration(m_sourceLength.seconds(), m_outputLength.seconds())) {
         startConversion();
@@ -403,8 +457,9 @@ void JobRun::startMeasuring()
 
 void JobRun::encoderEnded()
 {
-    // A late word of an encoder whose run is settled already.
-    if ((m_step != Step::Measuring && m_step != Step::Converting) || m_encoder.isRunning())
+    // A late word of an encoder whose run is settled already; a paused job
+    // settles once it is resumed.
+    if (m_paused || (m_step != Step::Measuring && m_step != Step::Converting) || m_encoder.isRunning())
         return;
     stepEncoder();
     tell();

@@ -14,9 +14,12 @@
 //
 // Probing, Checking and Measuring are passed over where the job does not
 // need them. Ended is final: the outcome says how the job ended, and every
-// call afterwards does nothing.
+// call afterwards does nothing. A paused job keeps its step, with its
+// processes held, and makes no move until it is resumed; Stop and closing
+// end it all the same.
 
 #include "common/filenames.h"
+#include "common/runclock.h"
 #include "conversion/batch/batchestimate.h"
 #include "conversion/batch/batchoptions.h"
 #include "conversion/batch/job.h"
@@ -47,6 +50,7 @@ class QTimer;
 struct BatchTables
 {
     RunState state;       // Stop and closing, which every job's encoder obeys
+    RunClock clock;       // held while the batch is paused: its time limits and its estimate count by it
     BatchOptions options; // those the batch started with
     QString baseFolder;   // the working folder when the batch started
     int simultaneous = 1; // jobs at once
@@ -129,10 +133,17 @@ public:
     void stop();
     // Closing: the job ends at once, its encoder gone.
     void endNow();
+    // Pause: the job's ffprobe or encoder is held where it is, and whatever
+    // the job would do next (its next step, its next process, its end once
+    // its process has ended) waits for resume(). The time limits of its
+    // processes count by the batch's clock, which the batch holds meanwhile.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
     // Outputs are named in the order of the rows: a job whose probe has
     // answered waits in Probing until the batch calls this, once every job
     // above it has named its outputs.
-    bool probeAnswered() const { return m_step == Step::Probing && m_probe->isAnswered(); }
+    bool probeAnswered() const { return !m_paused && m_step == Step::Probing && m_probe->isAnswered(); }
     void takeAnswer();
 
     int row() const { return m_setup.row; }
@@ -187,6 +198,8 @@ private:
     int pass() const { return m_step == Step::Measuring ? m_measured : passes() - 1; }
 
     void takeProbe(std::unique_ptr<ProbeProcess> probe);
+    bool running() const;
+    void catchUp();
     void probeEnded();
     void lengthsAnswered();
     void encoderEnded();
@@ -214,6 +227,7 @@ private:
     BatchTables &m_tables;
     const Setup m_setup;
     Step m_step = Step::Waiting;
+    bool m_paused = false;
     bool m_changed = false;                // since the batch was last told
     RunState m_found;                      // what the encoder found out; the batch's flags copied before each look
     EncoderProcess m_encoder;              // holds on to m_found: declared after it

@@ -87,6 +87,10 @@ QString StatusText(const Job &job)
 {
     if (job.state == Job::State::Waiting)
         return text("sMex5", "Ready...");
+    if (job.state == Job::State::Paused) {
+        const QString paused = text("sMexPaused", "Paused");
+        return job.percent < 0 ? paused : paused + QStringLiteral(" %1%").arg(job.percent);
+    }
     if (job.isRunning()) {
         const QString converting = text("sMex1", "Converting...");
         return job.percent < 0 ? converting : converting + QStringLiteral(" %1%").arg(job.percent);

@@ -3,7 +3,6 @@
 #include "conversion/encoder/encoderprocess.h"
 #include "system/processes.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -260,7 +259,8 @@ void ProbeProcess::Start(const QStringList &arguments)
     m_succeeded = false;
     m_output.clear();
     m_warnings.clear();
-    m_startedAt = QDateTime::currentMSecsSinceEpoch();
+    m_paused = false;
+    m_startedAt = m_clock->now();
     m_process.setProgram(ProbePath());
     m_process.setArguments(arguments);
     m_process.setStandardInputFile(QProcess::nullDevice());
@@ -276,12 +276,28 @@ void ProbeProcess::Stop()
 
 void ProbeProcess::GiveUpAfter(qint64 timeoutMs)
 {
-    if (m_answered || QDateTime::currentMSecsSinceEpoch() - m_startedAt < timeoutMs)
+    if (m_answered || m_clock->now() - m_startedAt < timeoutMs)
         return;
     Stop();
     m_answered = false;
     m_gaveUp = true;
     answer(false);
+}
+
+void ProbeProcess::Pause()
+{
+    if (m_paused || m_process.state() == QProcess::NotRunning)
+        return;
+    m_paused = Platform::HoldChildGroup(m_process.processId());
+}
+
+void ProbeProcess::Resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    if (m_process.state() != QProcess::NotRunning)
+        Platform::ContinueChildGroup(m_process.processId());
 }
 
 void ProbeProcess::answer(bool succeeded)
@@ -297,9 +313,10 @@ void ProbeProcess::answer(bool succeeded)
     emit answered();
 }
 
-// A killed probe is gone in a moment: its exit is collected at once.
+// A killed probe is gone in a moment, held or not: its exit is collected at once.
 void ProbeProcess::end()
 {
+    m_paused = false;
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.kill();
@@ -317,6 +334,8 @@ void DurationProbe::Start(const QString &path)
     m_path = path;
     m_countingPackets = false;
     m_answered = false;
+    m_paused = false;
+    m_answerHeld = false;
     m_seconds = -1;
     m_probe.Start(DurationProbeArguments(path));
 }
@@ -326,6 +345,8 @@ void DurationProbe::StartCountingPackets(const QString &path)
     m_path = path;
     m_countingPackets = true;
     m_answered = false;
+    m_paused = false;
+    m_answerHeld = false;
     m_seconds = -1;
     m_probe.Start(PacketProbeArguments(path));
 }
@@ -333,6 +354,8 @@ void DurationProbe::StartCountingPackets(const QString &path)
 void DurationProbe::Stop()
 {
     m_answered = true;
+    m_paused = false;
+    m_answerHeld = false;
     m_probe.Stop();
 }
 
@@ -341,10 +364,33 @@ void DurationProbe::GiveUpAfter(qint64 timeoutMs)
     m_probe.GiveUpAfter(timeoutMs);
 }
 
+void DurationProbe::Pause()
+{
+    m_paused = true;
+    m_probe.Pause();
+}
+
+void DurationProbe::Resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    m_probe.Resume();
+    if (m_answerHeld) {
+        m_answerHeld = false;
+        lookAnswered();
+    }
+}
+
 void DurationProbe::lookAnswered()
 {
     if (m_answered)
         return;
+    // Its next look, or its answer, waits.
+    if (m_paused) {
+        m_answerHeld = true;
+        return;
+    }
     if (!m_countingPackets && m_probe.succeeded() && DurationIsEstimated(m_probe.warnings())) {
         m_countingPackets = true;
         m_probe.Start(PacketProbeArguments(m_path));

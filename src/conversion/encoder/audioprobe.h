@@ -3,6 +3,7 @@
 // What the source's sound is, and how long a file's sound lasts, asked of
 // ffprobe without waiting for it.
 
+#include "common/runclock.h"
 #include "conversion/encoder/encodercommand.h"
 
 #include <QByteArray>
@@ -79,6 +80,13 @@ public:
     // A probe that has not answered within timeoutMs of its start is ended
     // and answers as failed. For the looks of whoever drives it.
     void GiveUpAfter(qint64 timeoutMs);
+    // The clock that time counts by (RunClock::steady() until set); it must
+    // outlive the probe.
+    void setClock(const RunClock *clock) { m_clock = clock; }
+    // Holds ffprobe where it is until Resume, and lets it go on; a probe held
+    // still ends at once when it is stopped or goes.
+    void Pause();
+    void Resume();
 
     bool isAnswered() const { return m_answered; }
     // Once answered: whether it was given up on (GiveUpAfter).
@@ -102,7 +110,9 @@ private:
     bool m_succeeded = false;
     QByteArray m_output;
     QByteArray m_warnings;
-    qint64 m_startedAt = 0; // QDateTime msecs
+    const RunClock *m_clock = &RunClock::steady();
+    qint64 m_startedAt = 0; // of m_clock
+    bool m_paused = false;
 };
 
 // How many seconds of sound a file holds, asked of ffprobe without waiting.
@@ -125,6 +135,11 @@ public:
     // Each look that has not answered within timeoutMs of its start is ended
     // and the duration is not known.
     void GiveUpAfter(qint64 timeoutMs);
+    void setClock(const RunClock *clock) { m_probe.setClock(clock); }
+    // Holds ffprobe where it is until Resume; an answer it gave meanwhile
+    // follows once it is resumed.
+    void Pause();
+    void Resume();
 
     bool isAnswered() const { return m_answered; }
     double seconds() const { return m_seconds; }
@@ -139,5 +154,7 @@ private:
     QString m_path;
     bool m_countingPackets = false;
     bool m_answered = true;
+    bool m_paused = false;
+    bool m_answerHeld = false; // ffprobe answered while paused
     double m_seconds = -1;
 };

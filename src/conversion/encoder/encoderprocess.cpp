@@ -7,7 +7,6 @@
 #include "system/processes.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -109,6 +108,8 @@ void EncoderProcess::processFailed(QProcess::ProcessError error)
 
 void EncoderProcess::stopEncoder()
 {
+    // A held encoder is killed as it is: the kill reaches a stopped process.
+    m_paused = false;
     if (isRunning())
         m_killSent = true;
     KillProcessByPath(EncoderPath(), m_logPath);
@@ -148,6 +149,7 @@ bool EncoderProcess::Start(const QStringList &args, const QStringList &echoedPat
     m_log = std::make_unique<EncoderLogFollower>(m_logPath, echoedPaths);
     m_started = false;
     m_killSent = false;
+    m_paused = false;
     m_phase = Phase::Over;
     if (!m_state.EncoderError.isEmpty())
         return false;
@@ -167,7 +169,7 @@ bool EncoderProcess::Start(const QStringList &args, const QStringList &echoedPat
         return false;
     }
     m_started = true;
-    m_startedAt = QDateTime::currentMSecsSinceEpoch();
+    m_startedAt = m_clock->now();
     m_phase = Phase::WaitingForLog;
     return true;
 }
@@ -187,7 +189,7 @@ bool EncoderProcess::Step()
         // The log is created before the encoder starts, so this normally
         // passes at once.
         if ((!QFileInfo::exists(m_logPath) || m_process.state() == QProcess::Starting) && running) {
-            if (QDateTime::currentMSecsSinceEpoch() - m_startedAt >= 30000) {
+            if (m_clock->now() - m_startedAt >= 30000) {
                 m_state.EncoderError = QLatin1String(kEncoderCannotStart);
                 // An encoder that never got past its start wrote nothing.
                 if (m_process.state() == QProcess::Starting)
@@ -244,6 +246,22 @@ EncoderExit EncoderProcess::Finish()
     // An encoder that had already ended when it was to be stopped still ended by itself.
     result.endedByItself = !(m_killSent && !result.normalExit);
     return result;
+}
+
+void EncoderProcess::Pause()
+{
+    if (m_paused || !isRunning())
+        return;
+    m_paused = Platform::HoldChildGroup(m_process.processId());
+}
+
+void EncoderProcess::Resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    if (isRunning())
+        Platform::ContinueChildGroup(m_process.processId());
 }
 
 void EncoderProcess::settleStartWatch()

@@ -6,6 +6,7 @@
 // thread and never waits: the looks come from whoever drives it, and ended()
 // tells when the encoder is gone.
 
+#include "common/runclock.h"
 #include "conversion/batch/runstate.h"
 #include "conversion/encoder/encoderlogfollower.h"
 #include "conversion/encoder/progresssink.h"
@@ -102,6 +103,15 @@ public:
     // The exit of the encoder, once it is gone.
     EncoderExit Finish();
 
+    // Holds the encoder where it is until Resume, and lets it go on. A held
+    // encoder still ends at once when it is stopped or goes. Its 30 seconds
+    // for the log to appear count by the clock it is given, which stands
+    // still while the run is held (RunClock::steady() until set; it must
+    // outlive the encoder).
+    void Pause();
+    void Resume();
+    void setClock(const RunClock *clock) { m_clock = clock; }
+
     // The log of the last encoder, read to its end: the final look once the
     // encoder has ended. The log file is let go afterwards.
     EncoderLogScan FinalLook();
@@ -133,8 +143,10 @@ private:
     bool m_killSent = false;
     bool m_started = false;
     bool m_starting = false; // within Start: a failure is answered there
+    bool m_paused = false;
     Phase m_phase = Phase::Over;
-    qint64 m_startedAt = 0; // QDateTime msecs; the log has 30 s to appear
+    const RunClock *m_clock = &RunClock::steady();
+    qint64 m_startedAt = 0; // of m_clock; the log has 30 s to appear
     // Follows the log from where the last look ended, so that every look
     // costs what the encoder added since.
     std::unique_ptr<EncoderLogFollower> m_log;

@@ -116,6 +116,7 @@ const Row Rows[] = {
      Target::Text},
     {"FrmEncoderOptions.cbAudioTrack.Items[2]", "Language", "FrmEncoderOptions", "edTrackLanguage", Target::Name},
     {"sOpenFolder", "Open folder", "Form1", "btnOpenFolder", Target::About},
+    {"sStopAbout", "Its menu pauses and resumes the batch", "Form1", "btnStop", Target::About},
     {"Form1.Image2.Hint", "Follow us on Facebook", "Form1", "Image2", Target::Name},
     {"Form1.Label1.Hint", "Visit our website", "Form1", "Label1", Target::About},
     {"FrmSettings.TabSheet3.Caption", "Language", "FrmSettings", "lblLanguage", Target::Text},

@@ -44,6 +44,29 @@ QString kernelPath(const QString &path)
     return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
 }
 
+// Sends signal to the child pid, and to the group it leads, once
+// /proc/PID/stat says that this program is its parent ("pid (name) state
+// ppid pgrp ...", where the name may hold any character). A number that was
+// given to another process after the child had gone names no child of this
+// program and is refused.
+bool signalChildGroup(qint64 pid, int signal)
+{
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0)
+        return false;
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    if (fields.size() < 3 || fields.at(1).toLongLong() != qint64(::getpid()))
+        return false;
+    const bool leadsGroup = fields.at(2).toLongLong() == pid;
+    return ::kill(leadsGroup ? -pid_t(pid) : pid_t(pid), signal) == 0;
+}
+
 } // namespace
 
 namespace Platform {
@@ -89,6 +112,16 @@ bool KillProcess(qint64 pid)
     if (pid <= 0)
         return false;
     return ::kill(pid_t(pid), SIGKILL) == 0;
+}
+
+bool HoldChildGroup(qint64 pid)
+{
+    return signalChildGroup(pid, SIGSTOP);
+}
+
+bool ContinueChildGroup(qint64 pid)
+{
+    return signalChildGroup(pid, SIGCONT);
 }
 
 void PrepareEncoderProcess(QProcess &process, const QList<int> &inheritedDescriptors)

@@ -17,7 +17,9 @@ QString ApplicationUri()
 
 namespace Platform {
 
-// The launcher-entry signal that docks and panels follow.
+// The launcher-entry signal that docks and panels follow. It knows a
+// progress, a count and an urgency, but no paused look: a paused batch's
+// bar stands still where it was.
 void ShowTaskbarProgress(double fraction, bool visible)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
