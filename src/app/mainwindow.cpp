@@ -291,10 +291,12 @@ void MainWindow::listPresets()
     const int formats = int(AudioFormats().size());
     while (list->count() > formats)
         list->removeItem(formats);
+    ui->cbAudioCodec->setFirstPreset(-1);
     m_presets = Preferences().presets();
     if (m_presets.isEmpty())
         return;
     list->insertSeparator(formats);
+    ui->cbAudioCodec->setFirstPreset(formats + 1);
     for (int place = 0; place < m_presets.size(); ++place) {
         list->addItem(ShownText(PresetShownName(m_presets.at(place))));
         list->setItemData(list->count() - 1, place, kPresetPlaceRole);

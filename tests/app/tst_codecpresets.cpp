@@ -13,6 +13,7 @@
 #include "settings/windows/presetdialogs.h"
 #include "testsupport.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 namespace {
 
@@ -112,7 +114,8 @@ private slots:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<bool>("byKey");
         QTest::addColumn<QString>("format");
-        QTest::newRow("Speech for transcription, by Down from Original") << "Speech for transcription" << true << "WAV";
+        QTest::newRow("Speech for transcription, by the keys in the open list")
+            << "Speech for transcription" << true << "WAV";
         QTest::newRow("Podcast") << "Podcast" << false << "MP3";
         QTest::newRow("Music archive") << "Music archive" << false << "FLAC";
         QTest::newRow("Audiobook") << "Audiobook" << false << "M4A";
@@ -131,7 +134,10 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(Form1));
             list->setCurrentIndex(positionOf(QStringLiteral("Original")));
             list->setFocus();
-            QTest::keyClick(list, Qt::Key_Down); // over the separator
+            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+            QTRY_VERIFY(list->view()->isVisible());
+            QTest::keyClick(list->view(), Qt::Key_Down); // over the separator
+            QTest::keyClick(list->view(), Qt::Key_Return);
         } else {
             list->setCurrentIndex(positionOf(preset));
         }
@@ -150,6 +156,47 @@ private slots:
         // ever, is not.
         QCOMPARE(Preferences().channelIndex(), chosen.channels == 1 ? 0 : 1);
         QVERIFY(!storedNames().contains(QStringLiteral("cbAudioCodec")));
+    }
+
+    // The closed list steps through the formats alone, however it is
+    // stepped: one step too far must not set every encoder option.
+    void closedListStepsOverThePresets_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key"); // 0: the wheel turned down
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Down from the last format") << "Original" << int(Qt::Key_Down) << "Original";
+        QTest::newRow("Page Down from the last format") << "Original" << int(Qt::Key_PageDown) << "Original";
+        QTest::newRow("End") << "MP3" << int(Qt::Key_End) << "Original";
+        QTest::newRow("a letter only a preset starts with") << "MP3" << int(Qt::Key_P) << "MP3";
+        QTest::newRow("the wheel") << "Original" << 0 << "Original";
+        QTest::newRow("Up still steps") << "Original" << int(Qt::Key_Up) << "M4A";
+    }
+    void closedListStepsOverThePresets()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        QComboBox *list = Form1->cbAudioCodec();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        list->setCurrentIndex(positionOf(from));
+        list->setFocus();
+        const int channels = Preferences().channelIndex();
+        if (key == 0) {
+            const QPoint centre = list->rect().center();
+            QWheelEvent wheel(centre, list->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(list, &wheel);
+        } else {
+            QTest::keyClick(list, Qt::Key(key));
+        }
+        QCOMPARE(list->currentText(), to);
+        QCOMPARE(Preferences().channelIndex(), channels);
+        // The presets can still be chosen.
+        const int presets = int(AudioFormats().size()) + 1;
+        for (int position = presets; position < list->count(); ++position)
+            QVERIFY(list->model()->flags(list->model()->index(position, 0)) & Qt::ItemIsEnabled);
     }
 
     // Saved, deleted and all deleted in the encoder options window, and

@@ -96,7 +96,7 @@ private slots:
         row("edOutputDir", "QLineEdit", {16, 33, 437, 24}, "");
         row("btnBrowse", "QPushButton", {460, 32, 39, 26}, "...");
         row("btnOpenFolder", "QPushButton", {505, 32, 136, 26}, "Open");
-        row("cbAudioCodec", "QComboBox", {16, 89, 201, 24}, "");
+        row("cbAudioCodec", "CodecList", {16, 89, 201, 24}, "");
         row("btnEncoderOptions", "QPushButton", {224, 88, 156, 26}, "Encoder options...");
     }
 
