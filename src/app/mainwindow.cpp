@@ -3,6 +3,7 @@
 
 #include "app/encoderlogwindow.h"
 #include "app/joblistmodel.h"
+#include "app/namepreview.h"
 #include "app/outputfolder.h"
 #include "app/videofiles.h"
 #include "buildconfig.h"
@@ -17,6 +18,7 @@
 #include "conversion/batch/job.h"
 #include "conversion/encoder/encodercommand.h"
 #include "conversion/formats/audioformats.h"
+#include "conversion/output/nametemplate.h"
 #include "conversion/output/outputnaming.h"
 #include "language/language.h"
 #include "settings/store/preferences.h"
@@ -242,8 +244,13 @@ void MainWindow::setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderO
     m_update = update;
     m_encoderOptions = encoderOptions;
     m_settings = settings;
-    if (encoderOptions)
+    if (encoderOptions) {
         connect(encoderOptions, &EncoderOptionsWindow::choicesChanged, this, &MainWindow::choicesChanged);
+        if (!m_namePreview)
+            m_namePreview = new NamePreview(this);
+        encoderOptions->setNamePreview([this](const QString &nameTemplate) { return namePreviewOf(nameTemplate); });
+        connect(m_namePreview, &NamePreview::changed, encoderOptions, &EncoderOptionsWindow::showNamePreview);
+    }
 }
 
 UpdateWindow *MainWindow::updateWindow() const
@@ -464,6 +471,7 @@ BatchOptions MainWindow::batchOptions() const
     chosen.keepTags = settings.keepTags;
     chosen.trackChoice = settings.trackChoice;
     chosen.trackLanguage = settings.trackLanguage;
+    chosen.nameTemplate = settings.nameTemplate;
     chosen.outputFolder = outputFolderText();
     chosen.besideSource = saveBesideSource();
     chosen.skipConverted = m_settings && m_settings->skipConverted();
@@ -602,8 +610,31 @@ EncoderSettings MainWindow::encoderSettings() const
         settings.keepTags = m_encoderOptions->keepTags();
         settings.trackChoice = m_encoderOptions->audioTrack();
         settings.trackLanguage = m_encoderOptions->trackLanguage();
+        settings.nameTemplate = m_encoderOptions->nameTemplate();
     }
     return settings;
+}
+
+NamePreviewText MainWindow::namePreviewOf(const QString &nameTemplate)
+{
+    const QString problem = NameTemplateProblem(nameTemplate);
+    if (!problem.isEmpty())
+        return {problem, false};
+    const QModelIndexList selected = ui->Lv->selectionModel()->selectedRows();
+    int row = jobCount() > 0 ? 0 : -1;
+    if (!selected.isEmpty()) {
+        row = std::min_element(selected.cbegin(), selected.cend(), [](const QModelIndex &a, const QModelIndex &b) {
+                  return a.row() < b.row();
+              })->row();
+    }
+    if (row < 0)
+        return {LanguageText(QStringLiteral("sNamePreviewNone"),
+                             QStringLiteral("Preview: add a video to the Job list to see its name here.")),
+                true};
+    EncoderSettings settings = encoderSettings();
+    settings.nameTemplate = nameTemplate;
+    const QString name = m_namePreview->nameFor(AbsolutePath(jobPath(row)), row, jobCount(), settings);
+    return {LanguageText(QStringLiteral("sNamePreview"), QStringLiteral("Preview: %1")).arg(ShownText(name)), true};
 }
 
 bool MainWindow::saveBesideSource() const
@@ -712,6 +743,8 @@ void MainWindow::showEncoderOptions()
     // A format that offers rates of its own shows them in the shared list's place.
     const AudioFormat *format = FormatOf(settings.codecIndex);
     m_encoderOptions->setOpusChosen(format && format->rates == RateList::Opus);
+    // For the row selected now.
+    m_encoderOptions->showNamePreview();
     m_encoderOptions->showCentered();
 }
 

@@ -11,6 +11,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -396,6 +397,50 @@ private slots:
         const QStringList pictures =
             probeEntries(output, QStringLiteral("stream=codec_name:stream_disposition=attached_pic"));
         QCOMPARE(pictures.contains(QStringLiteral("mjpeg")), cover);
+    }
+
+    // A file-name template of the film's tags names the outputs, with the
+    // real ffprobe telling them; the encoder's work is the same as without.
+    void nameTemplateOfTags_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("trackChoice");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("MP3") << 0 << kDefaultTrack << QStringList{QStringLiteral("Ann Artist/My Film.mp3")};
+        QTest::newRow("Original") << kOriginalSoundCodec << kDefaultTrack
+                                  << QStringList{QStringLiteral("Ann Artist/My Film.m4a")};
+        QTest::newRow("all tracks, by language")
+            << 0 << kAllTracks
+            << QStringList{QStringLiteral("Ann Artist/My Film (deu).mp3"),
+                           QStringLiteral("Ann Artist/My Film (eng).mp3"), QStringLiteral("Ann Artist/My Film.mp3")};
+    }
+    void nameTemplateOfTags()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, trackChoice);
+        QFETCH(QStringList, outputs);
+        const QString film = m_clips + QStringLiteral("/film.mp4");
+        QVERIFY(QFileInfo::exists(film) || makeFilm(film));
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        BatchRecord host;
+        host.folder = out;
+        host.settings.codecIndex = codec;
+        host.settings.trackChoice = trackChoice;
+        host.settings.nameTemplate = QStringLiteral("{artist}/{title} ({lang})");
+        host.addRow(film);
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QStringList written;
+        QDirIterator files(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            written << QDir(out).relativeFilePath(files.next());
+        written.sort();
+        QCOMPARE(written, outputs);
+        for (const QString &name : outputs)
+            QVERIFY(SameDuration(durationOf(out + QLatin1Char('/') + name), 2.0));
     }
 
     // The track of a language, else the default one with a word in the

@@ -4,6 +4,7 @@
 #include "conversion/encoder/audioprobe.h"
 #include "conversion/encoder/encodercommand.h"
 #include "conversion/encoder/loudness.h"
+#include "conversion/output/nametemplate.h"
 #include "language/language.h"
 #include "system/filenames.h"
 #include "system/files.h"
@@ -56,6 +57,7 @@ bool Batch::start(const BatchOptions &options)
     m_tables.folders.clear();
     m_tables.probedSound.clear();
     m_tables.chosenStreams.clear();
+    m_tables.describedSources.clear();
     m_tables.unprobed.clear();
     m_summary = BatchSummary();
     m_firstConvertedRow = -1;
@@ -140,6 +142,7 @@ void Batch::dropEnded()
     m_tables.folders.clear();
     m_tables.probedSound.clear();
     m_tables.chosenStreams.clear();
+    m_tables.describedSources.clear();
     m_tables.unprobed.clear();
     m_tables.childNames.clear();
     takeInJobs(0);
@@ -216,7 +219,8 @@ void Batch::advance()
 void Batch::lookAhead()
 {
     const EncoderSettings &settings = m_options.encoder;
-    if (stopOrClosing() || !ProbesSource(settings))
+    const bool describe = NeedsDescription(settings);
+    if (stopOrClosing() || !ProbesSource(settings, describe))
         return;
     const int last = qMin(m_next + m_tables.simultaneous, m_rows);
     for (int row = m_next; row < last; ++row) {
@@ -228,7 +232,7 @@ void Batch::lookAhead()
         look.source = Platform::StampOfFile(source);
         if (!look.source.isFile)
             continue;
-        look.ahead.arguments = SourceProbeArguments(settings, m_tables.childNames.nameFor(source));
+        look.ahead.arguments = SourceProbeArguments(settings, m_tables.childNames.nameFor(source), describe);
         look.ahead.probe = std::make_unique<ProbeProcess>();
         look.ahead.probe->Start(look.ahead.arguments);
         m_lookAheads.push_back(std::move(look));
@@ -317,6 +321,7 @@ void Batch::startRow(int row)
     setup.source = source;
     setup.subfolder = job.subfolder;
     setup.nameSuffix = job.nameSuffix;
+    setup.number = job.number.isEmpty() ? RowNumberText(row + 1, m_rows) : job.number;
     // Read once: the extension and the arguments must belong to one codec.
     setup.settings = m_options.encoder;
     setup.outputFolder = m_options.outputFolder;

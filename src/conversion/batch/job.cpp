@@ -85,6 +85,7 @@ int Jobs::append(const QList<JobFile> &files)
         job.path = files.at(file).path;
         job.subfolder = files.at(file).subfolder;
         job.nameSuffix = files.at(file).nameSuffix;
+        job.number = files.at(file).number;
         job.size = files.at(file).size;
         m_jobs.append(std::move(job));
     }

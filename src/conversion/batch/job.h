@@ -34,6 +34,8 @@ struct JobFile
     // same-name rule numbers it: given where names are numbered over a
     // longer list than this batch's (" (2)"); empty for most.
     QString nameSuffix = {};
+    // Its number in its output's name ({n}), likewise; empty: its row's in the batch.
+    QString number = {};
 };
 
 // How a job's last conversion ended: a closed set of codes, with what the
@@ -98,6 +100,7 @@ struct Job
     QString path;       // as the file system holds it
     QString subfolder;  // JobFile::subfolder
     QString nameSuffix; // JobFile::nameSuffix
+    QString number;     // JobFile::number
     qint64 size = -1;
     int soundSeconds = 0; // the video's sound, once the encoder has told it; 0 until then
     State state = State::Waiting;

@@ -138,11 +138,12 @@ void JobRun::start(ProbeAhead ahead)
         return;
     m_tables.estimate->setPasses(row(), passes());
     m_changed = true;
-    if (ProbesSource(m_setup.settings)) {
+    const bool describe = NeedsDescription(m_setup.settings);
+    if (ProbesSource(m_setup.settings, describe)) {
         // The output's name waits for the source's sound; the other jobs go on meanwhile.
         setStep(Step::Probing);
         const QStringList arguments =
-            SourceProbeArguments(m_setup.settings, m_tables.childNames.nameFor(m_setup.source));
+            SourceProbeArguments(m_setup.settings, m_tables.childNames.nameFor(m_setup.source), describe);
         if (ahead.probe && ahead.arguments == arguments)
             takeProbe(std::move(ahead.probe));
         else
@@ -236,10 +237,12 @@ void JobRun::takeAnswer()
     if (!probeAnswered())
         return;
     const QString &source = m_setup.source;
+    const EncoderSettings &settings = m_setup.settings;
+    const bool describe = NeedsDescription(settings);
     if (m_probe->gaveUp()) {
-        // The track and the tags cannot be chosen without the streams;
+        // The track and the tags cannot be had without the streams;
         // "Original" goes on in a container that holds any sound.
-        if (NeedsStreams(m_setup.settings)) {
+        if (NeedsStreams(settings) || describe) {
             fail(JobOutcome::Code::ProbeGaveUp);
             tell();
             return;
@@ -247,10 +250,19 @@ void JobRun::takeAnswer()
         m_tables.unprobed.insert(source);
     }
     const QByteArray answer = m_probe->succeeded() ? m_probe->output() : QByteArray();
-    if (NeedsStreams(m_setup.settings)) {
-        const StreamChoice choice = ChooseStreams(ParseStreamsProbe(answer), m_setup.settings);
-        m_tables.chosenStreams.insert(source, choice);
-        m_tables.probedSound.insert(source, SoundOf(choice));
+    if (NeedsStreams(settings) || describe) {
+        const SourceStreams streams = ParseStreamsProbe(answer);
+        if (describe)
+            m_tables.describedSources.insert(source, streams);
+        if (NeedsStreams(settings)) {
+            const StreamChoice choice = ChooseStreams(streams, settings);
+            m_tables.chosenStreams.insert(source, choice);
+            m_tables.probedSound.insert(source, SoundOf(choice));
+        } else {
+            // The first sound stream, as "Original" copies it when no track is chosen.
+            m_tables.probedSound.insert(source,
+                                        streams.tracks.isEmpty() ? SourceSound() : streams.tracks.first().sound);
+        }
     } else {
         m_tables.probedSound.insert(source, m_probe->succeeded() ? ParseSoundProbe(answer) : SourceSound());
     }
@@ -268,15 +280,34 @@ void JobRun::nameOutputs()
         return;
     }
     const QString &source = m_setup.source;
-    const QList<StreamChoice> choices = OutputChoicesOf(m_tables.chosenStreams.value(source), m_setup.settings);
+    const EncoderSettings &settings = m_setup.settings;
+    const QList<StreamChoice> choices = OutputChoicesOf(m_tables.chosenStreams.value(source), settings);
+    const QString nameTemplate = NameTemplateOf(settings);
+    // A template that names the tracks itself needs no number after the name;
+    // two tracks it names alike are numbered apart by the same-name rule.
+    const bool namesTracks =
+        NameTemplateHas(nameTemplate, QStringLiteral("track")) || NameTemplateHas(nameTemplate, QStringLiteral("lang"));
+    const SourceStreams described = m_tables.describedSources.value(source);
+    NameFields fields = NameFieldsOf(source);
+    fields.title = described.title;
+    fields.artist = described.artist;
+    fields.album = described.album;
+    fields.date = described.date;
+    fields.number = m_setup.number;
     QList<Output> outputs;
     for (const StreamChoice &choice : choices) {
         Output output;
         output.sound = choice.known ? SoundOf(choice) : m_tables.probedSound.value(source);
         output.choice = choice;
-        const QString language =
-            choice.known && choice.track >= 0 ? choice.streams.tracks.at(choice.track).language : QString();
-        output.path = decideOutput(output.sound, TrackNameSuffix(int(outputs.size()), language), &output.shortened);
+        NameFields outputFields = fields;
+        QString language;
+        if (choice.known && choice.track >= 0) {
+            language = choice.streams.tracks.at(choice.track).language;
+            outputFields.track = QString::number(choice.track + 1);
+            outputFields.lang = language;
+        }
+        const QString trackSuffix = namesTracks ? QString() : TrackNameSuffix(int(outputs.size()), language);
+        output.path = decideOutput(output.sound, nameTemplate, outputFields, trackSuffix, &output.shortened);
         if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
             // The encoder would overwrite its own source.
             fail(JobOutcome::Code::OutputIsSource);
@@ -579,24 +610,43 @@ void JobRun::tell()
     emit changed();
 }
 
-// The output path for the source: in the job's kept folder, if any; sound
-// names the sound of its track for "Original", nameSuffix comes after the
-// video's name (TrackNameSuffix).
-QString JobRun::decideOutput(const SourceSound &sound, const QString &nameSuffix, bool *shortened)
+// The output path for the source: in the job's kept folder, if any, and in
+// the folders its file-name template makes; sound names the sound of its
+// track for "Original", fields what the template's fields stand for,
+// nameSuffix comes after the name (TrackNameSuffix).
+QString JobRun::decideOutput(const SourceSound &sound, const QString &nameTemplate, const NameFields &fields,
+                             const QString &nameSuffix, bool *shortened)
 {
     const bool beside = m_tables.options.besideSource;
     const QString subfolder = beside || !m_tables.options.keepFolders ? QString() : m_setup.subfolder;
-    const QString folder = OutputFolderFor(m_setup.source, beside, m_setup.outputFolder, subfolder);
-    // A kept folder is made before its letter case is asked about; where it
-    // cannot be, the job fails as its temporary output cannot be made.
+    QString folder = OutputFolderFor(m_setup.source, beside, m_setup.outputFolder, subfolder);
+    // A kept folder, and those of the template, are made before their letter
+    // case is asked about; where they cannot be, the job fails as its
+    // temporary output cannot be made.
     if (!subfolder.isEmpty())
         Platform::MakeFolders(m_tables.resolved(folder));
+    std::optional<QString> stem;
+    bool folderCut = false;
+    if (!IsPlainNameTemplate(nameTemplate)) {
+        const ExpandedName expanded =
+            ExpandNameTemplate(nameTemplate, fields, Platform::NameLimitOf(m_tables.resolved(folder)));
+        for (const QString &made : expanded.folders)
+            folder += made + QLatin1Char('/');
+        if (!expanded.folders.isEmpty())
+            Platform::MakeFolders(m_tables.resolved(folder));
+        stem = expanded.name;
+        folderCut = expanded.shortened;
+    }
     const QString extension = OutputExtensionFor(m_setup.settings, sound.codec);
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
     const bool caseApart = m_tables.folders.tellsCaseApart(m_tables.resolved(folder));
-    return m_tables.names.choose(m_setup.source, folder, extension, caseApart, m_setup.nameSuffix + nameSuffix,
-                                 Platform::NameLimitOf(m_tables.resolved(folder)), shortened);
+    const QString path =
+        m_tables.names.choose(m_setup.source, folder, extension, caseApart, m_setup.nameSuffix + nameSuffix,
+                              Platform::NameLimitOf(m_tables.resolved(folder)), shortened, stem);
+    if (shortened)
+        *shortened = *shortened || folderCut;
+    return path;
 }
 
 // With "Skip videos already converted", a file under each output's name

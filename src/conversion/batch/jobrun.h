@@ -25,6 +25,7 @@
 #include "conversion/encoder/audioprobe.h"
 #include "conversion/encoder/encoderprocess.h"
 #include "conversion/encoder/loudness.h"
+#include "conversion/output/nametemplate.h"
 #include "conversion/output/outputfile.h"
 #include "conversion/output/outputnaming.h"
 
@@ -53,11 +54,12 @@ struct BatchTables
     qint64 probeTimeoutMs = 30000;
     QTimer *looks = nullptr; // the batch's one-second look; one at a time it keeps time with the file
     std::unique_ptr<BatchEstimate> estimate;
-    QHash<QString, SourceSound> probedSound;    // source: its sound, as ffprobe described it
-    QHash<QString, StreamChoice> chosenStreams; // source: its streams and the track chosen, where asked for
-    QSet<QString> unprobed;                     // sources whose sound ffprobe was given up on
-    OutputFolders folders;                      // each output folder's letter case rule, asked once a batch
-    OutputNames names;                          // the same-name rule over this batch's outputs and sources
+    QHash<QString, SourceSound> probedSound;        // source: its sound, as ffprobe described it
+    QHash<QString, StreamChoice> chosenStreams;     // source: its streams and the track chosen, where asked for
+    QHash<QString, SourceStreams> describedSources; // source: its tags, where asked for
+    QSet<QString> unprobed;                         // sources whose sound ffprobe was given up on
+    OutputFolders folders;                          // each output folder's letter case rule, asked once a batch
+    OutputNames names;                              // the same-name rule over this batch's outputs and sources
     RunLogs logs;
     ChildNames childNames; // the names the encoder and ffprobe are given for sources and outputs
 
@@ -90,15 +92,17 @@ public:
 
     // What a job takes when it starts: its row, its source (resolved), the
     // kept folder its outputs go into (empty: the output folder itself), what
-    // follows the video's name in its outputs' names, the encoder settings
-    // and the output folder current at that moment, and the log its encoder
-    // writes (logSlot: the batch's number for that log).
+    // follows the video's name in its outputs' names, the row's number in
+    // them ({n} of the file-name template), the encoder settings and the
+    // output folder current at that moment, and the log its encoder writes
+    // (logSlot: the batch's number for that log).
     struct Setup
     {
         int row = -1;
         QString source;
         QString subfolder;
         QString nameSuffix;
+        QString number;
         EncoderSettings settings;
         QString outputFolder;
         int logSlot = 0;
@@ -199,7 +203,8 @@ private:
     void setStep(Step step);
     void tell();
 
-    QString decideOutput(const SourceSound &sound, const QString &nameSuffix, bool *shortened);
+    QString decideOutput(const SourceSound &sound, const QString &nameTemplate, const NameFields &fields,
+                         const QString &nameSuffix, bool *shortened);
     bool mayBeConverted() const;
     bool besideUnwritable(const QString &outputPath) const;
     bool commitAll();

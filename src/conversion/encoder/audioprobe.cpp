@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <set>
@@ -63,13 +64,18 @@ SourceSound ParseSoundProbe(const QByteArray &answer)
     return sound;
 }
 
-QStringList StreamsProbeArguments(const QString &sourcePath)
+QStringList StreamsProbeArguments(const QString &sourcePath, bool describe)
 {
+    const QString entries = describe
+        ? QStringLiteral("stream=index,codec_type,codec_name,sample_fmt,bits_per_raw_sample,channels:"
+                         "stream_disposition=default,attached_pic:stream_tags=language,title:"
+                         "format_tags=title,artist,album,date,creation_time")
+        : QStringLiteral("stream=index,codec_type,codec_name,sample_fmt,bits_per_raw_sample,channels:"
+                         "stream_disposition=default,attached_pic:stream_tags=language,title:format_tags=title");
     return {QStringLiteral("-v"),
             QStringLiteral("error"),
             QStringLiteral("-show_entries"),
-            QStringLiteral("stream=index,codec_type,codec_name,sample_fmt,bits_per_raw_sample,channels:"
-                           "stream_disposition=default,attached_pic:stream_tags=language,title:format_tags=title"),
+            entries,
             QStringLiteral("-of"),
             QStringLiteral("json"),
             sourcePath};
@@ -88,12 +94,27 @@ QString tagOf(const QJsonObject &tags, QLatin1String name)
 }
 } // namespace
 
+namespace {
+// The day of a creation time as files carry it ("2024-05-17T09:30:00.000000Z").
+QString dayOf(const QString &time)
+{
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
+    const QRegularExpressionMatch found = day.match(time);
+    return found.hasMatch() ? found.captured() : QString();
+}
+} // namespace
+
 SourceStreams ParseStreamsProbe(const QByteArray &answer)
 {
     const QJsonObject top = QJsonDocument::fromJson(answer).object();
     SourceStreams streams;
-    streams.title = tagOf(top.value(QLatin1String("format")).toObject().value(QLatin1String("tags")).toObject(),
-                          QLatin1String("title"));
+    const QJsonObject fileTags = top.value(QLatin1String("format")).toObject().value(QLatin1String("tags")).toObject();
+    streams.title = tagOf(fileTags, QLatin1String("title"));
+    streams.artist = tagOf(fileTags, QLatin1String("artist"));
+    streams.album = tagOf(fileTags, QLatin1String("album"));
+    streams.date = tagOf(fileTags, QLatin1String("date"));
+    if (streams.date.isEmpty())
+        streams.date = dayOf(tagOf(fileTags, QLatin1String("creation_time")));
     const QJsonArray list = top.value(QLatin1String("streams")).toArray();
     std::set<int> seen;
     for (const QJsonValue &value : list) {
@@ -134,8 +155,10 @@ bool NeedsStreams(const EncoderSettings &settings)
     return settings.keepTags || settings.trackChoice == kLanguageTrack || settings.trackChoice == kAllTracks;
 }
 
-QStringList SourceProbeArguments(const EncoderSettings &settings, const QString &sourcePath)
+QStringList SourceProbeArguments(const EncoderSettings &settings, const QString &sourcePath, bool describe)
 {
+    if (describe)
+        return StreamsProbeArguments(sourcePath, true);
     if (NeedsStreams(settings))
         return StreamsProbeArguments(sourcePath);
     if (KeepsOriginalSound(settings))
@@ -143,9 +166,9 @@ QStringList SourceProbeArguments(const EncoderSettings &settings, const QString 
     return {};
 }
 
-bool ProbesSource(const EncoderSettings &settings)
+bool ProbesSource(const EncoderSettings &settings, bool describe)
 {
-    return KeepsOriginalSound(settings) || NeedsStreams(settings);
+    return describe || KeepsOriginalSound(settings) || NeedsStreams(settings);
 }
 
 StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &settings)

@@ -36,12 +36,17 @@ struct AudioTrack
 };
 
 // What ffprobe tells of all the source's streams, for the choices that pick
-// its sound stream or carry its tags and cover.
+// its sound stream or carry its tags and cover, and, where asked for, the
+// tags the outputs' names take.
 struct SourceStreams
 {
     QList<AudioTrack> tracks;
     int coverIndex = -1; // the stream of an attached JPEG or PNG picture; -1 when there is none
     QString title;       // the file's own title tag
+    QString artist;
+    QString album;
+    // The date tag; without one, the day of the file's creation time ("2024-05-17").
+    QString date;
 };
 
 // The track the encoder takes by itself when told nothing: the first one

@@ -33,4 +33,7 @@ struct EncoderSettings
     bool keepTags = false;
     int trackChoice = kDefaultTrack;
     QString trackLanguage; // an ISO 639 code ("deu"), for kLanguageTrack
+    // What the outputs are named after (conversion/output/nametemplate.h);
+    // "{name}" names them after the video alone.
+    QString nameTemplate = QStringLiteral("{name}");
 };

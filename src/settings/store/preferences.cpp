@@ -157,6 +157,16 @@ void Preferences::setTrackLanguage(const QString &code)
     SettingsStore::writeString(QStringLiteral("edTrackLanguage"), code);
 }
 
+QString Preferences::nameTemplate() const
+{
+    return text("edNameTemplate", QStringLiteral("{name}"));
+}
+
+void Preferences::setNameTemplate(const QString &nameTemplate)
+{
+    SettingsStore::writeString(QStringLiteral("edNameTemplate"), nameTemplate);
+}
+
 bool Preferences::playSoundWhenDone() const
 {
     return yesNo("CheckBox1", true);

@@ -49,6 +49,9 @@ public:
     void setAudioTrack(int choice);
     QString trackLanguage() const; // "edTrackLanguage", text, ""
     void setTrackLanguage(const QString &code);
+    // What the outputs are named after (conversion/output/nametemplate.h).
+    QString nameTemplate() const; // "edNameTemplate", text, "{name}"
+    void setNameTemplate(const QString &nameTemplate);
 
     // Settings window
     bool playSoundWhenDone() const; // "CheckBox1", yes/no, yes

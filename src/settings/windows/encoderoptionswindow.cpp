@@ -8,6 +8,7 @@
 #include "widgets/windowhelpers.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -68,6 +69,8 @@ struct EncoderOptionsWindow::Private
     bool originalSound = false;
     bool opus = false;
     int loudnessTarget = kDefaultLoudnessTarget;
+    QString nameTemplate = QStringLiteral("{name}");
+    std::function<NamePreviewText(const QString &)> namePreview;
 };
 
 EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
@@ -129,6 +132,11 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     connect(d->ui.edTrackLanguage, &QLineEdit::textEdited, this,
             GuardedHandler(this, &EncoderOptionsWindow::storeTrackLanguage));
     connect(d->ui.cbxKeepTags, &QCheckBox::clicked, this, GuardedHandler(this, &EncoderOptionsWindow::storeKeepTags));
+    // A template is stored once it can be used; leaving the field shows the
+    // template in use again in place of one that cannot.
+    connect(d->ui.edNameTemplate, &QLineEdit::textEdited, this,
+            GuardedHandler(this, &EncoderOptionsWindow::storeNameTemplate));
+    connect(d->ui.edNameTemplate, &QLineEdit::editingFinished, this, &EncoderOptionsWindow::showNameTemplate);
     // Checked by the user or from code: the boost follows.
     connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::updateEnabled);
     connect(d->ui.btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -146,8 +154,9 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
 EncoderOptionsWindow::~EncoderOptionsWindow()
 {
     // The dialog hides itself as it goes, after this window's own parts are
-    // gone; the target's field then loses the focus and must call nothing here.
+    // gone; the fields then lose the focus and must call nothing here.
     d->ui.cbLoudnessTarget->lineEdit()->disconnect(this);
+    d->ui.edNameTemplate->disconnect(this);
 }
 
 void EncoderOptionsWindow::loadStoredChoices()
@@ -167,6 +176,9 @@ void EncoderOptionsWindow::loadStoredChoices()
     d->ui.cbxKeepTags->setChecked(preferences.keepTags());
     d->ui.cbAudioTrack->setCurrentIndex(d->ui.cbAudioTrack->findData(preferences.audioTrack()));
     d->ui.edTrackLanguage->setText(preferences.trackLanguage());
+    d->nameTemplate = preferences.nameTemplate();
+    d->ui.edNameTemplate->setText(d->nameTemplate);
+    showNamePreview();
     updateEnabled();
 }
 
@@ -232,6 +244,39 @@ int EncoderOptionsWindow::audioTrack() const
 QString EncoderOptionsWindow::trackLanguage() const
 {
     return d->ui.edTrackLanguage->text().trimmed();
+}
+
+QString EncoderOptionsWindow::nameTemplate() const
+{
+    return d->nameTemplate;
+}
+
+void EncoderOptionsWindow::setNamePreview(std::function<NamePreviewText(const QString &)> preview)
+{
+    d->namePreview = std::move(preview);
+    showNamePreview();
+}
+
+void EncoderOptionsWindow::showNamePreview()
+{
+    previewName();
+}
+
+NamePreviewText EncoderOptionsWindow::previewName()
+{
+    const NamePreviewText preview = d->namePreview ? d->namePreview(d->ui.edNameTemplate->text()) : NamePreviewText();
+    d->ui.lblNamePreview->setText(preview.text);
+    // A screen reader says it after the field's name.
+    d->ui.edNameTemplate->setAccessibleDescription(preview.text);
+    return preview;
+}
+
+void EncoderOptionsWindow::showNameTemplate()
+{
+    if (d->ui.edNameTemplate->text() == d->nameTemplate)
+        return;
+    d->ui.edNameTemplate->setText(d->nameTemplate);
+    showNamePreview();
 }
 
 void EncoderOptionsWindow::setOriginalSoundChosen(bool chosen)
@@ -319,6 +364,16 @@ QLineEdit *EncoderOptionsWindow::edTrackLanguage() const
     return d->ui.edTrackLanguage;
 }
 
+QLineEdit *EncoderOptionsWindow::edNameTemplate() const
+{
+    return d->ui.edNameTemplate;
+}
+
+QLabel *EncoderOptionsWindow::lblNamePreview() const
+{
+    return d->ui.lblNamePreview;
+}
+
 void EncoderOptionsWindow::storeBitrate()
 {
     Preferences().setBitrateIndex(d->ui.cbBitrate->currentIndex());
@@ -376,4 +431,17 @@ void EncoderOptionsWindow::storeAudioTrack()
 void EncoderOptionsWindow::storeTrackLanguage()
 {
     Preferences().setTrackLanguage(trackLanguage());
+}
+
+void EncoderOptionsWindow::storeNameTemplate()
+{
+    // On its way to one that can be used ("{art"), or none: the last one stands.
+    if (!previewName().usable)
+        return;
+    const QString typed = d->ui.edNameTemplate->text();
+    const bool changed = typed != d->nameTemplate;
+    d->nameTemplate = typed;
+    Preferences().setNameTemplate(typed);
+    if (changed)
+        emit choicesChanged();
 }

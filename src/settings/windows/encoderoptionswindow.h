@@ -1,17 +1,29 @@
 #pragma once
 
 // The encoder options window: bitrate, sampling rate, channels, volume boost
-// and loudness evening with its target. Its controls are the live values; every change is
-// stored at once.
+// and loudness evening with its target, the track, the tags, and the
+// template the outputs are named by. Its controls are the live values; every
+// change is stored at once.
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class SpinEdit;
+
+// What the window shows under the file-name template's field for a
+// template: the name it gives a video of the Job list, or why it cannot be
+// used.
+struct NamePreviewText
+{
+    QString text;
+    bool usable = true;
+};
 
 class EncoderOptionsWindow : public QDialog
 {
@@ -43,6 +55,15 @@ public:
     // track, 1 all tracks, 2 one of a language), -1 when nothing is selected.
     int audioTrack() const;
     QString trackLanguage() const; // edTrackLanguage, trimmed
+    // edNameTemplate: the last template typed that can be used, or the one
+    // loaded; what is being typed counts once it can be used.
+    QString nameTemplate() const;
+
+    // Whoever owns the window tells what a template gives and whether it can
+    // be used; without it every template is taken and nothing is shown.
+    void setNamePreview(std::function<NamePreviewText(const QString &nameTemplate)> preview);
+    // The preview is made again: more became known of the video it shows.
+    void showNamePreview();
 
     // While the main window's codec is "Original" the sound is copied as it
     // is: the controls that shape it are disabled and a note says why.
@@ -62,6 +83,8 @@ public:
     QCheckBox *cbxKeepTags() const;
     QComboBox *cbAudioTrack() const;
     QLineEdit *edTrackLanguage() const;
+    QLineEdit *edNameTemplate() const;
+    QLabel *lblNamePreview() const;
 
     // Change handlers: each stores its control's value (the list's selection
     // index, the field's whole-number value).
@@ -75,6 +98,7 @@ public:
     void storeKeepTags();
     void storeAudioTrack();
     void storeTrackLanguage();
+    void storeNameTemplate();
 
 signals:
     // A value of the window changed, by the user or from code.
@@ -83,6 +107,10 @@ signals:
 private:
     void updateEnabled();
     void showLoudnessTarget();
+    // Leaving the field shows the template in use again.
+    void showNameTemplate();
+    // The preview of what is typed, shown under the field.
+    NamePreviewText previewName();
 
     struct Private;
     std::unique_ptr<Private> d;
