@@ -4,6 +4,7 @@
 #include "conversion/encoder/encodersettings.h"
 #include "conversion/formats/audioformats.h"
 #include "conversion/formats/optionlists.h"
+#include "conversion/output/nametemplate.h"
 #include "language/language.h"
 #include "system/processors.h"
 
@@ -95,7 +96,7 @@ struct Reader
                                  "keep-dates", "keep-awake", "quiet"})
             parser.addOption({QLatin1String(flag), QString()});
         parser.addOption({{QStringLiteral("0"), QStringLiteral("null")}, QString()});
-        for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "jobs",
+        for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "name", "jobs",
                                    "files-from", "shard", "base", "report", "watch"})
             parser.addOption({QLatin1String(valued), QString(), QStringLiteral("value")});
     }
@@ -243,6 +244,17 @@ struct Reader
         return true;
     }
 
+    bool readNameTemplate()
+    {
+        if (!isSet("name"))
+            return true;
+        options.error = NameTemplateProblem(value("name"));
+        if (!options.error.isEmpty())
+            return false;
+        options.nameTemplate = value("name");
+        return true;
+    }
+
     bool readJobs()
     {
         if (isSet("jobs") && value("jobs") == QLatin1String("auto")) {
@@ -293,8 +305,8 @@ struct Reader
     {
         return apart("boost", "loudness") && apart("output", "beside") && readFormat() && appliesToFormat()
             && readBitrate() && readRate() && readChannels() && readTrack()
-            && readNumber("boost", 0, 50, options.volumeBoost) && readLoudnessTarget() && readOutput() && readJobs()
-            && readShard() && apart("base", "beside")
+            && readNumber("boost", 0, 50, options.volumeBoost) && readLoudnessTarget() && readOutput()
+            && readNameTemplate() && readJobs() && readShard() && apart("base", "beside")
             && readPath("files-from", QStringLiteral("FILE"), options.fileList)
             && readPath("base", QStringLiteral("FOLDER"), options.baseFolder)
             && readPath("report", QStringLiteral("FILE"), options.reportFile) && readWatch();

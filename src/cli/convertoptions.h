@@ -50,6 +50,7 @@ struct ConvertOptions
     bool evenLoudness = false;                // --loudness, --loudness=LUFS
     std::optional<int> loudnessTarget;        // --loudness=LUFS; with --loudness alone the stored one
     std::optional<QString> outputFolder;      // --output, which also turns "beside" off
+    std::optional<QString> nameTemplate;      // --name TEMPLATE
     bool besideVideo = false;                 // --beside
     bool skipConverted = false;               // --skip-converted, and --watch
     bool keepFolders = false;                 // --keep-folders
@@ -67,7 +68,8 @@ bool IsConvertCommand(const QStringList &arguments);
 // to cores, or "auto" for cores. An option that the format chosen ignores, as the window greys it
 // out, is refused: --bitrate, --rate, --channels, --boost and --loudness with
 // Original; with Opus, --rate takes Opus's own rates. --loudness takes a
-// target as --loudness=LUFS only, a whole number from -40 to -5.
+// target as --loudness=LUFS only, a whole number from -40 to -5. --name takes
+// a file-name template that can be used (NameTemplateProblem).
 ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores);
 
 // The names --format takes, as the codec list shows them; the values

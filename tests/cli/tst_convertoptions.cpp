@@ -238,6 +238,47 @@ private slots:
             QCOMPARE(options.paths, paths);
         }
     }
+
+    // --name takes a template that can be used; one that cannot is refused
+    // with its reason, before anything is converted.
+    void nameTemplate_data()
+    {
+        QTest::addColumn<QString>("nameTemplate");
+        QTest::addColumn<QString>("error"); // a word of it; empty: none
+        QTest::newRow("tags and folders") << "{artist}/{album}/{n} {title}"
+                                          << "";
+        QTest::newRow("the default") << "{name}"
+                                     << "";
+        QTest::newRow("a literal name") << "audio"
+                                        << "";
+        QTest::newRow("an unknown field") << "{name} {foo}"
+                                          << "{foo}";
+        QTest::newRow("a brace without its pair") << "{name"
+                                                  << "brace";
+        QTest::newRow("a parent folder") << "../{name}"
+                                         << "output folder";
+        QTest::newRow("an absolute path") << "/etc/{name}"
+                                          << "output folder";
+    }
+    void nameTemplate()
+    {
+        QFETCH(QString, nameTemplate);
+        QFETCH(QString, error);
+        const ConvertOptions options =
+            ParseConvertOptions({QStringLiteral("audiolyth"), QStringLiteral("--convert"), QStringLiteral("--name"),
+                                 nameTemplate, QStringLiteral("a.mkv")},
+                                4);
+        if (error.isEmpty()) {
+            QCOMPARE(options.action, ConvertOptions::Action::Run);
+            QCOMPARE(options.nameTemplate, std::optional<QString>(nameTemplate));
+        } else {
+            QCOMPARE(options.action, ConvertOptions::Action::Fail);
+            QVERIFY2(options.error.contains(error), qPrintable(options.error));
+        }
+        const ConvertOptions none =
+            ParseConvertOptions({QStringLiteral("audiolyth"), QStringLiteral("--convert"), QStringLiteral("a.mkv")}, 4);
+        QVERIFY(!none.nameTemplate);
+    }
 };
 
 AUDIOLYTH_TEST_MAIN(TestConvertOptions)

@@ -107,6 +107,8 @@ const QStringList KnownKeys = {
     QStringLiteral("sOpenFolder"),
     QStringLiteral("sErrorOutputIsFolder"),
     QStringLiteral("sCliNotWithFormat"),
+    QStringLiteral("sCliNameShard"),
+    QStringLiteral("sCliNameWatch"),
     QStringLiteral("sMexBitrateFitted"),
     QStringLiteral("sErrorProbeGaveUp"),
     QStringLiteral("sMexProbeGaveUp"),
