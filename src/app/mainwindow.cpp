@@ -472,6 +472,7 @@ BatchOptions MainWindow::batchOptions() const
     chosen.trackChoice = settings.trackChoice;
     chosen.trackLanguage = settings.trackLanguage;
     chosen.nameTemplate = settings.nameTemplate;
+    chosen.splitChapters = settings.splitChapters;
     chosen.outputFolder = outputFolderText();
     chosen.besideSource = saveBesideSource();
     chosen.skipConverted = m_settings && m_settings->skipConverted();
@@ -611,6 +612,7 @@ EncoderSettings MainWindow::encoderSettings() const
         settings.trackChoice = m_encoderOptions->audioTrack();
         settings.trackLanguage = m_encoderOptions->trackLanguage();
         settings.nameTemplate = m_encoderOptions->nameTemplate();
+        settings.splitChapters = m_encoderOptions->splitChapters();
     }
     return settings;
 }

@@ -28,7 +28,13 @@ QString NamePreview::nameFor(const QString &path, int row, int count, const Enco
     fields.album = described.album;
     fields.date = described.date;
     fields.number = RowNumberText(row + 1, count);
-    const ExpandedName expanded = ExpandNameTemplate(NameTemplateOf(settings), fields, kLongestName);
+    // Split, the name of its first chapter.
+    const bool chaptered = settings.splitChapters && described.chapters.size() >= 2;
+    if (chaptered) {
+        fields.chapter = ChapterNumberText(1, int(described.chapters.size()));
+        fields.chapterTitle = described.chapters.first().title;
+    }
+    const ExpandedName expanded = ExpandNameTemplate(NameTemplateOf(settings, chaptered), fields, kLongestName);
     const QString codec = described.tracks.isEmpty() ? QString() : described.tracks.first().sound.codec;
     const QStringList parts = expanded.folders + QStringList{expanded.name};
     return parts.join(QLatin1Char('/')) + QLatin1Char('.') + OutputExtensionFor(settings, codec);

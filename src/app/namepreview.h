@@ -2,9 +2,10 @@
 
 // What the encoder options window shows under its file-name template: the
 // name a video of the Job list would get under a template, as the batch
-// names it, relative to the output folder. The video's tags are asked of
-// ffprobe once a video, without waiting; changed() tells when they have
-// come and the preview is to be made again.
+// names it (split into chapters, its first chapter's), relative to the
+// output folder. The video's tags and chapters are asked of ffprobe once a
+// video, without waiting; changed() tells when they have come and the
+// preview is to be made again.
 
 #include "common/filenames.h"
 #include "conversion/encoder/audioprobe.h"

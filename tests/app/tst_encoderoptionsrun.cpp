@@ -294,6 +294,40 @@ private slots:
         QVERIFY(QFileInfo::exists(output + QStringLiteral("Ann/2 Song.mp3")));
         QFile::remove(probe);
     }
+
+    // Split into chapters, the preview shows the first chapter's name; a
+    // video without chapters keeps its own.
+    void chapterNameShown()
+    {
+        QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnClearAll")), Qt::LeftButton);
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        const QString film = sources + QStringLiteral("/film.mkv");
+        QVERIFY(FakeEncoder::MakeSource(film));
+        QFile answer(film + QStringLiteral(".probe"));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.write(R"({"chapters": [{"start_time": "0.000000", "end_time": "1.000000", "tags": {"title": "One"}},
+                                      {"start_time": "1.000000", "end_time": "2.000000", "tags": {"title": "Two"}}]})");
+        answer.close();
+        QVERIFY(FakeEncoder::SetProbeDescriptions(m_programFolder));
+        Form1->addFiles({film});
+
+        QStringList previews;
+        whenOptionsWindowShows([&] {
+            previews << FrmEncoderOptions->lblNamePreview()->text();
+            QTest::mouseClick(FrmEncoderOptions->cbxChapters(), Qt::LeftButton, {},
+                              QPoint(8, FrmEncoderOptions->cbxChapters()->height() / 2));
+            QTRY_COMPARE_WITH_TIMEOUT(FrmEncoderOptions->lblNamePreview()->text(),
+                                      QStringLiteral("Preview: film - 01 One.mp3"), 60000);
+            QTest::mouseClick(FrmEncoderOptions->cbxChapters(), Qt::LeftButton, {},
+                              QPoint(8, FrmEncoderOptions->cbxChapters()->height() / 2));
+            previews << FrmEncoderOptions->lblNamePreview()->text();
+            QTest::mouseClick(FrmEncoderOptions->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
+        QCOMPARE(previews, QStringList(2, QStringLiteral("Preview: film.mp3")));
+        QVERIFY(!FrmEncoderOptions->splitChapters());
+        QFile::remove(m_programFolder + QStringLiteral("/ffmpeg/ffprobe"));
+    }
 };
 
 AUDIOLYTH_TEST_MAIN(TestEncoderOptionsRun)

@@ -51,6 +51,7 @@ private slots:
         QCOMPARE(options.encoder.loudnessTarget, -16);
         QVERIFY(!options.keepDates);
         QCOMPARE(options.encoder.nameTemplate, QStringLiteral("{name}"));
+        QVERIFY(!options.encoder.splitChapters);
     }
 
     void nameTemplateGiven()
@@ -61,6 +62,15 @@ private slots:
         BatchChoices given;
         given.nameTemplate = QStringLiteral("{n} {name}");
         QCOMPARE(MakeBatchOptions(Preferences(), given, 8).encoder.nameTemplate, QStringLiteral("{n} {name}"));
+    }
+
+    void chaptersGiven()
+    {
+        Preferences().setSplitChapters(true);
+        QVERIFY(MakeBatchOptions(Preferences(), BatchChoices(), 8).encoder.splitChapters);
+        BatchChoices given;
+        given.splitChapters = false;
+        QVERIFY(!MakeBatchOptions(Preferences(), given, 8).encoder.splitChapters);
     }
 
     void loudnessTargetGiven()

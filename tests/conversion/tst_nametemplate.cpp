@@ -267,6 +267,43 @@ private slots:
         QCOMPARE(NameTemplateOf(settings), QStringLiteral("{name}"));
     }
 
+    // Split into chapters, the plain template names each chapter, and one
+    // without {chapter} gets it at its end; unsplit, the template as chosen.
+    void chapterTemplates_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("chaptered");
+        QTest::addColumn<QString>("nameTemplate");
+        QTest::newRow("the default") << "{name}" << true << "{name} - {chapter} {chapter_title}";
+        QTest::newRow("empty") << "" << true << "{name} - {chapter} {chapter_title}";
+        QTest::newRow("tags") << "{artist} - {title}" << true << "{artist} - {title} - {chapter}";
+        QTest::newRow("the chapter's title alone")
+            << "{n} {chapter_title}" << true << "{n} {chapter_title} - {chapter}";
+        QTest::newRow("the chapter's number") << "{chapter}. {chapter_title}" << true << "{chapter}. {chapter_title}";
+        QTest::newRow("one that cannot be used") << "{foo}" << true << "{name} - {chapter} {chapter_title}";
+        QTest::newRow("unsplit") << "{artist}/{title}" << false << "{artist}/{title}";
+        QTest::newRow("unsplit, one that cannot be used") << "{foo}" << false << "{name}";
+    }
+    void chapterTemplates()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, chaptered);
+        QFETCH(QString, nameTemplate);
+        EncoderSettings settings;
+        settings.nameTemplate = chosen;
+        settings.splitChapters = chaptered;
+        QCOMPARE(NameTemplateOf(settings, chaptered), nameTemplate);
+        // To be split, a video is asked for its chapters, whatever the template.
+        QCOMPARE(NeedsDescription(settings), chaptered || NameTemplateUsesTags(chosen));
+    }
+
+    void chapterNumbers()
+    {
+        QCOMPARE(ChapterNumberText(1, 3), QStringLiteral("01"));
+        QCOMPARE(ChapterNumberText(12, 150), QStringLiteral("012"));
+        QCOMPARE(ChapterNumberText(100, 100), QStringLiteral("100"));
+    }
+
     void fieldsOfThePath_data()
     {
         QTest::addColumn<QString>("path");

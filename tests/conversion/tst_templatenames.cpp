@@ -61,33 +61,6 @@ class TestTemplateNames : public QObject
     QString m_sources;
     QString m_output;
 
-    // ffprobe as a script. Asked for the tags, it notes the call in
-    // "ffprobe.log" beside it (the last argument, the path) and answers with
-    // the video's ".probe" file, else with nothing known; a video whose name
-    // holds "hang" gets no answer. Asked for a duration, it answers from the
-    // table durations ("path<TAB>seconds" lines).
-    bool fakeTagProbe(const QMap<QString, QString> &durations = {})
-    {
-        const QString probe = m_program + QStringLiteral("/ffmpeg/ffprobe");
-        QByteArray table;
-        for (auto it = durations.cbegin(); it != durations.cend(); ++it)
-            table += it.key().toUtf8() + '\t' + it.value().toUtf8() + '\n';
-        if (!writeText(probe + QStringLiteral(".durations"), table)
-            || !writeText(probe,
-                          "#!/bin/sh\n"
-                          "for last; do :; done\n"
-                          "seconds=$(awk -F '\t' -v p=\"$last\" '$1 == p { print $2 }' \"$0.durations\")\n"
-                          "case \"$*\" in\n"
-                          "*format_tags*)\n"
-                          "  echo \"$last\" >> \"$0.log\"\n"
-                          "  case \"$last\" in *hang*) exec sleep 60 ;; esac\n"
-                          "  if [ -f \"$last.probe\" ]; then cat \"$last.probe\"; else echo '{\"streams\":[]}'; fi ;;\n"
-                          "*packet=*) [ -n \"$seconds\" ] && echo \"0.000000,$seconds\" ;;\n"
-                          "*) echo \"{\\\"streams\\\":[{\\\"duration\\\":\\\"$seconds\\\"}],\\\"format\\\":{}}\" ;;\n"
-                          "esac\n"))
-            return false;
-        return QFile::setPermissions(probe, QFile::permissions(probe) | QFileDevice::ExeOwner);
-    }
     // The files under the output folder, the sources' folder named "sources".
     QStringList written() const
     {
@@ -95,13 +68,6 @@ class TestTemplateNames : public QObject
         files.replaceInStrings(QFileInfo(m_sources).fileName() + QLatin1Char('/'), QStringLiteral("sources/"));
         files.sort();
         return files;
-    }
-    QStringList probedPaths() const
-    {
-        QFile log(m_program + QStringLiteral("/ffmpeg/ffprobe.log"));
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     // A video for the fake encoder with these tags.
     QString taggedSource(const QString &name, const QMap<QString, QString> &tags = {})
@@ -125,7 +91,7 @@ private slots:
         SetProgramFolder(m_program);
         m_sources = TestSupport::NewFolder(QStringLiteral("sources"));
         m_output = TestSupport::NewFolder(QStringLiteral("output"));
-        QVERIFY(fakeTagProbe());
+        QVERIFY(FakeEncoder::SetProbeDescriptions(m_program));
     }
     void cleanup()
     {
@@ -260,7 +226,7 @@ private slots:
         QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList(2, QStringLiteral("Completed!")));
         QCOMPARE(written(), outputs);
-        QCOMPARE(probedPaths().size(), probes);
+        QCOMPARE(FakeEncoder::DescribedPaths(m_program).size(), probes);
         // The encoder's arguments are those of today, whatever the name.
         const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
         QCOMPARE(runs.size(), 2);
@@ -406,7 +372,8 @@ private slots:
         QVERIFY(RunBatch(run, host));
         QCOMPARE(written(), QStringList{QStringLiteral("Ann/Film.mp3")});
         const QString output = m_output + QStringLiteral("/Ann/Film.mp3");
-        QVERIFY(fakeTagProbe({{film, QStringLiteral("2.0")}, {output, QStringLiteral("2.0")}}));
+        QVERIFY(FakeEncoder::SetProbeDescriptions(m_program,
+                                                  {{film, QStringLiteral("2.0")}, {output, QStringLiteral("2.0")}}));
         host.skip = true;
         QVERIFY(RunBatch(run, host));
         QCOMPARE(host.statuses, QStringList{QStringLiteral("Skipped: already converted")});

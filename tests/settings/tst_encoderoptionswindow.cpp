@@ -582,6 +582,35 @@ private slots:
         QCOMPARE(ControlName(window.edNameTemplate()), QStringLiteral("File names:"));
     }
 
+    // Off at first; clicked, stored at once, told and loaded again, and the
+    // preview is made again for it.
+    void chaptersAreStoredAtOnce()
+    {
+        EncoderOptionsWindow window;
+        window.loadStoredChoices();
+        QVERIFY(!window.splitChapters());
+        int previews = 0;
+        window.setNamePreview([&previews](const QString &) -> NamePreviewText {
+            ++previews;
+            return {QString(), true};
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.cbxChapters()->text(), QStringLiteral("One file per chapter"));
+        QSignalSpy changed(&window, &EncoderOptionsWindow::choicesChanged);
+        const int before = previews;
+        QTest::mouseClick(window.cbxChapters(), Qt::LeftButton, {}, QPoint(8, window.cbxChapters()->height() / 2));
+        QVERIFY(window.splitChapters());
+        QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbxChapters")});
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxChapters")));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(previews > before);
+
+        EncoderOptionsWindow reloaded;
+        reloaded.loadStoredChoices();
+        QVERIFY(reloaded.splitChapters());
+    }
+
     void okAndCloseBoxHide()
     {
         QWidget owner;

@@ -11,7 +11,8 @@ bool JobOutcome::operator==(const JobOutcome &other) const
     return code == other.code && detail == other.detail && trackFallbackLanguage == other.trackFallbackLanguage
         && nameShortened == other.nameShortened && probeSeconds == other.probeSeconds
         && fittedBitrate == other.fittedBitrate && fittedCodec == other.fittedCodec
-        && loudnessDynamic == other.loudnessDynamic && outputs == other.outputs && keptLog == other.keptLog;
+        && loudnessDynamic == other.loudnessDynamic && cutAtPackets == other.cutAtPackets && outputs == other.outputs
+        && keptLog == other.keptLog;
 }
 
 bool Job::isRunning() const

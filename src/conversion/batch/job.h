@@ -74,6 +74,7 @@ struct JobOutcome
     int fittedBitrate = 0;         // kbit/s the encoder was given instead of the one chosen
     QString fittedCodec;           // the codec's label, with fittedBitrate
     bool loudnessDynamic = false;  // the loudness was evened out as the encoder went
+    bool cutAtPackets = false;     // chapters copied as they are: cut at the packets nearest their marks
 
     QStringList outputs; // the files written, for Completed
     QString keptLog;     // the encoder's log kept for the user; empty: none

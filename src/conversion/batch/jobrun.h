@@ -56,7 +56,7 @@ struct BatchTables
     std::unique_ptr<BatchEstimate> estimate;
     QHash<QString, SourceSound> probedSound;        // source: its sound, as ffprobe described it
     QHash<QString, StreamChoice> chosenStreams;     // source: its streams and the track chosen, where asked for
-    QHash<QString, SourceStreams> describedSources; // source: its tags, where asked for
+    QHash<QString, SourceStreams> describedSources; // source: its tags and chapters, where asked for
     QSet<QString> unprobed;                         // sources whose sound ffprobe was given up on
     OutputFolders folders;                          // each output folder's letter case rule, asked once a batch
     OutputNames names;                              // the same-name rule over this batch's outputs and sources
@@ -166,7 +166,8 @@ signals:
 
 private:
     // One output of the job: one, or with "All tracks" one per sound track,
-    // all written by one encoder.
+    // and split into chapters one per chapter (of each track), all written
+    // by one encoder.
     struct Output
     {
         QString path;
@@ -175,15 +176,20 @@ private:
         bool shortened = false;                     // the name was cut short to fit its folder
         SourceSound sound;                          // of its track, for "Original"
         StreamChoice choice;                        // its track, where the streams were asked for
-        LoudnessSummary loudness;                   // of its track, once measured
+        int trackPosition = 0;                      // its track's place among the job's tracks, from 0
+        std::optional<Chapter> chapter;             // the part of the video it holds; none: the whole
+        LoudnessSummary loudness;                   // of its track (its chapter), once measured
     };
 
     void setProgressMaximum(int seconds) override;
     void setProgressPosition(int seconds) override;
-    // The encoder goes through the file once for each output's measuring
-    // run, then once more for the conversion.
+    // The encoder goes through the file once for each track's measuring
+    // runs (one for each of its outputs: the chapters of a track are each
+    // read once, in one pass together), then once more for the conversion.
     int passes() const;
-    int pass() const { return m_step == Step::Measuring ? m_measured : passes() - 1; }
+    int pass() const { return m_step == Step::Measuring ? passOf(m_measured) : passes() - 1; }
+    // The pass in which the output at index is measured; passes() - 1 past the last.
+    int passOf(int index) const;
 
     void takeProbe(std::unique_ptr<ProbeProcess> probe);
     void probeEnded();
@@ -223,6 +229,9 @@ private:
     int m_checked = 0;  // the outputs found converted already, while Checking
     int m_measured = 0; // the outputs whose track's loudness is measured
     int m_maximum = 0;  // the source's duration in whole seconds, once reported
+    // Where the part the encoder reads starts in the video: a chapter's
+    // measuring run counts its progress from the chapter's start.
+    int m_progressOffset = 0;
     int m_percent = -1;
     int m_soundSeconds = 0;
     int m_fileSeconds = 0;

@@ -69,7 +69,8 @@ QStringList StreamsProbeArguments(const QString &sourcePath, bool describe)
     const QString entries = describe
         ? QStringLiteral("stream=index,codec_type,codec_name,sample_fmt,bits_per_raw_sample,channels:"
                          "stream_disposition=default,attached_pic:stream_tags=language,title:"
-                         "format_tags=title,artist,album,date,creation_time")
+                         "format=start_time,duration:format_tags=title,artist,album,date,creation_time:"
+                         "chapter=start_time,end_time:chapter_tags=title")
         : QStringLiteral("stream=index,codec_type,codec_name,sample_fmt,bits_per_raw_sample,channels:"
                          "stream_disposition=default,attached_pic:stream_tags=language,title:format_tags=title");
     return {QStringLiteral("-v"),
@@ -102,6 +103,38 @@ QString dayOf(const QString &time)
     const QRegularExpressionMatch found = day.match(time);
     return found.hasMatch() ? found.captured() : QString();
 }
+
+// The chapters of ffprobe's answer, counted from the file's start; those
+// without a length, and those starting at or after the file's end, left out.
+QList<Chapter> chaptersOf(const QJsonObject &top)
+{
+    const QJsonObject format = top.value(QLatin1String("format")).toObject();
+    // The encoder counts from the file's first moment, which may lie before 0.
+    bool known = false;
+    const double start = format.value(QLatin1String("start_time")).toString().toDouble(&known);
+    const double duration = durationField(format.value(QLatin1String("duration")));
+    QList<Chapter> chapters;
+    const QJsonArray list = top.value(QLatin1String("chapters")).toArray();
+    for (const QJsonValue &value : list) {
+        const QJsonObject chapter = value.toObject();
+        const double from = durationField(chapter.value(QLatin1String("start_time")));
+        const double to = durationField(chapter.value(QLatin1String("end_time")));
+        if (from < 0 || to < 0)
+            continue;
+        Chapter each;
+        each.start = qMax(0.0, from - (known ? start : 0));
+        each.end = to - (known ? start : 0);
+        if (duration >= 0)
+            each.end = qMin(each.end, duration);
+        if (each.end <= each.start)
+            continue;
+        each.title = tagOf(chapter.value(QLatin1String("tags")).toObject(), QLatin1String("title"));
+        chapters.append(each);
+    }
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [](const Chapter &a, const Chapter &b) { return a.start < b.start; });
+    return chapters;
+}
 } // namespace
 
 SourceStreams ParseStreamsProbe(const QByteArray &answer)
@@ -115,6 +148,7 @@ SourceStreams ParseStreamsProbe(const QByteArray &answer)
     streams.date = tagOf(fileTags, QLatin1String("date"));
     if (streams.date.isEmpty())
         streams.date = dayOf(tagOf(fileTags, QLatin1String("creation_time")));
+    streams.chapters = chaptersOf(top);
     const QJsonArray list = top.value(QLatin1String("streams")).toArray();
     std::set<int> seen;
     for (const QJsonValue &value : list) {

@@ -36,4 +36,6 @@ struct EncoderSettings
     // What the outputs are named after (conversion/output/nametemplate.h);
     // "{name}" names them after the video alone.
     QString nameTemplate = QStringLiteral("{name}");
+    // A video of two chapters or more becomes one output per chapter.
+    bool splitChapters = false;
 };

@@ -307,17 +307,23 @@ bool IsPlainNameTemplate(const QString &nameTemplate)
     return nameTemplate.isEmpty() || nameTemplate == DefaultNameTemplate();
 }
 
-QString NameTemplateOf(const EncoderSettings &settings)
+QString NameTemplateOf(const EncoderSettings &settings, bool chaptered)
 {
-    const QString &chosen = settings.nameTemplate;
+    QString chosen = settings.nameTemplate;
     if (chosen.isEmpty() || !NameTemplateProblem(chosen).isEmpty())
-        return DefaultNameTemplate();
+        chosen = DefaultNameTemplate();
+    if (!chaptered)
+        return chosen;
+    if (IsPlainNameTemplate(chosen))
+        return QStringLiteral("{name} - {chapter} {chapter_title}");
+    if (!NameTemplateHas(chosen, QStringLiteral("chapter")))
+        return chosen + QStringLiteral(" - {chapter}");
     return chosen;
 }
 
 bool NeedsDescription(const EncoderSettings &settings)
 {
-    return NameTemplateUsesTags(NameTemplateOf(settings));
+    return settings.splitChapters || NameTemplateUsesTags(NameTemplateOf(settings));
 }
 
 ExpandedName ExpandNameTemplate(const QString &nameTemplate, const NameFields &fields, int nameLimit)
@@ -344,6 +350,12 @@ ExpandedName ExpandNameTemplate(const QString &nameTemplate, const NameFields &f
 QString RowNumberText(int number, int count)
 {
     const int digits = int(QString::number(qMax(number, count)).size());
+    return QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
+}
+
+QString ChapterNumberText(int number, int count)
+{
+    const int digits = qMax(2, int(QString::number(qMax(number, count)).size()));
     return QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
 }
 

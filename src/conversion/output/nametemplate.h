@@ -5,6 +5,7 @@
 // known of the output; a '/' makes folders under the output folder:
 //   {name}                              film.mp3, as without a template
 //   {artist}/{album}/{n} {title}        Ann Artist/Best Of/07 My Film.mp3
+//   {name} - {chapter} {chapter_title}  film - 01 Intro.mp3 (one file per chapter)
 //
 // Fields: {name} the video's name without its extension and {folder} the
 // name of its folder, both with their bytes as the file system holds them
@@ -58,7 +59,7 @@ struct NameFields
     QString date;
     QString track;        // the number of the output's sound track among the video's, from 1
     QString lang;         // that track's language
-    QString chapter;      // the number of the output's chapter
+    QString chapter;      // the number of the output's chapter, ChapterNumberText
     QString chapterTitle; // that chapter's title
     QString number;       // the row's number, RowNumberText
 };
@@ -77,15 +78,19 @@ bool NameTemplateHas(const QString &nameTemplate, const QString &field);
 bool NameTemplateUsesTags(const QString &nameTemplate);
 
 // The template the outputs of a row are named by: the settings' own where it
-// can be used, else "{name}".
-QString NameTemplateOf(const EncoderSettings &settings);
+// can be used, else "{name}". Split into chapters (chaptered), the plain
+// "{name}" is "{name} - {chapter} {chapter_title}", and any other without
+// {chapter} gets " - {chapter}" at its end, so that no two chapters of a
+// video take one name.
+QString NameTemplateOf(const EncoderSettings &settings, bool chaptered = false);
 
 // Whether the template is "{name}" alone: the outputs are named as without
 // a template, and nothing of it applies.
 bool IsPlainNameTemplate(const QString &nameTemplate);
 
 // Whether a row's source is asked for more than its streams before its
-// outputs are named: for the tags its template names.
+// outputs are named: for the tags its template names, and for its chapters
+// where it is to be split.
 bool NeedsDescription(const EncoderSettings &settings);
 
 // A template expanded: the folders it makes under the output folder, in
@@ -102,8 +107,10 @@ struct ExpandedName
 ExpandedName ExpandNameTemplate(const QString &nameTemplate, const NameFields &fields, int nameLimit);
 
 // The row's number for {n}: number, zero-padded to as many digits as count has
-// ("007" of 120).
+// ("007" of 120). A chapter's for {chapter}: likewise, and at least two digits
+// ("01" of 3), as the tracks of an album are numbered.
 QString RowNumberText(int number, int count);
+QString ChapterNumberText(int number, int count);
 
 // A text of the video's, made fit for a file name as the tags are (see above).
 QString NameFitText(const QString &text);

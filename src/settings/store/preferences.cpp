@@ -167,6 +167,16 @@ void Preferences::setNameTemplate(const QString &nameTemplate)
     SettingsStore::writeString(QStringLiteral("edNameTemplate"), nameTemplate);
 }
 
+bool Preferences::splitChapters() const
+{
+    return yesNo("cbxChapters", false);
+}
+
+void Preferences::setSplitChapters(bool split)
+{
+    SettingsStore::writeBool(QStringLiteral("cbxChapters"), split);
+}
+
 bool Preferences::playSoundWhenDone() const
 {
     return yesNo("CheckBox1", true);

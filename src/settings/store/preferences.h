@@ -52,6 +52,9 @@ public:
     // What the outputs are named after (conversion/output/nametemplate.h).
     QString nameTemplate() const; // "edNameTemplate", text, "{name}"
     void setNameTemplate(const QString &nameTemplate);
+    // A video of chapters becomes one output per chapter.
+    bool splitChapters() const; // "cbxChapters", yes/no, no
+    void setSplitChapters(bool split);
 
     // Settings window
     bool playSoundWhenDone() const; // "CheckBox1", yes/no, yes

@@ -137,6 +137,10 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     connect(d->ui.edNameTemplate, &QLineEdit::textEdited, this,
             GuardedHandler(this, &EncoderOptionsWindow::storeNameTemplate));
     connect(d->ui.edNameTemplate, &QLineEdit::editingFinished, this, &EncoderOptionsWindow::showNameTemplate);
+    connect(d->ui.cbxChapters, &QCheckBox::clicked, this,
+            GuardedHandler(this, &EncoderOptionsWindow::storeSplitChapters));
+    // The name of a chapter is shown where the video has chapters.
+    connect(d->ui.cbxChapters, &QCheckBox::toggled, this, &EncoderOptionsWindow::showNamePreview);
     // Checked by the user or from code: the boost follows.
     connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::updateEnabled);
     connect(d->ui.btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -147,6 +151,7 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     connect(d->ui.spDecibels, &SpinEdit::textChanged, this, &EncoderOptionsWindow::choicesChanged);
     connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::choicesChanged);
     connect(d->ui.cbxKeepTags, &QCheckBox::toggled, this, &EncoderOptionsWindow::choicesChanged);
+    connect(d->ui.cbxChapters, &QCheckBox::toggled, this, &EncoderOptionsWindow::choicesChanged);
     connect(d->ui.edTrackLanguage, &QLineEdit::textChanged, this, &EncoderOptionsWindow::choicesChanged);
     updateEnabled();
 }
@@ -178,6 +183,7 @@ void EncoderOptionsWindow::loadStoredChoices()
     d->ui.edTrackLanguage->setText(preferences.trackLanguage());
     d->nameTemplate = preferences.nameTemplate();
     d->ui.edNameTemplate->setText(d->nameTemplate);
+    d->ui.cbxChapters->setChecked(preferences.splitChapters());
     showNamePreview();
     updateEnabled();
 }
@@ -249,6 +255,11 @@ QString EncoderOptionsWindow::trackLanguage() const
 QString EncoderOptionsWindow::nameTemplate() const
 {
     return d->nameTemplate;
+}
+
+bool EncoderOptionsWindow::splitChapters() const
+{
+    return d->ui.cbxChapters->isChecked();
 }
 
 void EncoderOptionsWindow::setNamePreview(std::function<NamePreviewText(const QString &)> preview)
@@ -374,6 +385,11 @@ QLabel *EncoderOptionsWindow::lblNamePreview() const
     return d->ui.lblNamePreview;
 }
 
+QCheckBox *EncoderOptionsWindow::cbxChapters() const
+{
+    return d->ui.cbxChapters;
+}
+
 void EncoderOptionsWindow::storeBitrate()
 {
     Preferences().setBitrateIndex(d->ui.cbBitrate->currentIndex());
@@ -431,6 +447,11 @@ void EncoderOptionsWindow::storeAudioTrack()
 void EncoderOptionsWindow::storeTrackLanguage()
 {
     Preferences().setTrackLanguage(trackLanguage());
+}
+
+void EncoderOptionsWindow::storeSplitChapters()
+{
+    Preferences().setSplitChapters(d->ui.cbxChapters->isChecked());
 }
 
 void EncoderOptionsWindow::storeNameTemplate()

@@ -1,9 +1,9 @@
 #pragma once
 
 // The encoder options window: bitrate, sampling rate, channels, volume boost
-// and loudness evening with its target, the track, the tags, and the
-// template the outputs are named by. Its controls are the live values; every
-// change is stored at once.
+// and loudness evening with its target, the track, the tags, the template
+// the outputs are named by, and one output per chapter. Its controls are the
+// live values; every change is stored at once.
 
 #include <QDialog>
 
@@ -58,6 +58,7 @@ public:
     // edNameTemplate: the last template typed that can be used, or the one
     // loaded; what is being typed counts once it can be used.
     QString nameTemplate() const;
+    bool splitChapters() const; // cbxChapters
 
     // Whoever owns the window tells what a template gives and whether it can
     // be used; without it every template is taken and nothing is shown.
@@ -85,6 +86,7 @@ public:
     QLineEdit *edTrackLanguage() const;
     QLineEdit *edNameTemplate() const;
     QLabel *lblNamePreview() const;
+    QCheckBox *cbxChapters() const;
 
     // Change handlers: each stores its control's value (the list's selection
     // index, the field's whole-number value).
@@ -99,6 +101,7 @@ public:
     void storeAudioTrack();
     void storeTrackLanguage();
     void storeNameTemplate();
+    void storeSplitChapters();
 
 signals:
     // A value of the window changed, by the user or from code.
