@@ -87,6 +87,8 @@ BatchOptions optionsOf(const ConvertOptions &options)
         chosen.keepFolders = true;
     if (options.keepDates)
         chosen.keepDates = true;
+    if (options.splitChapters)
+        chosen.splitChapters = true;
     chosen.simultaneous = options.simultaneous;
     chosen.keepMachineAwake = options.keepAwake;
     // A window of the same user may be converting meanwhile.

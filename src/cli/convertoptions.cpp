@@ -93,7 +93,7 @@ struct Reader
     {
         parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QString()});
         for (const char *flag : {"version", "convert", "loudness", "beside", "skip-converted", "keep-folders",
-                                 "keep-dates", "keep-awake", "quiet"})
+                                 "keep-dates", "keep-awake", "quiet", "chapters"})
             parser.addOption({QLatin1String(flag), QString()});
         parser.addOption({{QStringLiteral("0"), QStringLiteral("null")}, QString()});
         for (const char *valued : {"format", "bitrate", "rate", "channels", "track", "boost", "output", "name", "jobs",
@@ -385,6 +385,7 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores)
     // they are skipped, not converted to numbered names a second time.
     options.skipConverted = reader.isSet("skip-converted") || options.watchFolder.has_value();
     options.keepDates = reader.isSet("keep-dates");
+    options.splitChapters = reader.isSet("chapters");
     // A base counts the folders kept from itself: it keeps them.
     options.keepFolders = reader.isSet("keep-folders") || options.baseFolder.has_value();
     options.nulSeparated = reader.isSet("null");

@@ -51,6 +51,7 @@ struct ConvertOptions
     std::optional<int> loudnessTarget;        // --loudness=LUFS; with --loudness alone the stored one
     std::optional<QString> outputFolder;      // --output, which also turns "beside" off
     std::optional<QString> nameTemplate;      // --name TEMPLATE
+    bool splitChapters = false;               // --chapters
     bool besideVideo = false;                 // --beside
     bool skipConverted = false;               // --skip-converted, and --watch
     bool keepFolders = false;                 // --keep-folders

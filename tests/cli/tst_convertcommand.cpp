@@ -1389,6 +1389,28 @@ private slots:
         QCOMPARE(treeOf(m_output, QStringLiteral("mp3")), outputs);
     }
 
+    // --chapters splits a video of chapters into one audio file each.
+    void chapters()
+    {
+        const QString film = source(QStringLiteral("film.mkv"));
+        QFile answer(film + QStringLiteral(".probe"));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.write(R"({"chapters": [{"start_time": "0.000000", "end_time": "1.000000", "tags": {"title": "One"}},
+                                      {"start_time": "1.000000", "end_time": "2.000000", "tags": {"title": "Two"}}]})");
+        answer.close();
+        QVERIFY(FakeEncoder::SetProbeDescriptions(m_program));
+        const Ended result = convert(
+            {QStringLiteral("--chapters"), QStringLiteral("--quiet"), QStringLiteral("--output"), m_output, film});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(filesIn(m_output),
+                 (QStringList{QStringLiteral("film - 01 One.mp3"), QStringLiteral("film - 02 Two.mp3")}));
+        // Without it, the stored choice: one file.
+        const QString whole = TestSupport::NewFolder(QStringLiteral("whole"));
+        QCOMPARE(convert({QStringLiteral("--quiet"), QStringLiteral("--output"), whole, film}).exitCode, 0);
+        QCOMPARE(filesIn(whole), QStringList{QStringLiteral("film.mp3")});
+    }
+
     // A share that holds no file of the list has nothing to do, which is no
     // failure: of two shares of one file, one converts it, the other ends with 0.
     void emptyShare()

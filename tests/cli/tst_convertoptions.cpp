@@ -38,6 +38,8 @@ QString choicesText(const ConvertOptions &options)
         parts << QStringLiteral("keep");
     if (options.keepDates)
         parts << QStringLiteral("dates");
+    if (options.splitChapters)
+        parts << QStringLiteral("chapters");
     add("jobs", options.simultaneous);
     if (options.keepAwake)
         parts << QStringLiteral("awake");
@@ -196,6 +198,8 @@ private slots:
         QTest::newRow("after -- a file named like the option")
             << "--loudness -- --loudness=-23" << A::Run << "loudness" << QStringList{QStringLiteral("--loudness=-23")}
             << QString();
+        QTest::newRow("one file per chapter")
+            << "--chapters a.mkv" << A::Run << "chapters" << QStringList{QStringLiteral("a.mkv")} << QString();
         QTest::newRow("keep dates") << "--keep-dates a.mkv" << A::Run << "dates" << QStringList{QStringLiteral("a.mkv")}
                                     << QString();
         const QString targets = QStringLiteral("; it takes LUFS from -40 to -5.");
