@@ -234,6 +234,24 @@ private slots:
         QVERIFY(!runs.first().contains(QStringLiteral("-map")));
     }
 
+    // The video's own name and its folder's keep their bytes in the names the
+    // template gives, also where they are no text.
+    void bytesOfTheNameKept()
+    {
+        const QString folder = m_sources + QStringLiteral("/") + Platform::DecodeFileName("Vid\xe9os");
+        const QString video = FakeEncoder::MakeSourceIn(folder, Platform::DecodeFileName("Caf\xe9.avi"));
+        BatchRecord host;
+        prepare(host, QStringLiteral("{folder}/{n} {name}"));
+        host.addRow(video);
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        const QString made = m_output + QLatin1Char('/') + Platform::DecodeFileName("Vid\xe9os");
+        QCOMPARE(TestSupport::NamesIn(m_output), QStringList{Platform::DecodeFileName("Vid\xe9os")});
+        QCOMPARE(TestSupport::NamesIn(made), QStringList{Platform::DecodeFileName("1 Caf\xe9.mp3")});
+    }
+
     // The row's number is as wide as the batch's count.
     void rowNumbers()
     {
