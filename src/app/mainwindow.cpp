@@ -3,6 +3,7 @@
 
 #include "app/encoderlogwindow.h"
 #include "app/joblistmodel.h"
+#include "app/namepreview.h"
 #include "app/outputfolder.h"
 #include "app/videofiles.h"
 #include "buildconfig.h"
@@ -17,6 +18,7 @@
 #include "conversion/batch/job.h"
 #include "conversion/encoder/encodercommand.h"
 #include "conversion/formats/audioformats.h"
+#include "conversion/output/nametemplate.h"
 #include "conversion/output/outputnaming.h"
 #include "language/language.h"
 #include "settings/store/preferences.h"
@@ -278,6 +280,10 @@ void MainWindow::setWindows(UpdateWindow *update, EncoderOptionsWindow *encoderO
         connect(encoderOptions, &EncoderOptionsWindow::choicesChanged, this, &MainWindow::choicesChanged);
         connect(encoderOptions, &EncoderOptionsWindow::presetsChanged, this,
                 GuardedHandler(this, &MainWindow::listPresets));
+        if (!m_namePreview)
+            m_namePreview = new NamePreview(this);
+        encoderOptions->setNamePreview([this](const QString &nameTemplate) { return namePreviewOf(nameTemplate); });
+        connect(m_namePreview, &NamePreview::changed, encoderOptions, &EncoderOptionsWindow::showNamePreview);
     }
     // The built-in presets' names are the program's, in its language.
     if (settings)
@@ -599,6 +605,8 @@ BatchOptions MainWindow::batchOptions() const
     chosen.keepTags = settings.keepTags;
     chosen.trackChoice = settings.trackChoice;
     chosen.trackLanguage = settings.trackLanguage;
+    chosen.nameTemplate = settings.nameTemplate;
+    chosen.splitChapters = settings.splitChapters;
     chosen.outputFolder = outputFolderText();
     chosen.besideSource = saveBesideSource();
     chosen.skipConverted = m_settings && m_settings->skipConverted();
@@ -753,8 +761,32 @@ EncoderSettings MainWindow::encoderSettings() const
         settings.keepTags = m_encoderOptions->keepTags();
         settings.trackChoice = m_encoderOptions->audioTrack();
         settings.trackLanguage = m_encoderOptions->trackLanguage();
+        settings.nameTemplate = m_encoderOptions->nameTemplate();
+        settings.splitChapters = m_encoderOptions->splitChapters();
     }
     return settings;
+}
+
+NamePreviewText MainWindow::namePreviewOf(const QString &nameTemplate)
+{
+    const QString problem = NameTemplateProblem(nameTemplate);
+    if (!problem.isEmpty())
+        return {problem, false};
+    const QModelIndexList selected = ui->Lv->selectionModel()->selectedRows();
+    int row = jobCount() > 0 ? 0 : -1;
+    if (!selected.isEmpty()) {
+        row = std::min_element(selected.cbegin(), selected.cend(), [](const QModelIndex &a, const QModelIndex &b) {
+                  return a.row() < b.row();
+              })->row();
+    }
+    if (row < 0)
+        return {LanguageText(QStringLiteral("sNamePreviewNone"),
+                             QStringLiteral("Preview: add a video to the Job list to see its name here.")),
+                true};
+    EncoderSettings settings = encoderSettings();
+    settings.nameTemplate = nameTemplate;
+    const QString name = m_namePreview->nameFor(AbsolutePath(jobPath(row)), row, jobCount(), settings);
+    return {LanguageText(QStringLiteral("sNamePreview"), QStringLiteral("Preview: %1")).arg(ShownText(name)), true};
 }
 
 bool MainWindow::saveBesideSource() const
@@ -870,6 +902,8 @@ void MainWindow::showEncoderOptions()
     m_encoderOptions->setOpusChosen(format && format->rates == RateList::Opus);
     // A preset saved there takes this codec.
     m_encoderOptions->setCodecIndex(settings.codecIndex);
+    // For the row selected now.
+    m_encoderOptions->showNamePreview();
     m_encoderOptions->showCentered();
 }
 

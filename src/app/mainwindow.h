@@ -23,6 +23,8 @@ class QAction;
 class QLabel;
 class JobListModel;
 class Jobs;
+class NamePreview;
+struct NamePreviewText;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -197,6 +199,10 @@ private:
     // A choice of the codec, the encoder options or the output folder changed:
     // a running batch takes it from its next file on.
     void choicesChanged();
+    // What the encoder options window shows under the file-name template: the
+    // name the first selected row (else the first row) would get under it,
+    // or why it cannot be used.
+    NamePreviewText namePreviewOf(const QString &nameTemplate);
     void batchStarted();
     void showProgress(const BatchProgress &progress);
     void showPaused(bool paused);
@@ -214,6 +220,7 @@ private:
     std::unique_ptr<Jobs> m_jobs;
     JobListModel *m_jobList = nullptr; // shows m_jobs in ui->Lv
     QAction *m_pauseAction = nullptr;  // Pause or Resume, in the Stop button's menu
+    NamePreview *m_namePreview = nullptr;
     QPointer<UpdateWindow> m_update;
     QPointer<EncoderOptionsWindow> m_encoderOptions;
     QPointer<SettingsWindow> m_settings;

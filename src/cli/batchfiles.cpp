@@ -3,6 +3,8 @@
 #include "cli/shard.h"
 #include "common/filenames.h"
 #include "common/videosearch.h"
+#include "conversion/output/nametemplate.h"
+#include "conversion/output/outputfile.h"
 #include "conversion/output/outputnaming.h"
 #include "system/filenames.h"
 
@@ -57,15 +59,22 @@ QList<ListedFile> listedFiles(const BatchListing &listing)
     return files;
 }
 
-// The output's folder and the video's name without its extension, in one
-// letter case: names that differ only by it are numbered apart, as a folder
-// that ignores letter case needs.
-QString stemOf(const BatchListing &listing, const ListedFile &file)
+// The output's folder and the output's name without its extension (as its
+// template names it, with its number), in one letter case: names that
+// differ only by it are numbered apart, as a folder that ignores letter case
+// needs.
+QString stemOf(const BatchListing &listing, const ListedFile &file, const QString &number)
 {
     const QString folder = OutputFolderFor(file.path, listing.besideVideo, listing.outputFolder,
                                            listing.keepFolders ? file.subfolder : QString());
-    const QString stem =
-        ResolvedPath(Platform::WorkingFolder(), folder) + QLatin1Char('/') + FileNameWithoutExt(file.path);
+    QString name = FileNameWithoutExt(file.path);
+    if (!IsPlainNameTemplate(listing.nameTemplate)) {
+        NameFields fields = NameFieldsOf(file.path);
+        fields.number = number;
+        const ExpandedName expanded = ExpandNameTemplate(listing.nameTemplate, fields, kLongestName);
+        name = (expanded.folders + QStringList{expanded.name}).join(QLatin1Char('/'));
+    }
+    const QString stem = ResolvedPath(Platform::WorkingFolder(), folder) + QLatin1Char('/') + name;
     return stem.toCaseFolded();
 }
 
@@ -115,15 +124,23 @@ std::optional<QString> SubfolderUnder(const QString &base, const QString &source
 BatchFiles FilesOfBatch(const BatchListing &listing)
 {
     const QList<ListedFile> files = listedFiles(listing);
+    // Numbered over the whole list, in its order, the files outside the base too.
+    const bool numbered = NameTemplateHas(listing.nameTemplate, QStringLiteral("n"));
+    QStringList numbers;
+    if (numbered) {
+        numbers.reserve(files.size());
+        for (qsizetype i = 0; i < files.size(); ++i)
+            numbers << RowNumberText(int(i) + 1, int(files.size()));
+    }
     QStringList suffixes;
     if (listing.sharded) {
         QStringList stems;
         QList<QByteArray> keys;
         stems.reserve(files.size());
         keys.reserve(files.size());
-        for (const ListedFile &file : files) {
-            stems << stemOf(listing, file);
-            keys << file.key;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            stems << stemOf(listing, files.at(i), numbers.value(i));
+            keys << files.at(i).key;
         }
         suffixes = WholeListNameSuffixes(stems, keys);
     }
@@ -139,6 +156,7 @@ BatchFiles FilesOfBatch(const BatchListing &listing)
         batch.paths << file.path;
         batch.subfolders << file.subfolder;
         batch.nameSuffixes << suffixes.value(i);
+        batch.numbers << numbers.value(i);
     }
     return batch;
 }

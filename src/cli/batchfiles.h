@@ -22,19 +22,23 @@ struct BatchListing
     int shardIndex = 1;
     int shardCount = 1;
     bool sharded = false;
-    // For the names over the whole list, where the outputs go.
+    // For the names over the whole list, where the outputs go and what they
+    // are named after (a template of no tags: nothing is asked of ffprobe).
     bool besideVideo = false;
     QString outputFolder;
+    QString nameTemplate = QStringLiteral("{name}");
 };
 
 // The files of the batch, and for each the folder that keeps its output
-// where it lay (KeptSubfolder) and what goes after its name (see
-// WholeListNameSuffixes; empty without a share).
+// where it lay (KeptSubfolder), what goes after its name (see
+// WholeListNameSuffixes; empty without a share) and its number in the
+// whole list for its name ({n}).
 struct BatchFiles
 {
     QStringList paths;
     QStringList subfolders;
     QStringList nameSuffixes;
+    QStringList numbers;
     // Files of the share that lie outside the base folder: they fail
     // without an encoder.
     QStringList outsideBase;

@@ -12,6 +12,7 @@
 #include "conversion/batch/batch.h"
 #include "conversion/batch/runlogs.h"
 #include "conversion/batch/statustext.h"
+#include "conversion/output/nametemplate.h"
 #include "conversion/output/outputnaming.h"
 #include "language/language.h"
 #include "settings/store/preferences.h"
@@ -71,6 +72,7 @@ BatchOptions optionsOf(const ConvertOptions &options)
     chosen.trackChoice = options.trackChoice;
     if (options.trackChoice)
         chosen.trackLanguage = options.trackLanguage;
+    chosen.nameTemplate = options.nameTemplate;
     chosen.volumeBoost = options.volumeBoost;
     // A boost given takes the place of the stored evening of the loudness.
     if (options.evenLoudness || options.volumeBoost)
@@ -88,6 +90,8 @@ BatchOptions optionsOf(const ConvertOptions &options)
         chosen.keepFolders = true;
     if (options.keepDates)
         chosen.keepDates = true;
+    if (options.splitChapters)
+        chosen.splitChapters = true;
     chosen.simultaneous = options.simultaneous;
     chosen.keepMachineAwake = options.keepAwake;
     // A window of the same user may be converting meanwhile.
@@ -164,8 +168,9 @@ public:
         m_jobs.setLogsOutliveJobs(true);
         QList<JobFile> jobs;
         for (int i = 0; i < files.paths.size(); ++i)
-            jobs << JobFile{files.paths.at(i), -1, files.subfolders.value(i), files.nameSuffixes.value(i),
-                            files.places.value(i)};
+            jobs << JobFile{files.paths.at(i),         -1,
+                            files.subfolders.value(i), files.nameSuffixes.value(i),
+                            files.places.value(i),     files.numbers.value(i)};
         m_rows = m_jobs.append(jobs);
         // Those converted already stay as they are: they are jobs that the
         // batch does not run, and their outputs keep their names.
@@ -438,6 +443,28 @@ int convert(const ConvertOptions &options)
         report.message(QStringLiteral("audiolyth: ") + error.message());
         return kFailedExitStatus;
     }
+    // The template given or stored must fit the batch; a stored one may
+    // have been written by hand.
+    const QString nameTemplate = choices.encoder.nameTemplate;
+    QString templateProblem = NameTemplateProblem(nameTemplate);
+    if (templateProblem.isEmpty() && options.sharded && NameTemplateUsesTags(nameTemplate))
+        templateProblem = LanguageText(QStringLiteral("sCliNameShard"),
+                                       QStringLiteral("--shard numbers the names over the whole list before any "
+                                                      "video is looked at: a file-name template with {title}, "
+                                                      "{artist}, {album} or {date} cannot be shared out."));
+    if (templateProblem.isEmpty() && options.watchFolder && NameTemplateHas(nameTemplate, QStringLiteral("n")))
+        templateProblem = LanguageText(QStringLiteral("sCliNameWatch"),
+                                       QStringLiteral("--watch has no list to number: leave {n} out of the "
+                                                      "file-name template."));
+    if (templateProblem.isEmpty() && options.retryReport && NameTemplateHas(nameTemplate, QStringLiteral("n")))
+        templateProblem = LanguageText(QStringLiteral("sCliNameRetry"),
+                                       QStringLiteral("--retry converts some files of a list again: leave {n} out "
+                                                      "of the file-name template, or its numbers would not be "
+                                                      "those of the first run."));
+    if (!templateProblem.isEmpty()) {
+        PrintUsageError(templateProblem);
+        return kUsageErrorExitStatus;
+    }
     std::optional<BatchFiles> retried;
     if (options.retryReport) {
         retried = FilesToRetry(*options.retryReport);
@@ -470,6 +497,7 @@ int convert(const ConvertOptions &options)
     listing.shardCount = options.shardCount;
     listing.besideVideo = choices.besideSource;
     listing.outputFolder = choices.outputFolder;
+    listing.nameTemplate = NameTemplateOf(choices.encoder);
     ConsoleBatch batch(retried ? *retried : FilesOfBatch(listing), choices, report, lines);
     batch.setShareTaken(options.sharded);
     if (options.watchFolder)

@@ -5,6 +5,7 @@
 #include "conversion/encoder/encodersettings.h"
 #include "conversion/formats/audioformats.h"
 #include "conversion/formats/optionlists.h"
+#include "conversion/output/nametemplate.h"
 #include "language/language.h"
 #include "settings/store/preferences.h"
 #include "system/processors.h"
@@ -107,11 +108,11 @@ struct Reader
     {
         parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QString()});
         for (const char *flag : {"version", "convert", "loudness", "beside", "skip-converted", "keep-folders",
-                                 "keep-dates", "keep-awake", "quiet"})
+                                 "keep-dates", "keep-awake", "quiet", "chapters"})
             parser.addOption({QLatin1String(flag), QString()});
         parser.addOption({{QStringLiteral("0"), QStringLiteral("null")}, QString()});
         for (const char *valued : {"preset", "format", "bitrate", "rate", "channels", "track", "boost", "output",
-                                   "jobs", "files-from", "shard", "base", "report", "watch", "retry"})
+                                   "name", "jobs", "files-from", "shard", "base", "report", "watch", "retry"})
             parser.addOption({QLatin1String(valued), QString(), QStringLiteral("value")});
     }
 
@@ -322,6 +323,17 @@ struct Reader
         return true;
     }
 
+    bool readNameTemplate()
+    {
+        if (!isSet("name"))
+            return true;
+        options.error = NameTemplateProblem(value("name"));
+        if (!options.error.isEmpty())
+            return false;
+        options.nameTemplate = value("name");
+        return true;
+    }
+
     bool readJobs()
     {
         if (isSet("jobs") && value("jobs") == QLatin1String("auto")) {
@@ -372,8 +384,8 @@ struct Reader
     {
         return apart("boost", "loudness") && apart("output", "beside") && readPreset() && readFormat()
             && appliesToFormat() && readBitrate() && readRate() && readChannels() && readTrack()
-            && readNumber("boost", 0, 50, options.volumeBoost) && readLoudnessTarget() && readOutput() && readJobs()
-            && readShard() && apart("base", "beside")
+            && readNumber("boost", 0, 50, options.volumeBoost) && readLoudnessTarget() && readOutput()
+            && readNameTemplate() && readJobs() && readShard() && apart("base", "beside")
             && readPath("files-from", QStringLiteral("FILE"), options.fileList)
             && readPath("base", QStringLiteral("FOLDER"), options.baseFolder)
             && readPath("report", QStringLiteral("FILE"), options.reportFile) && readRetry() && readWatch();
@@ -483,6 +495,7 @@ ConvertOptions ParseConvertOptions(const QStringList &arguments, int cores, cons
     // they are skipped, not converted to numbered names a second time.
     options.skipConverted = reader.isSet("skip-converted") || options.watchFolder.has_value();
     options.keepDates = reader.isSet("keep-dates");
+    options.splitChapters = reader.isSet("chapters");
     // A base counts the folders kept from itself: it keeps them.
     options.keepFolders = reader.isSet("keep-folders") || options.baseFolder.has_value();
     options.nulSeparated = reader.isSet("null");

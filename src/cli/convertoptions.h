@@ -60,6 +60,8 @@ struct ConvertOptions
     std::optional<int> loudnessTarget;        // --loudness=LUFS; with --loudness alone the stored one
     std::optional<bool> keepTags;             // a preset's: no option gives it
     std::optional<QString> outputFolder;      // --output, which also turns "beside" off
+    std::optional<QString> nameTemplate;      // --name TEMPLATE
+    bool splitChapters = false;               // --chapters
     bool besideVideo = false;                 // --beside
     bool skipConverted = false;               // --skip-converted, and --watch
     bool keepFolders = false;                 // --keep-folders
@@ -82,7 +84,8 @@ QList<Preset> StoredPresets();
 // to cores, or "auto" for cores. An option that the format chosen ignores, as the window greys it
 // out, is refused: --bitrate, --rate, --channels, --boost and --loudness with
 // Original; with Opus, --rate takes Opus's own rates. --loudness takes a
-// target as --loudness=LUFS only, a whole number from -40 to -5. --retry
+// target as --loudness=LUFS only, a whole number from -40 to -5. --name takes
+// a file-name template that can be used (NameTemplateProblem). --retry
 // converts the files of its report alone, where the report's run put them:
 // it takes no file, list, watch or share, and no option that says where
 // outputs go (--output, --beside, --keep-folders, --base).

@@ -4,11 +4,15 @@
 #include "common/localfiles.h"
 #include "fakeencoder.h"
 #include "programwindows.h"
+#include "settings/store/preferences.h"
 #include "settings/windows/spinedit.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -234,6 +238,95 @@ private slots:
         QCOMPARE(valueOf(runs.first(), QStringLiteral("-acodec")), QStringLiteral("libopus"));
         QCOMPARE(valueOf(runs.first(), QStringLiteral("-ar")), QStringLiteral("24000"));
         QVERIFY(runs.first().last().endsWith(QLatin1String(".opus")));
+    }
+
+    // The preview under the name field shows the name of the first selected
+    // row as its tags make it, once ffprobe has told them, and why a
+    // template cannot be used; the template typed names the batch's outputs.
+    void nameTemplateShownAndUsed()
+    {
+        QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnClearAll")), Qt::LeftButton);
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        const QString first = sources + QStringLiteral("/first.avi");
+        const QString second = sources + QStringLiteral("/second.avi");
+        QVERIFY(FakeEncoder::MakeSource(first));
+        QVERIFY(FakeEncoder::MakeSource(second));
+        // ffprobe tells the second video's tags, and nothing of the first's.
+        const QString probe = m_programFolder + QStringLiteral("/ffmpeg/ffprobe");
+        QFile script(probe);
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(
+            "#!/bin/sh\n"
+            "for last; do :; done\n"
+            "case \"$last\" in\n"
+            "*second*) echo '{\"streams\":[],\"format\":{\"tags\":{\"artist\":\"Ann\",\"title\":\"Song\"}}}' ;;\n"
+            "*) echo '{\"streams\":[],\"format\":{}}' ;;\n"
+            "esac\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        Form1->addFiles({first, second});
+        Form1->jobList()->setCurrentIndex(Form1->jobList()->model()->index(1, 0));
+
+        QStringList previews;
+        whenOptionsWindowShows([&] {
+            QLineEdit *field = FrmEncoderOptions->edNameTemplate();
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("{artist}/{n} {title"));
+            previews << FrmEncoderOptions->lblNamePreview()->text();
+            QTest::keyClicks(field, QStringLiteral("}"));
+            QTRY_COMPARE_WITH_TIMEOUT(FrmEncoderOptions->lblNamePreview()->text(),
+                                      QStringLiteral("Preview: Ann/2 Song.mp3"), 60000);
+            previews << FrmEncoderOptions->lblNamePreview()->text();
+            QTest::mouseClick(FrmEncoderOptions->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
+        QCOMPARE(previews.size(), 2);
+        QCOMPARE(previews.first(), QStringLiteral("The file-name template has a brace without its pair."));
+
+        const QString output = Form1->edOutputDir()->text();
+        convert();
+        FrmEncoderOptions->edNameTemplate()->setText(QStringLiteral("{name}"));
+        Preferences().setNameTemplate(QStringLiteral("{name}"));
+        QCOMPARE(JobText(0, 2), QStringLiteral("Completed!"));
+        QCOMPARE(JobText(1, 2), QStringLiteral("Completed!"));
+        QVERIFY(QFileInfo::exists(output + QStringLiteral("1.mp3")));
+        QVERIFY(QFileInfo::exists(output + QStringLiteral("Ann/2 Song.mp3")));
+        QFile::remove(probe);
+    }
+
+    // Split into chapters, the preview shows the first chapter's name; a
+    // video without chapters keeps its own.
+    void chapterNameShown()
+    {
+        QTest::mouseClick(Form1->findChild<QAbstractButton *>(QStringLiteral("btnClearAll")), Qt::LeftButton);
+        const QString sources = TestSupport::NewFolder(QStringLiteral("sources"));
+        const QString film = sources + QStringLiteral("/film.mkv");
+        QVERIFY(FakeEncoder::MakeSource(film));
+        QFile answer(film + QStringLiteral(".probe"));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.write(R"({"chapters": [{"start_time": "0.000000", "end_time": "1.000000", "tags": {"title": "One"}},
+                                      {"start_time": "1.000000", "end_time": "2.000000", "tags": {"title": "Two"}}]})");
+        answer.close();
+        QVERIFY(FakeEncoder::SetProbeDescriptions(m_programFolder));
+        Form1->addFiles({film});
+
+        QStringList previews;
+        whenOptionsWindowShows([&] {
+            previews << FrmEncoderOptions->lblNamePreview()->text();
+            QTest::mouseClick(FrmEncoderOptions->cbxChapters(), Qt::LeftButton, {},
+                              QPoint(8, FrmEncoderOptions->cbxChapters()->height() / 2));
+            QTRY_COMPARE_WITH_TIMEOUT(FrmEncoderOptions->lblNamePreview()->text(),
+                                      QStringLiteral("Preview: film - 01 One.mp3"), 60000);
+            QTest::mouseClick(FrmEncoderOptions->cbxChapters(), Qt::LeftButton, {},
+                              QPoint(8, FrmEncoderOptions->cbxChapters()->height() / 2));
+            previews << FrmEncoderOptions->lblNamePreview()->text();
+            QTest::mouseClick(FrmEncoderOptions->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(Form1->findChild<QPushButton *>(QStringLiteral("btnEncoderOptions")), Qt::LeftButton);
+        QCOMPARE(previews, QStringList(2, QStringLiteral("Preview: film.mp3")));
+        QVERIFY(!FrmEncoderOptions->splitChapters());
+        QFile::remove(m_programFolder + QStringLiteral("/ffmpeg/ffprobe"));
     }
 };
 

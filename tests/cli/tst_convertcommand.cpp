@@ -90,6 +90,8 @@ void storeChoices(const QStringList &choices)
             stored.setLanguage(value);
         else if (name == QLatin1String("output"))
             stored.setOutputFolder(value);
+        else if (name == QLatin1String("names"))
+            stored.setNameTemplate(value);
         else
             QTest::qFail(qPrintable(QStringLiteral("unknown choice ") + name), __FILE__, __LINE__);
     }
@@ -641,6 +643,23 @@ private slots:
                "Audiobook.";
         QTest::newRow("a watch of no folder") << QStringList{QStringLiteral("--watch="), QStringLiteral("@SRC@")}
                                               << "--watch does not take ''; it takes FOLDER.";
+        QTest::newRow("a template of an unknown field")
+            << QStringList{QStringLiteral("--name"), QStringLiteral("{name} {foo}"), QStringLiteral("@SRC@")}
+            << "The file-name template has no field {foo}: it takes {name}, {folder}, {title}, {artist}, {album}, "
+               "{date}, {track}, {lang}, {chapter}, {chapter_title} and {n}.";
+        QTest::newRow("a template that climbs out")
+            << QStringList{QStringLiteral("--name"), QStringLiteral("../{name}"), QStringLiteral("@SRC@")}
+            << "The file-name template must stay in the output folder: it may not start with / nor have a part "
+               "that is . or ..";
+        QTest::newRow("a share and a template of tags")
+            << QStringList{QStringLiteral("--shard"), QStringLiteral("1/2"), QStringLiteral("--name"),
+                           QStringLiteral("{artist}/{name}"), QStringLiteral("@SRC@")}
+            << "--shard numbers the names over the whole list before any video is looked at: a file-name template "
+               "with {title}, {artist}, {album} or {date} cannot be shared out.";
+        QTest::newRow("a watch and a numbered template")
+            << QStringList{QStringLiteral("--watch"), QStringLiteral("@SRC@"), QStringLiteral("--name"),
+                           QStringLiteral("{n} {name}")}
+            << "--watch has no list to number: leave {n} out of the file-name template.";
     }
     void badCommandLines()
     {
@@ -1599,6 +1618,75 @@ private slots:
             QCOMPARE(filesIn(output), expected);
         }
         QCOMPARE(sharesByNaming[1], sharesByNaming[0]);
+    }
+
+    // --name, or the template stored, names the outputs; over shares its
+    // names and numbers are those of the whole list.
+    void namedByTemplate_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("shares");
+        QTest::addColumn<QStringList>("outputs");
+        const QStringList numbered{QStringLiteral("clips/1 a.mp3"), QStringLiteral("clips/2 a.mp3"),
+                                   QStringLiteral("clips/3 b.mp3"), QStringLiteral("other/4 a.mp3")};
+        QTest::newRow("--name") << QStringList{QStringLiteral("--name"), QStringLiteral("{folder}/{n} {name}")}
+                                << QStringList() << 1 << numbered;
+        QTest::newRow("stored") << QStringList() << QStringList{QStringLiteral("names={folder}/{n} {name}")} << 1
+                                << numbered;
+        QTest::newRow("--name over the stored one")
+            << QStringList{QStringLiteral("--name"), QStringLiteral("{folder}/{n} {name}")}
+            << QStringList{QStringLiteral("names={name} {title}")} << 1 << numbered;
+        QTest::newRow("three shares") << QStringList{QStringLiteral("--name"), QStringLiteral("{folder}/{n} {name}")}
+                                      << QStringList() << 3 << numbered;
+        // Two videos that one name is given: numbered over the whole list,
+        // whichever share each fell into.
+        QTest::newRow("one name for two, over shares")
+            << QStringList{QStringLiteral("--name"), QStringLiteral("audio - {name}")} << QStringList() << 3
+            << QStringList{QStringLiteral("audio - a (2).mp3"), QStringLiteral("audio - a (3).mp3"),
+                           QStringLiteral("audio - a.mp3"), QStringLiteral("audio - b.mp3")};
+    }
+    void namedByTemplate()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, stored);
+        QFETCH(int, shares);
+        QFETCH(QStringList, outputs);
+        storeChoices(stored);
+        const QStringList videos{source(QStringLiteral("clips/a.avi")), source(QStringLiteral("clips/a.mkv")),
+                                 source(QStringLiteral("clips/b.avi")), source(QStringLiteral("other/a.avi"))};
+        for (int share = 1; share <= shares; ++share) {
+            QStringList arguments = options;
+            if (shares > 1)
+                arguments << QStringLiteral("--shard") << QStringLiteral("%1/%2").arg(share).arg(shares);
+            const Ended result = convert(
+                arguments + QStringList{QStringLiteral("--quiet"), QStringLiteral("--output"), m_output} + videos);
+            QVERIFY2(result.finished, qPrintable(result.err));
+            QCOMPARE(result.exitCode, 0);
+        }
+        QCOMPARE(treeOf(m_output, QStringLiteral("mp3")), outputs);
+    }
+
+    // --chapters splits a video of chapters into one audio file each.
+    void chapters()
+    {
+        const QString film = source(QStringLiteral("film.mkv"));
+        QFile answer(film + QStringLiteral(".probe"));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.write(R"({"chapters": [{"start_time": "0.000000", "end_time": "1.000000", "tags": {"title": "One"}},
+                                      {"start_time": "1.000000", "end_time": "2.000000", "tags": {"title": "Two"}}]})");
+        answer.close();
+        QVERIFY(FakeEncoder::SetProbeDescriptions(m_program));
+        const Ended result = convert(
+            {QStringLiteral("--chapters"), QStringLiteral("--quiet"), QStringLiteral("--output"), m_output, film});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(filesIn(m_output),
+                 (QStringList{QStringLiteral("film - 01 One.mp3"), QStringLiteral("film - 02 Two.mp3")}));
+        // Without it, the stored choice: one file.
+        const QString whole = TestSupport::NewFolder(QStringLiteral("whole"));
+        QCOMPARE(convert({QStringLiteral("--quiet"), QStringLiteral("--output"), whole, film}).exitCode, 0);
+        QCOMPARE(filesIn(whole), QStringList{QStringLiteral("film.mp3")});
     }
 
     // A share that holds no file of the list has nothing to do, which is no

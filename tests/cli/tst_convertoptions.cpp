@@ -42,6 +42,8 @@ QString choicesText(const ConvertOptions &options)
         parts << QStringLiteral("keep");
     if (options.keepDates)
         parts << QStringLiteral("dates");
+    if (options.splitChapters)
+        parts << QStringLiteral("chapters");
     add("jobs", options.simultaneous);
     if (options.keepAwake)
         parts << QStringLiteral("awake");
@@ -204,6 +206,8 @@ private slots:
         QTest::newRow("after -- a file named like the option")
             << "--loudness -- --loudness=-23" << A::Run << "loudness" << QStringList{QStringLiteral("--loudness=-23")}
             << QString();
+        QTest::newRow("one file per chapter")
+            << "--chapters a.mkv" << A::Run << "chapters" << QStringList{QStringLiteral("a.mkv")} << QString();
         QTest::newRow("keep dates") << "--keep-dates a.mkv" << A::Run << "dates" << QStringList{QStringLiteral("a.mkv")}
                                     << QString();
         const QString targets = QStringLiteral("; it takes LUFS from -40 to -5.");
@@ -377,6 +381,47 @@ private slots:
                              QStringLiteral("podcast"), QStringLiteral("a.mkv")},
                             4, counted);
         QCOMPARE(asked, 1);
+    }
+
+    // --name takes a template that can be used; one that cannot is refused
+    // with its reason, before anything is converted.
+    void nameTemplate_data()
+    {
+        QTest::addColumn<QString>("nameTemplate");
+        QTest::addColumn<QString>("error"); // a word of it; empty: none
+        QTest::newRow("tags and folders") << "{artist}/{album}/{n} {title}"
+                                          << "";
+        QTest::newRow("the default") << "{name}"
+                                     << "";
+        QTest::newRow("a literal name") << "audio"
+                                        << "";
+        QTest::newRow("an unknown field") << "{name} {foo}"
+                                          << "{foo}";
+        QTest::newRow("a brace without its pair") << "{name"
+                                                  << "brace";
+        QTest::newRow("a parent folder") << "../{name}"
+                                         << "output folder";
+        QTest::newRow("an absolute path") << "/etc/{name}"
+                                          << "output folder";
+    }
+    void nameTemplate()
+    {
+        QFETCH(QString, nameTemplate);
+        QFETCH(QString, error);
+        const ConvertOptions options =
+            ParseConvertOptions({QStringLiteral("audiolyth"), QStringLiteral("--convert"), QStringLiteral("--name"),
+                                 nameTemplate, QStringLiteral("a.mkv")},
+                                4);
+        if (error.isEmpty()) {
+            QCOMPARE(options.action, ConvertOptions::Action::Run);
+            QCOMPARE(options.nameTemplate, std::optional<QString>(nameTemplate));
+        } else {
+            QCOMPARE(options.action, ConvertOptions::Action::Fail);
+            QVERIFY2(options.error.contains(error), qPrintable(options.error));
+        }
+        const ConvertOptions none =
+            ParseConvertOptions({QStringLiteral("audiolyth"), QStringLiteral("--convert"), QStringLiteral("a.mkv")}, 4);
+        QVERIFY(!none.nameTemplate);
     }
 };
 

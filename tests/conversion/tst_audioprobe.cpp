@@ -95,6 +95,64 @@ private slots:
         }
     }
 
+    // The tags and chapters of a film, asked for its outputs' names and cuts:
+    // the chapters count from the file's start, those of no length or
+    // beyond the file's end are left out, and they come in the order of time.
+    void describedFilm()
+    {
+        const QByteArray film = R"({"streams": [{"index": 0, "codec_type": "audio", "codec_name": "aac"}],
+            "chapters": [
+                {"start_time": "1.400000", "end_time": "3.000000", "tags": {"title": "Intro"}},
+                {"start_time": "7.400000", "end_time": "99.000000", "tags": {"TITLE": "Last"}},
+                {"start_time": "3.000000", "end_time": "7.400000"},
+                {"start_time": "5.000000", "end_time": "5.000000", "tags": {"title": "Empty"}},
+                {"start_time": "N/A", "end_time": "7.000000"},
+                {"start_time": "12.000000", "end_time": "14.000000", "tags": {"title": "Beyond"}}],
+            "format": {"start_time": "1.400000", "duration": "10.000000",
+                       "tags": {"title": "My Film", "ARTIST": "Ann", "album": "Best Of",
+                                "creation_time": "2024-05-17T09:30:00.000000Z"}}})";
+        const SourceStreams streams = ParseStreamsProbe(film);
+        QCOMPARE(streams.title, QStringLiteral("My Film"));
+        QCOMPARE(streams.artist, QStringLiteral("Ann"));
+        QCOMPARE(streams.album, QStringLiteral("Best Of"));
+        QCOMPARE(streams.date, QStringLiteral("2024-05-17"));
+        QCOMPARE(streams.chapters.size(), 3);
+        const auto near = [](double a, double b) { return qAbs(a - b) < 1e-9; };
+        QVERIFY(near(streams.chapters.at(0).start, 0) && near(streams.chapters.at(0).end, 1.6));
+        QCOMPARE(streams.chapters.at(0).title, QStringLiteral("Intro"));
+        QVERIFY(near(streams.chapters.at(1).start, 1.6) && near(streams.chapters.at(1).end, 6));
+        QCOMPARE(streams.chapters.at(1).title, QString());
+        QVERIFY(near(streams.chapters.at(2).start, 6) && near(streams.chapters.at(2).end, 10));
+        QCOMPARE(streams.chapters.at(2).title, QStringLiteral("Last"));
+
+        // A date tag wins over the creation time; none at all is none.
+        QCOMPARE(ParseStreamsProbe(R"({"format": {"tags": {"date": "2021", "creation_time": "2024-05-17T09:30:00Z"}}})")
+                     .date,
+                 QStringLiteral("2021"));
+        QCOMPARE(ParseStreamsProbe(R"({"format": {"tags": {"creation_time": "yesterday"}}})").date, QString());
+        QVERIFY(ParseStreamsProbe(R"({"chapters": []})").chapters.isEmpty());
+    }
+
+    // Asked for the tags and chapters, ffprobe is asked with the streams'
+    // entries and more; otherwise as ever.
+    void describeArguments()
+    {
+        EncoderSettings plain;
+        QVERIFY(!ProbesSource(plain));
+        QVERIFY(SourceProbeArguments(plain, QStringLiteral("/v/a.mkv")).isEmpty());
+        QVERIFY(ProbesSource(plain, true));
+        const QStringList described = SourceProbeArguments(plain, QStringLiteral("/v/a.mkv"), true);
+        QCOMPARE(described, StreamsProbeArguments(QStringLiteral("/v/a.mkv"), true));
+        const QString entries = described.at(described.indexOf(QStringLiteral("-show_entries")) + 1);
+        for (const char *entry : {"format_tags=title,artist,album,date,creation_time", "chapter=start_time,end_time",
+                                  "chapter_tags=title", "format=start_time,duration"})
+            QVERIFY2(entries.contains(QLatin1String(entry)), entry);
+        EncoderSettings tags;
+        tags.keepTags = true;
+        QCOMPARE(SourceProbeArguments(tags, QStringLiteral("/v/a.mkv")),
+                 StreamsProbeArguments(QStringLiteral("/v/a.mkv")));
+    }
+
     // The track each choice takes of a film with tracks in eng (default,
     // mono), deu and none (stereo).
     void chooseStreams_data()

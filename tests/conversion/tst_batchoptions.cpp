@@ -43,12 +43,34 @@ private slots:
         QVERIFY(!options.besideSource);
     }
 
-    // Nothing stored: today's loudness target, and the dates of the conversion.
+    // Nothing stored: today's loudness target, the dates of the conversion,
+    // and the names of the videos.
     void newChoicesWhenNothingStored()
     {
         const BatchOptions options = MakeBatchOptions(Preferences(), BatchChoices(), 8);
         QCOMPARE(options.encoder.loudnessTarget, -16);
         QVERIFY(!options.keepDates);
+        QCOMPARE(options.encoder.nameTemplate, QStringLiteral("{name}"));
+        QVERIFY(!options.encoder.splitChapters);
+    }
+
+    void nameTemplateGiven()
+    {
+        Preferences().setNameTemplate(QStringLiteral("{artist}/{title}"));
+        QCOMPARE(MakeBatchOptions(Preferences(), BatchChoices(), 8).encoder.nameTemplate,
+                 QStringLiteral("{artist}/{title}"));
+        BatchChoices given;
+        given.nameTemplate = QStringLiteral("{n} {name}");
+        QCOMPARE(MakeBatchOptions(Preferences(), given, 8).encoder.nameTemplate, QStringLiteral("{n} {name}"));
+    }
+
+    void chaptersGiven()
+    {
+        Preferences().setSplitChapters(true);
+        QVERIFY(MakeBatchOptions(Preferences(), BatchChoices(), 8).encoder.splitChapters);
+        BatchChoices given;
+        given.splitChapters = false;
+        QVERIFY(!MakeBatchOptions(Preferences(), given, 8).encoder.splitChapters);
     }
 
     void loudnessTargetGiven()

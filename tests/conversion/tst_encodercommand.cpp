@@ -761,6 +761,130 @@ private slots:
                                   outputs.at(1).choice));
     }
 
+    // Each chapter its own output in one encoder: re-encoded, the part is
+    // cut before the volume or loudness filter, exactly; "Original" copies
+    // the packets between the marks. No part keeps the chapter marks of the
+    // whole, and with the tags kept each has its chapter's title. One more
+    // output, thrown away, goes through the whole video for the progress.
+    void argumentsForEachChapter_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("boost");
+        QTest::addColumn<bool>("keepTags");
+        QTest::addColumn<QStringList>("args");
+        const QString src = QStringLiteral("/v/film.mkv");
+        const QStringList input{QStringLiteral("-strict"), QStringLiteral("experimental"), QStringLiteral("-i"), src};
+        const auto mp3 = [](const QString &filter) {
+            return QStringList{QStringLiteral("-af"),     filter,
+                               QStringLiteral("-acodec"), QStringLiteral("libmp3lame"),
+                               QStringLiteral("-ab"),     QStringLiteral("128k"),
+                               QStringLiteral("-ar"),     QStringLiteral("48000"),
+                               QStringLiteral("-ac"),     QStringLiteral("2"),
+                               QStringLiteral("-vn")};
+        };
+        // Asked for the streams, a video without a track named takes its first sound stream.
+        const auto mapped = [&mp3](const QString &filter) {
+            QStringList args = mp3(filter);
+            args.insert(args.size() - 1, QStringLiteral("-map"));
+            args.insert(args.size() - 1, QStringLiteral("0:a:0?"));
+            return args;
+        };
+        const QStringList whole{QStringLiteral("-map_chapters"), QStringLiteral("-1")};
+        const auto to = [](const char *path) { return QStringList{QStringLiteral("-y"), QLatin1String(path)}; };
+        const QStringList progress{QStringLiteral("-map"), QStringLiteral("0:a:0?"), QStringLiteral("-c"),
+                                   QStringLiteral("copy"), QStringLiteral("-f"),     QStringLiteral("null"),
+                                   QStringLiteral("-")};
+        QTest::newRow("MP3") << 0 << 5 << false
+                             << input + mp3(QStringLiteral("atrim=start=0:end=1.5,asetpts=PTS-STARTPTS,volume=5dB"))
+                + whole + to("/o/film - 01 Intro.mp3")
+                + mp3(QStringLiteral("atrim=start=1.5:end=3723.456,asetpts=PTS-STARTPTS,volume=5dB")) + whole
+                + to("/o/film - 02.mp3") + progress;
+        QTest::newRow("MP3 without a boost: the cut alone")
+            << 0 << 0 << false
+            << input + mp3(QStringLiteral("atrim=start=0:end=1.5,asetpts=PTS-STARTPTS")) + whole
+                + to("/o/film - 01 Intro.mp3")
+                + mp3(QStringLiteral("atrim=start=1.5:end=3723.456,asetpts=PTS-STARTPTS")) + whole
+                + to("/o/film - 02.mp3") + progress;
+        const QStringList cover{QStringLiteral("-map_metadata"), QStringLiteral("0")};
+        QTest::newRow("MP3 with the tags: the chapter's title")
+            << 0 << 5 << true
+            << input + mapped(QStringLiteral("atrim=start=0:end=1.5,asetpts=PTS-STARTPTS,volume=5dB")) + cover + whole
+                + QStringList{QStringLiteral("-metadata"), QStringLiteral("title=Intro")} + to("/o/film - 01 Intro.mp3")
+                + mapped(QStringLiteral("atrim=start=1.5:end=3723.456,asetpts=PTS-STARTPTS,volume=5dB")) + cover + whole
+                + to("/o/film - 02.mp3") + progress;
+        const auto copied = [](const char *from, const char *till) {
+            return QStringList{QStringLiteral("-map"), QStringLiteral("0:a:0?"), QStringLiteral("-acodec"),
+                               QStringLiteral("copy"), QStringLiteral("-vn"),    QStringLiteral("-ss"),
+                               QLatin1String(from),    QStringLiteral("-to"),    QLatin1String(till)};
+        };
+        QTest::newRow("Original: whole packets") << kOriginalSoundCodec << 5 << false
+                                                 << input + copied("0", "1.5") + whole + to("/o/film - 01 Intro.m4a")
+                + copied("1.5", "3723.456") + whole + to("/o/film - 02.m4a") + progress;
+    }
+    void argumentsForEachChapter()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, boost);
+        QFETCH(bool, keepTags);
+        QFETCH(QStringList, args);
+        EncoderSettings settings;
+        settings.codecIndex = codec;
+        settings.volumeBoost = boost;
+        settings.keepTags = keepTags;
+        settings.splitChapters = true;
+        const SourceSound aac{QStringLiteral("aac"), QStringLiteral("fltp"), 0};
+        const Chapter intro{0, 1.5, QStringLiteral("Intro")};
+        const Chapter rest{1.5, 3723.456, QString()};
+        const QString extension = codec == kOriginalSoundCodec ? QStringLiteral("m4a") : QStringLiteral("mp3");
+        // With the tags kept, the streams are known; without a track the first sound stream is taken.
+        StreamChoice choice;
+        if (keepTags) {
+            choice.known = true;
+            choice.track = -1;
+        }
+        const QList<EncoderOutput> outputs{
+            {QStringLiteral("/o/film - 01 Intro.") + extension, aac, choice, intro},
+            {QStringLiteral("/o/film - 02.") + extension, aac, choice, rest},
+        };
+        QCOMPARE(BuildEncoderArgs(QStringLiteral("/v/film.mkv"), outputs, settings), args);
+        // Without a chapter, the arguments of today.
+        QCOMPARE(BuildEncoderArgs(QStringLiteral("/v/film.mkv"), {{outputs.first().path, aac, choice}}, settings),
+                 BuildEncoderArgs(QStringLiteral("/v/film.mkv"), outputs.first().path, settings, aac, choice));
+    }
+
+    // The progress output takes the first output's track, as it was chosen.
+    void chapterProgressFollowsTheTrack()
+    {
+        EncoderSettings settings;
+        settings.splitChapters = true;
+        const StreamChoice german = choiceOf(film(), 1);
+        const QStringList args = BuildEncoderArgs(QStringLiteral("/v/film.mkv"),
+                                                  {{QStringLiteral("/o/a.mp3"), {}, german, Chapter{0, 1, QString()}},
+                                                   {QStringLiteral("/o/b.mp3"), {}, german, Chapter{1, 2, QString()}}},
+                                                  settings);
+        QCOMPARE(
+            args.mid(args.size() - 7),
+            (QStringList{QStringLiteral("-map"), QStringLiteral("0:2"), QStringLiteral("-c"), QStringLiteral("copy"),
+                         QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}));
+    }
+
+    void secondsText_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0.0 << "0";
+        QTest::newRow("a half") << 1.5 << "1.5";
+        QTest::newRow("an hour and more") << 3723.456 << "3723.456";
+        QTest::newRow("microseconds") << 12.000001 << "12.000001";
+        QTest::newRow("below 0 is 0") << -0.02 << "0";
+    }
+    void secondsText()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(SecondsText(seconds), text);
+    }
+
     void splitArgsText_data()
     {
         QTest::addColumn<QString>("text");

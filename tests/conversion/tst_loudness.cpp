@@ -144,6 +144,42 @@ private slots:
         QCOMPARE(LoudnessMeasuringArgs(QStringLiteral("/v/a \"b\".mkv"), choice), expected);
     }
 
+    // A chapter is measured by itself: the encoder reads from its start to
+    // its end only.
+    void measuringAChapter()
+    {
+        const QStringList args =
+            LoudnessMeasuringArgs(QStringLiteral("/v/film.mkv"), StreamChoice(), -16, Chapter{61.25, 122.5, QString()});
+        QCOMPARE(args.mid(0, 6),
+                 (QStringList{QStringLiteral("-ss"), QStringLiteral("61.25"), QStringLiteral("-to"),
+                              QStringLiteral("122.5"), QStringLiteral("-i"), QStringLiteral("/v/film.mkv")}));
+        QCOMPARE(args.mid(6), LoudnessMeasuringArgs(QStringLiteral("/v/film.mkv"), StreamChoice()).mid(2));
+    }
+
+    // The measured filter takes the one-pass filter's place after a
+    // chapter's cut; a silent chapter keeps its cut alone.
+    void measuredAfterAChapterCut()
+    {
+        EncoderSettings settings;
+        settings.evenLoudness = true;
+        settings.splitChapters = true;
+        const QList<EncoderOutput> outputs{{QStringLiteral("/o/a.mp3"), {}, {}, Chapter{0, 1.5, QString()}},
+                                           {QStringLiteral("/o/b.mp3"), {}, {}, Chapter{1.5, 3, QString()}}};
+        const QStringList onePass = BuildEncoderArgs(QStringLiteral("/v/film.mkv"), outputs, settings);
+        const LoudnessSummary loud = measured(-10, -1, 5, -20, 0);
+        const QStringList after = WithMeasuredLoudness(onePass, {loud, measured(kSilence, kSilence, 0, -70, 0)});
+        QStringList filters;
+        for (qsizetype i = 0; i + 1 < after.size(); ++i) {
+            if (after.at(i) == QLatin1String("-af"))
+                filters << after.at(i + 1);
+        }
+        QCOMPARE(
+            filters,
+            (QStringList{QStringLiteral("atrim=start=0:end=1.5,asetpts=PTS-STARTPTS,") + MeasuredLoudnessFilter(loud),
+                         QStringLiteral("atrim=start=1.5:end=3,asetpts=PTS-STARTPTS")}));
+        QCOMPARE(after.size(), onePass.size());
+    }
+
     void measuredFilter_data()
     {
         QTest::addColumn<LoudnessSummary>("summary");

@@ -150,6 +150,56 @@ private slots:
         QCOMPARE(outcome.keepLog, kind != Outcome::Completed);
     }
 
+    // The chapters of one video: the smallest usable output is judged over
+    // them together, so that a chapter of a moment gives a small file of its
+    // own; each one must still be there and written by this encoder.
+    void chapterOutputs_data()
+    {
+        QTest::addColumn<QList<qint64>>("sizes"); // of each output; -1: none there
+        QTest::addColumn<QList<bool>>("written");
+        QTest::addColumn<QString>("exit");
+        QTest::addColumn<Outcome::Kind>("kind");
+        QTest::newRow("all whole") << QList<qint64>{6000, 9000} << QList<bool>{true, true} << "code 0"
+                                   << Outcome::Completed;
+        QTest::newRow("a chapter of a moment")
+            << QList<qint64>{6000, 300, 9000} << QList<bool>{true, true, true} << "code 0" << Outcome::Completed;
+        QTest::newRow("together just enough")
+            << QList<qint64>{2500, 2501} << QList<bool>{true, true} << "code 0" << Outcome::Completed;
+        QTest::newRow("together too small")
+            << QList<qint64>{2500, 2500} << QList<bool>{true, true} << "code 0" << Outcome::TooSmall;
+        QTest::newRow("one missing") << QList<qint64>{6000, -1, 9000} << QList<bool>{true, false, true} << "code 0"
+                                     << Outcome::CannotConvert;
+        QTest::newRow("one not written") << QList<qint64>{6000, 6000} << QList<bool>{true, false} << "code 0"
+                                         << Outcome::CannotConvert;
+        QTest::newRow("the encoder failed")
+            << QList<qint64>{6000, 9000} << QList<bool>{true, true} << "code 1" << Outcome::CannotConvert;
+        QTest::newRow("none") << QList<qint64>{} << QList<bool>{} << "code 0" << Outcome::CannotConvert;
+    }
+    void chapterOutputs()
+    {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(QList<bool>, written);
+        QFETCH(QString, exit);
+        QFETCH(Outcome::Kind, kind);
+        QList<OutcomeFacts> facts;
+        for (qsizetype i = 0; i < sizes.size(); ++i) {
+            OutcomeFacts each;
+            each.exit = exitWith(exit);
+            each.size = sizes.at(i);
+            each.written = written.at(i);
+            facts.append(each);
+        }
+        const Outcome outcome = JudgeChapterOutcomes(facts);
+        QCOMPARE(outcome.kind, kind);
+        QCOMPARE(outcome.deleteOutput, kind != Outcome::Completed);
+
+        // Stopped, whatever was written.
+        for (OutcomeFacts &each : facts)
+            each.stopped = true;
+        if (!facts.isEmpty())
+            QCOMPARE(JudgeChapterOutcomes(facts).kind, Outcome::Stopped);
+    }
+
     void unplacedOutput_data()
     {
         QTest::addColumn<bool>("folderInTheWay");

@@ -11,6 +11,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -396,6 +397,161 @@ private slots:
         const QStringList pictures =
             probeEntries(output, QStringLiteral("stream=codec_name:stream_disposition=attached_pic"));
         QCOMPARE(pictures.contains(QStringLiteral("mjpeg")), cover);
+    }
+
+    // A film of five seconds in three chapters (1.5, 1.7 and 1.8 seconds),
+    // with a title and an artist; its sound a tone in AAC.
+    static bool makeChapterFilm(const QString &path)
+    {
+        const QString marks = QFileInfo(path).absolutePath() + QStringLiteral("/chapters.txt");
+        QFile file(marks);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(";FFMETADATA1\ntitle=My Film\nartist=Ann Artist\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1500\ntitle=Intro\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=3200\ntitle=Middle: part/two\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=3200\nEND=5000\ntitle=End\n");
+        file.close();
+        return TestSupport::RunRealEncoder({QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("testsrc=s=160x120:r=10:d=5"),
+                                            QStringLiteral("-f"),
+                                            QStringLiteral("lavfi"),
+                                            QStringLiteral("-i"),
+                                            QStringLiteral("sine=f=440:d=5"),
+                                            QStringLiteral("-i"),
+                                            marks,
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("0:v"),
+                                            QStringLiteral("-map"),
+                                            QStringLiteral("1:a"),
+                                            QStringLiteral("-map_metadata"),
+                                            QStringLiteral("2"),
+                                            QStringLiteral("-map_chapters"),
+                                            QStringLiteral("2"),
+                                            QStringLiteral("-c:v"),
+                                            QStringLiteral("mpeg4"),
+                                            QStringLiteral("-c:a"),
+                                            QStringLiteral("aac"),
+                                            QStringLiteral("-t"),
+                                            QStringLiteral("5"),
+                                            path});
+    }
+
+    // One file per chapter: each as long as its chapter (re-encoded within
+    // a frame of the format; "Original" within a packet, and the row says
+    // so), with its chapter's title and the film's other tags, and no marks
+    // of the whole film.
+    void chapters_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<bool>("evenLoudness");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<double>("tolerance"); // seconds
+        QTest::addColumn<QString>("status");
+        const QString completed = QStringLiteral("Completed!");
+        QTest::newRow("FLAC: to the sample") << 5 << false << "flac" << 0.001 << completed;
+        QTest::newRow("MP3: within a frame and the encoder's delay")
+            << 0 << false << "mp3" << 1152.0 * 2 / 48000 << completed;
+        QTest::newRow("FLAC, each chapter evened out") << 5 << true << "flac" << 0.001 << completed;
+        QTest::newRow("Original: within a packet")
+            << int(kOriginalSoundCodec) << false << "m4a" << 1024.0 / 44100 + 0.001
+            << QStringLiteral(
+                   "Completed! (the chapters were cut at the nearest packets: the sound is copied as it is)");
+    }
+    void chapters()
+    {
+        QFETCH(int, codec);
+        QFETCH(bool, evenLoudness);
+        QFETCH(QString, extension);
+        QFETCH(double, tolerance);
+        QFETCH(QString, status);
+        const QString film = m_clips + QStringLiteral("/chapters.mp4");
+        QVERIFY(QFileInfo::exists(film) || makeChapterFilm(film));
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        BatchRecord host;
+        host.folder = out;
+        host.settings.codecIndex = codec;
+        host.settings.keepTags = true;
+        host.settings.evenLoudness = evenLoudness;
+        host.settings.splitChapters = true;
+        host.addRow(film);
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
+        QCOMPARE(host.statuses, QStringList{status});
+        const QStringList names{QStringLiteral("chapters - 01 Intro."),
+                                QStringLiteral("chapters - 02 Middle_ part_two."),
+                                QStringLiteral("chapters - 03 End.")};
+        const QStringList titles{QStringLiteral("Intro"), QStringLiteral("Middle: part/two"), QStringLiteral("End")};
+        const QList<double> lengths{1.5, 1.7, 1.8};
+        QStringList expected;
+        for (const QString &name : names)
+            expected << name + extension;
+        expected.sort();
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        for (int i = 0; i < names.size(); ++i) {
+            const QString output = out + QLatin1Char('/') + names.at(i) + extension;
+            const double length = durationOf(output);
+            QVERIFY2(qAbs(length - lengths.at(i)) <= tolerance,
+                     qPrintable(QStringLiteral("%1: %2 s").arg(names.at(i)).arg(length)));
+            const QMap<QString, QString> tags = tagsOf(output);
+            QCOMPARE(tags.value(QStringLiteral("title")), titles.at(i));
+            QCOMPARE(tags.value(QStringLiteral("artist")), QStringLiteral("Ann Artist"));
+            QVERIFY(probeEntries(output, QStringLiteral("chapter=start_time")).isEmpty());
+        }
+        if (evenLoudness) {
+            for (const QString &name : names) {
+                const double loudness = integratedLoudnessOf(out + QLatin1Char('/') + name + extension);
+                QVERIFY2(qAbs(loudness + 16) <= 1, qPrintable(name + QString::number(loudness)));
+            }
+        }
+    }
+
+    // A file-name template of the film's tags names the outputs, with the
+    // real ffprobe telling them; the encoder's work is the same as without.
+    void nameTemplateOfTags_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("trackChoice");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("MP3") << 0 << kDefaultTrack << QStringList{QStringLiteral("Ann Artist/My Film.mp3")};
+        QTest::newRow("Original") << kOriginalSoundCodec << kDefaultTrack
+                                  << QStringList{QStringLiteral("Ann Artist/My Film.m4a")};
+        QTest::newRow("all tracks, by language")
+            << 0 << kAllTracks
+            << QStringList{QStringLiteral("Ann Artist/My Film (deu).mp3"),
+                           QStringLiteral("Ann Artist/My Film (eng).mp3"), QStringLiteral("Ann Artist/My Film.mp3")};
+    }
+    void nameTemplateOfTags()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, trackChoice);
+        QFETCH(QStringList, outputs);
+        const QString film = m_clips + QStringLiteral("/film.mp4");
+        QVERIFY(QFileInfo::exists(film) || makeFilm(film));
+
+        const QString out = TestSupport::NewFolder(QStringLiteral("out"));
+        BatchRecord host;
+        host.folder = out;
+        host.settings.codecIndex = codec;
+        host.settings.trackChoice = trackChoice;
+        host.settings.nameTemplate = QStringLiteral("{artist}/{title} ({lang})");
+        host.addRow(film);
+        Batch run(host.jobs);
+        host.watch(run);
+        QVERIFY(RunBatch(run, host));
+        QCOMPARE(host.statuses, QStringList{QStringLiteral("Completed!")});
+        QStringList written;
+        QDirIterator files(out, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            written << QDir(out).relativeFilePath(files.next());
+        written.sort();
+        QCOMPARE(written, outputs);
+        for (const QString &name : outputs)
+            QVERIFY(SameDuration(durationOf(out + QLatin1Char('/') + name), 2.0));
     }
 
     // The track of a language, else the default one with a word in the

@@ -133,4 +133,44 @@ inline bool SetProbeDurations(const QString &programFolder, const QMap<QString, 
     return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 }
 
+// A stand-in for ffprobe beside the fake in programFolder that describes
+// videos. Asked for a video's tags (and chapters), it notes the video's path
+// in "ffprobe.log" beside it (DescribedPaths) and answers with the file
+// "<video>.probe" beside the video, else with nothing known; a video whose
+// path holds "hang" gets no answer. Asked for a duration, as the file tells it
+// or by its packets, it answers with the seconds that durations gives for
+// the path, and with none for any other.
+inline bool SetProbeDescriptions(const QString &programFolder, const QMap<QString, QString> &durations = {})
+{
+    const QString probe = programFolder + QStringLiteral("/ffmpeg/ffprobe");
+    QFile table(probe + QStringLiteral(".durations"));
+    QFile script(probe);
+    if (!table.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (auto it = durations.cbegin(); it != durations.cend(); ++it)
+        table.write(it.key().toUtf8() + '\t' + it.value().toUtf8() + '\n');
+    script.write("#!/bin/sh\n"
+                 "for last; do :; done\n"
+                 "seconds=$(awk -F '\t' -v p=\"$last\" '$1 == p { print $2 }' \"$0.durations\")\n"
+                 "case \"$*\" in\n"
+                 "*format_tags*)\n"
+                 "  echo \"$last\" >> \"$0.log\"\n"
+                 "  case \"$last\" in *hang*) exec sleep 60 ;; esac\n"
+                 "  if [ -f \"$last.probe\" ]; then cat \"$last.probe\"; else echo '{\"streams\":[]}'; fi ;;\n"
+                 "*packet=*) [ -n \"$seconds\" ] && echo \"0.000000,$seconds\" ;;\n"
+                 "*) echo \"{\\\"streams\\\":[{\\\"duration\\\":\\\"$seconds\\\"}],\\\"format\\\":{}}\" ;;\n"
+                 "esac\n");
+    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+// The videos the stand-in of SetProbeDescriptions was asked to describe, in order.
+inline QStringList DescribedPaths(const QString &programFolder)
+{
+    QFile log(programFolder + QStringLiteral("/ffmpeg/ffprobe.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace FakeEncoder

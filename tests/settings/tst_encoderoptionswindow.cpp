@@ -34,7 +34,7 @@ private slots:
         EncoderOptionsWindow window;
         QCOMPARE(window.objectName(), QStringLiteral("FrmEncoderOptions"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Encoder Options"));
-        QCOMPARE(window.size(), QSize(457, 354));
+        QCOMPARE(window.size(), QSize(457, 426));
         QCOMPARE(window.minimumSize(), window.maximumSize());
         QVERIFY(!(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(window.cbBitrate()->count(), 9);
@@ -518,6 +518,97 @@ private slots:
         QCOMPARE(window.opusSamplingRateIndex(), 2);
         QCOMPARE(SettingsStore::readInteger(QStringLiteral("cbOpusFrequency")), 2);
         QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbOpusFrequency")});
+    }
+
+    // A template typed is stored once it can be used, and tells the change;
+    // what cannot stores nothing and says why under the field, and leaving
+    // the field shows the template in use again.
+    void nameTemplateTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("inUse"); // after the typing, and after leaving the field
+        QTest::addColumn<QString>("shown"); // under the field
+        QTest::newRow("folders and tags") << "{artist}/{title}" << true << "{artist}/{title}"
+                                          << "name of {artist}/{title}";
+        QTest::newRow("an unknown field: the last one that could be used") << "{artist}/{titel}" << true << "{artist}/"
+                                                                           << "no field {titel}";
+        QTest::newRow("on its way") << "{art" << false << "{name}"
+                                    << "no brace {art";
+        QTest::newRow("emptied: the video's name") << "" << true << ""
+                                                   << "name of ";
+    }
+    void nameTemplateTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, stored);
+        QFETCH(QString, inUse);
+        QFETCH(QString, shown);
+        EncoderOptionsWindow window;
+        window.loadStoredChoices();
+        QCOMPARE(window.nameTemplate(), QStringLiteral("{name}"));
+        QCOMPARE(window.edNameTemplate()->text(), QStringLiteral("{name}"));
+        // The owner's word on a template, here a stand-in.
+        window.setNamePreview([](const QString &nameTemplate) -> NamePreviewText {
+            if (nameTemplate.contains(QStringLiteral("{titel}")))
+                return {QStringLiteral("no field {titel}"), false};
+            if (nameTemplate.count(QLatin1Char('{')) != nameTemplate.count(QLatin1Char('}')))
+                return {QStringLiteral("no brace ") + nameTemplate, false};
+            return {QStringLiteral("name of ") + nameTemplate, true};
+        });
+        QCOMPARE(window.lblNamePreview()->text(), QStringLiteral("name of {name}"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy changed(&window, &EncoderOptionsWindow::choicesChanged);
+        QLineEdit *edit = window.edNameTemplate();
+        edit->setFocus();
+        edit->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(edit, typed);
+        QCOMPARE(window.lblNamePreview()->text(), shown);
+        QCOMPARE(edit->accessibleDescription(), shown);
+        QCOMPARE(window.nameTemplate(), inUse);
+        QCOMPARE(StoredNames().contains(QStringLiteral("edNameTemplate")), stored);
+        QCOMPARE(changed.isEmpty(), !stored);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(edit->text(), inUse);
+
+        EncoderOptionsWindow reloaded;
+        reloaded.loadStoredChoices();
+        QCOMPARE(reloaded.nameTemplate(), inUse);
+        QCOMPARE(reloaded.edNameTemplate()->text(), inUse);
+        QCOMPARE(ControlName(window.edNameTemplate()), QStringLiteral("File names:"));
+    }
+
+    // Off at first; clicked, stored at once, told and loaded again, and the
+    // preview is made again for it.
+    void chaptersAreStoredAtOnce()
+    {
+        EncoderOptionsWindow window;
+        window.loadStoredChoices();
+        QVERIFY(!window.splitChapters());
+        int previews = 0;
+        window.setNamePreview([&previews](const QString &) -> NamePreviewText {
+            ++previews;
+            return {QString(), true};
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.cbxChapters()->text(), QStringLiteral("One file per chapter"));
+        QSignalSpy changed(&window, &EncoderOptionsWindow::choicesChanged);
+        const int before = previews;
+        QTest::mouseClick(window.cbxChapters(), Qt::LeftButton, {}, QPoint(8, window.cbxChapters()->height() / 2));
+        QVERIFY(window.splitChapters());
+        QCOMPARE(StoredNames(), QStringList{QStringLiteral("cbxChapters")});
+        QVERIFY(SettingsStore::readBool(QStringLiteral("cbxChapters")));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(previews > before);
+
+        EncoderOptionsWindow reloaded;
+        reloaded.loadStoredChoices();
+        QVERIFY(reloaded.splitChapters());
     }
 
     void okAndCloseBoxHide()

@@ -50,6 +50,8 @@ const Choice Choices[] = {
     {"cbxKeepTags", "bool", "false", "true", YES_NO(keepTags, setKeepTags)},
     {"cbAudioTrack", "number", "0", "2", NUMBER(audioTrack, setAudioTrack)},
     {"edTrackLanguage", "text", "", "deu", TEXT(trackLanguage, setTrackLanguage)},
+    {"edNameTemplate", "text", "{name}", "{artist}/{title}", TEXT(nameTemplate, setNameTemplate)},
+    {"cbxChapters", "bool", "false", "true", YES_NO(splitChapters, setSplitChapters)},
     {"CheckBox1", "bool", "true", "false", YES_NO(playSoundWhenDone, setPlaySoundWhenDone)},
     {"CheckBox2", "bool", "false", "true", YES_NO(shutdownWhenDone, setShutdownWhenDone)},
     {"cbxNotifyOnNewVersion", "bool", "true", "false", YES_NO(notifyOnNewVersion, setNotifyOnNewVersion)},

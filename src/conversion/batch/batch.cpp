@@ -4,6 +4,7 @@
 #include "conversion/encoder/audioprobe.h"
 #include "conversion/encoder/encodercommand.h"
 #include "conversion/encoder/loudness.h"
+#include "conversion/output/nametemplate.h"
 #include "language/language.h"
 #include "system/filenames.h"
 #include "system/files.h"
@@ -81,6 +82,7 @@ bool Batch::begin(const BatchOptions &options, const std::optional<QList<int>> &
     m_tables.folders.clear();
     m_tables.probedSound.clear();
     m_tables.chosenStreams.clear();
+    m_tables.describedSources.clear();
     m_tables.unprobed.clear();
     m_summary = BatchSummary();
     m_firstConvertedRow = -1;
@@ -208,6 +210,7 @@ void Batch::dropEnded()
     m_tables.folders.clear();
     m_tables.probedSound.clear();
     m_tables.chosenStreams.clear();
+    m_tables.describedSources.clear();
     m_tables.unprobed.clear();
     m_tables.childNames.clear();
     takeInJobs(0);
@@ -359,7 +362,8 @@ void Batch::advance()
 void Batch::lookAhead()
 {
     const EncoderSettings &settings = m_options.encoder;
-    if (m_paused || stopOrClosing() || !ProbesSource(settings))
+    const bool describe = NeedsDescription(settings);
+    if (m_paused || stopOrClosing() || !ProbesSource(settings, describe))
         return;
     const int last = qMin(m_next + m_tables.simultaneous, int(m_order.size()));
     for (int place = m_next; place < last; ++place) {
@@ -372,7 +376,7 @@ void Batch::lookAhead()
         look.source = Platform::StampOfFile(source);
         if (!look.source.isFile)
             continue;
-        look.ahead.arguments = SourceProbeArguments(settings, m_tables.childNames.nameFor(source));
+        look.ahead.arguments = SourceProbeArguments(settings, m_tables.childNames.nameFor(source), describe);
         look.ahead.probe = std::make_unique<ProbeProcess>();
         look.ahead.probe->setClock(&m_tables.clock);
         look.ahead.probe->Start(look.ahead.arguments);
@@ -464,6 +468,7 @@ void Batch::startRow(int place)
     setup.place = place;
     setup.source = source;
     setup.nameSuffix = job.nameSuffix;
+    setup.number = job.number.isEmpty() ? RowNumberText(row + 1, m_jobs.count()) : job.number;
     // Read once: the extension and the arguments must belong to one codec.
     setup.settings = m_options.encoder;
     if (job.place) {

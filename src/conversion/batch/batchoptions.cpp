@@ -23,6 +23,8 @@ BatchOptions MakeBatchOptions(const Preferences &stored, const BatchChoices &cho
     encoder.keepTags = chosenOr(chosen.keepTags, [&] { return stored.keepTags(); });
     encoder.trackChoice = chosenOr(chosen.trackChoice, [&] { return stored.audioTrack(); });
     encoder.trackLanguage = chosenOr(chosen.trackLanguage, [&] { return stored.trackLanguage(); });
+    encoder.nameTemplate = chosenOr(chosen.nameTemplate, [&] { return stored.nameTemplate(); });
+    encoder.splitChapters = chosenOr(chosen.splitChapters, [&] { return stored.splitChapters(); });
     encoder.volumeBoost = chosenOr(chosen.volumeBoost, [&] { return stored.volumeBoost(); });
     encoder.evenLoudness = chosenOr(chosen.evenLoudness, [&] { return stored.evenLoudness(); });
     encoder.loudnessTarget = chosenOr(chosen.loudnessTarget, [&] { return stored.loudnessTarget(); });

@@ -47,6 +47,8 @@ struct BatchChoices
     std::optional<bool> keepTags;
     std::optional<int> trackChoice;
     std::optional<QString> trackLanguage;
+    std::optional<QString> nameTemplate;
+    std::optional<bool> splitChapters;
     std::optional<QString> outputFolder; // none: the stored folder's starting value
     std::optional<bool> besideSource;
     std::optional<bool> skipConverted;

@@ -11,8 +11,8 @@ bool JobOutcome::operator==(const JobOutcome &other) const
     return code == other.code && detail == other.detail && trackFallbackLanguage == other.trackFallbackLanguage
         && nameShortened == other.nameShortened && probeSeconds == other.probeSeconds
         && fittedBitrate == other.fittedBitrate && fittedCodec == other.fittedCodec && fittedRate == other.fittedRate
-        && loudnessDynamic == other.loudnessDynamic && outputs == other.outputs && keptLog == other.keptLog
-        && nameSuffix == other.nameSuffix;
+        && loudnessDynamic == other.loudnessDynamic && cutAtPackets == other.cutAtPackets && outputs == other.outputs
+        && keptLog == other.keptLog && nameSuffix == other.nameSuffix;
 }
 
 bool Job::isRunning() const
@@ -92,6 +92,7 @@ int Jobs::append(const QList<JobFile> &files)
         job.subfolder = files.at(file).subfolder;
         job.nameSuffix = files.at(file).nameSuffix;
         job.place = files.at(file).place;
+        job.number = files.at(file).number;
         job.size = files.at(file).size;
         m_jobs.append(std::move(job));
     }

@@ -50,6 +50,8 @@ struct JobFile
     QString nameSuffix = {};
     // Set: the outputs go there, not where the batch's choices put them.
     std::optional<OutputPlace> place = {};
+    // Its number in its output's name ({n}), likewise; empty: its row's in the batch.
+    QString number = {};
 };
 
 // How a job's last conversion ended: a closed set of codes, with what the
@@ -89,6 +91,7 @@ struct JobOutcome
     QString fittedCodec;           // the codec's label, with fittedBitrate or fittedRate
     int fittedRate = 0;            // Hz the encoder was given instead of the rate chosen
     bool loudnessDynamic = false;  // the loudness was evened out as the encoder went
+    bool cutAtPackets = false;     // chapters copied as they are: cut at the packets nearest their marks
 
     QStringList outputs; // the files written, for Completed; those found converted already, for Skipped
     QString keptLog;     // the encoder's log kept for the user; empty: none
@@ -120,6 +123,7 @@ struct Job
     QString subfolder;                // JobFile::subfolder
     QString nameSuffix;               // JobFile::nameSuffix
     std::optional<OutputPlace> place; // JobFile::place
+    QString number;                   // JobFile::number
     qint64 size = -1;
     int soundSeconds = 0; // the video's sound, once the encoder has told it; 0 until then
     State state = State::Waiting;

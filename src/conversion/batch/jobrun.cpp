@@ -108,7 +108,14 @@ QStringList JobRun::outputPaths() const
 
 int JobRun::passes() const
 {
-    return MeasuresLoudness(m_setup.settings) ? int(qMax<qsizetype>(m_outputs.size(), 1)) + 1 : 1;
+    if (!MeasuresLoudness(m_setup.settings))
+        return 1;
+    return m_outputs.isEmpty() ? 2 : m_outputs.last().trackPosition + 2;
+}
+
+int JobRun::passOf(int index) const
+{
+    return index >= 0 && index < m_outputs.size() ? m_outputs.at(index).trackPosition : passes() - 1;
 }
 
 void JobRun::setProgressMaximum(int seconds)
@@ -124,6 +131,7 @@ void JobRun::setProgressMaximum(int seconds)
 
 void JobRun::setProgressPosition(int seconds)
 {
+    seconds += m_progressOffset;
     m_tables.estimate->setDone(place(), seconds);
     m_changed = true;
     if (m_tables.oneAtATime()) {
@@ -143,11 +151,12 @@ void JobRun::start(ProbeAhead ahead)
         return;
     m_tables.estimate->setPasses(place(), passes());
     m_changed = true;
-    if (ProbesSource(m_setup.settings)) {
+    const bool describe = NeedsDescription(m_setup.settings);
+    if (ProbesSource(m_setup.settings, describe)) {
         // The output's name waits for the source's sound; the other jobs go on meanwhile.
         setStep(Step::Probing);
         const QStringList arguments =
-            SourceProbeArguments(m_setup.settings, m_tables.childNames.nameFor(m_setup.source));
+            SourceProbeArguments(m_setup.settings, m_tables.childNames.nameFor(m_setup.source), describe);
         if (ahead.probe && ahead.arguments == arguments)
             takeProbe(std::move(ahead.probe));
         else
@@ -290,10 +299,12 @@ void JobRun::takeAnswer()
     if (!probeAnswered())
         return;
     const QString &source = m_setup.source;
+    const EncoderSettings &settings = m_setup.settings;
+    const bool describe = NeedsDescription(settings);
     if (m_probe->gaveUp()) {
-        // The track and the tags cannot be chosen without the streams;
-        // "Original" goes on in a container that holds any sound.
-        if (NeedsStreams(m_setup.settings)) {
+        // The track, the tags and the chapters cannot be had without the
+        // streams; "Original" goes on in a container that holds any sound.
+        if (NeedsStreams(settings) || describe) {
             fail(JobOutcome::Code::ProbeGaveUp);
             tell();
             return;
@@ -301,10 +312,19 @@ void JobRun::takeAnswer()
         m_tables.unprobed.insert(source);
     }
     const QByteArray answer = m_probe->succeeded() ? m_probe->output() : QByteArray();
-    if (NeedsStreams(m_setup.settings)) {
-        const StreamChoice choice = ChooseStreams(ParseStreamsProbe(answer), m_setup.settings);
-        m_tables.chosenStreams.insert(source, choice);
-        m_tables.probedSound.insert(source, SoundOf(choice));
+    if (NeedsStreams(settings) || describe) {
+        const SourceStreams streams = ParseStreamsProbe(answer);
+        if (describe)
+            m_tables.describedSources.insert(source, streams);
+        if (NeedsStreams(settings)) {
+            const StreamChoice choice = ChooseStreams(streams, settings);
+            m_tables.chosenStreams.insert(source, choice);
+            m_tables.probedSound.insert(source, SoundOf(choice));
+        } else {
+            // The first sound stream, as "Original" copies it when no track is chosen.
+            m_tables.probedSound.insert(source,
+                                        streams.tracks.isEmpty() ? SourceSound() : streams.tracks.first().sound);
+        }
     } else {
         m_tables.probedSound.insert(source, m_probe->succeeded() ? ParseSoundProbe(answer) : SourceSound());
     }
@@ -322,29 +342,61 @@ void JobRun::nameOutputs()
         return;
     }
     const QString &source = m_setup.source;
-    const QList<StreamChoice> choices = OutputChoicesOf(m_tables.chosenStreams.value(source), m_setup.settings);
+    const EncoderSettings &settings = m_setup.settings;
+    const QList<StreamChoice> choices = OutputChoicesOf(m_tables.chosenStreams.value(source), settings);
+    const SourceStreams described = m_tables.describedSources.value(source);
+    // A video of one chapter, or none, ends as without the choice.
+    const QList<Chapter> chapters =
+        settings.splitChapters && described.chapters.size() >= 2 ? described.chapters : QList<Chapter>();
+    const QString nameTemplate = NameTemplateOf(settings, !chapters.isEmpty());
+    // A template that names the tracks itself needs no number after the name;
+    // two tracks it names alike are numbered apart by the same-name rule.
+    const bool namesTracks =
+        NameTemplateHas(nameTemplate, QStringLiteral("track")) || NameTemplateHas(nameTemplate, QStringLiteral("lang"));
+    NameFields fields = NameFieldsOf(source);
+    fields.title = described.title;
+    fields.artist = described.artist;
+    fields.album = described.album;
+    fields.date = described.date;
+    fields.number = m_setup.number;
     QList<Output> outputs;
-    for (const StreamChoice &choice : choices) {
-        Output output;
-        output.sound = choice.known ? SoundOf(choice) : m_tables.probedSound.value(source);
-        output.choice = choice;
-        const QString language =
-            choice.known && choice.track >= 0 ? choice.streams.tracks.at(choice.track).language : QString();
-        QString numbered;
-        output.path =
-            decideOutput(output.sound, TrackNameSuffix(int(outputs.size()), language), &output.shortened, &numbered);
-        if (outputs.isEmpty())
-            m_nameSuffix = m_setup.nameSuffix + numbered;
-        if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
-            // The encoder would overwrite its own source.
-            fail(JobOutcome::Code::OutputIsSource);
-            return;
+    for (int position = 0; position < choices.size(); ++position) {
+        const StreamChoice &choice = choices.at(position);
+        NameFields trackFields = fields;
+        QString language;
+        if (choice.known && choice.track >= 0) {
+            language = choice.streams.tracks.at(choice.track).language;
+            trackFields.track = QString::number(choice.track + 1);
+            trackFields.lang = language;
         }
-        // A skipped job keeps its names: a resumed batch then names every
-        // output as the uninterrupted batch did, and a second source of the
-        // same name finds its own earlier output instead of the first one's.
-        m_tables.names.take(output.path);
-        outputs.append(output);
+        const QString trackSuffix = namesTracks ? QString() : TrackNameSuffix(position, language);
+        for (qsizetype part = 0; part < qMax<qsizetype>(chapters.size(), 1); ++part) {
+            Output output;
+            output.sound = choice.known ? SoundOf(choice) : m_tables.probedSound.value(source);
+            output.choice = choice;
+            output.trackPosition = position;
+            NameFields outputFields = trackFields;
+            if (!chapters.isEmpty()) {
+                output.chapter = chapters.at(part);
+                outputFields.chapter = ChapterNumberText(int(part) + 1, int(chapters.size()));
+                outputFields.chapterTitle = chapters.at(part).title;
+            }
+            QString numbered;
+            output.path =
+                decideOutput(output.sound, nameTemplate, outputFields, trackSuffix, &output.shortened, &numbered);
+            if (outputs.isEmpty())
+                m_nameSuffix = m_setup.nameSuffix + numbered;
+            if (Platform::StampOfFile(output.path).sameFileAs(Platform::StampOfFile(source))) {
+                // The encoder would overwrite its own source.
+                fail(JobOutcome::Code::OutputIsSource);
+                return;
+            }
+            // A skipped job keeps its names: a resumed batch then names every
+            // output as the uninterrupted batch did, and a second source of the
+            // same name finds its own earlier output instead of the first one's.
+            m_tables.names.take(output.path);
+            outputs.append(output);
+        }
     }
     m_outputs = outputs;
     m_tables.estimate->setPasses(place(), passes());
@@ -361,11 +413,16 @@ void JobRun::nameOutputs()
 }
 
 // A job whose output is looked at goes on once both durations are known.
+// An output of a chapter is to be as long as its chapter, as far as the
+// video's sound reaches.
 void JobRun::lengthsAnswered()
 {
     if (m_paused || m_step != Step::Checking || !m_sourceLength.isAnswered() || !m_outputLength.isAnswered())
         return;
-    if (!SameDuration(m_sourceLength.seconds(), m_outputLength.seconds())) {
+    double expected = m_sourceLength.seconds();
+    if (const std::optional<Chapter> &chapter = m_outputs.at(m_checked).chapter; chapter && expected >= 0)
+        expected = qMin(chapter->end, expected) - chapter->start;
+    if (!SameDuration(expected, m_outputLength.seconds())) {
         startConversion();
     } else if (++m_checked < m_outputs.size()) {
         // Skipped only when every output is this video's finished conversion.
@@ -412,7 +469,7 @@ void JobRun::startConversion()
         // Written through the descriptor: no entry put under the temporary
         // name meanwhile can lead the output elsewhere.
         const QString written = output.temporary->encoderPath();
-        encoding.append({written, output.sound, output.choice});
+        encoding.append({written, output.sound, output.choice, output.chapter});
         loudness.append(output.loudness);
         echoedPaths << written;
         descriptors << output.temporary->descriptor();
@@ -420,6 +477,7 @@ void JobRun::startConversion()
     m_found.EncoderError.clear();
     m_found.DurationText.clear();
     RunLogs::clear(m_encoder.logPath());
+    m_progressOffset = 0;
 
     QStringList args = BuildEncoderArgs(sourceName, encoding, m_setup.settings);
     if (MeasuresLoudness(m_setup.settings))
@@ -444,10 +502,13 @@ void JobRun::startMeasuring()
     m_found.EncoderError.clear();
     m_found.DurationText.clear();
     RunLogs::clear(m_encoder.logPath());
-    m_tables.estimate->setPass(place(), m_measured);
-    const StreamChoice &track = m_outputs.at(m_measured).choice;
+    m_tables.estimate->setPass(place(), pass());
+    const Output &measured = m_outputs.at(m_measured);
+    m_progressOffset = measured.chapter ? int(measured.chapter->start) : 0;
     const QString sourceName = m_tables.childNames.nameFor(m_setup.source);
-    if (m_encoder.Start(LoudnessMeasuringArgs(sourceName, track, m_setup.settings.loudnessTarget), {sourceName})) {
+    if (m_encoder.Start(
+            LoudnessMeasuringArgs(sourceName, measured.choice, m_setup.settings.loudnessTarget, measured.chapter),
+            {sourceName})) {
         if (m_tables.oneAtATime())
             m_tables.looks->start();
         return;
@@ -519,10 +580,14 @@ void JobRun::settleMeasuring()
     const bool stopped = m_tables.stopOrClosing();
     if (!stopped && m_found.EncoderError.isEmpty() && exit.succeeded() && measured.found) {
         m_outputs[m_measured].loudness = measured;
+        const int ended = passOf(m_measured);
         ++m_measured;
-        m_tables.estimate->setPass(place(), m_measured);
-        m_passEnd = m_fileDone;
-        m_fileDone = 0;
+        m_tables.estimate->setPass(place(), passOf(m_measured));
+        // The next chapter of the same track goes on in the same pass.
+        if (passOf(m_measured) != ended) {
+            m_passEnd = m_fileDone;
+            m_fileDone = 0;
+        }
         m_changed = true;
         startConversion();
         return;
@@ -561,7 +626,8 @@ void JobRun::settle()
         facts.written = exit.started && after.exists && after != output.before;
         outputFacts.append(facts);
     }
-    Outcome outcome = JudgeOutcomes(outputFacts);
+    const bool chaptered = !m_outputs.isEmpty() && m_outputs.first().chapter.has_value();
+    Outcome outcome = chaptered ? JudgeChapterOutcomes(outputFacts) : JudgeOutcomes(outputFacts);
     if (outcome.kind == Outcome::Completed && !commitAll())
         outcome = UnplacedOutcome(std::any_of(m_outputs.cbegin(), m_outputs.cend(),
                                               [](const Output &output) { return FolderStandsAt(output.path); }));
@@ -643,34 +709,64 @@ void JobRun::tell()
     emit changed();
 }
 
-// The output path for the source: in the job's kept folder, if any; sound
-// names the sound of its track for "Original", nameSuffix comes after the
-// video's name (TrackNameSuffix); numbered, when given, the number the
-// same-name rule gave it.
-QString JobRun::decideOutput(const SourceSound &sound, const QString &nameSuffix, bool *shortened, QString *numbered)
+// The output path for the source: in the job's kept folder, if any, and in
+// the folders its file-name template makes; sound names the sound of its
+// track for "Original", fields what the template's fields stand for,
+// nameSuffix comes after the name (TrackNameSuffix); numbered, when given,
+// the number the same-name rule gave it.
+QString JobRun::decideOutput(const SourceSound &sound, const QString &nameTemplate, const NameFields &fields,
+                             const QString &nameSuffix, bool *shortened, QString *numbered)
 {
     const QString &subfolder = m_setup.subfolder;
-    const QString folder = OutputFolderFor(m_setup.source, m_setup.besideSource, m_setup.outputFolder, subfolder);
-    // A kept folder is made before its letter case is asked about; where it
-    // cannot be, the job fails as its temporary output cannot be made.
+    QString folder = OutputFolderFor(m_setup.source, m_setup.besideSource, m_setup.outputFolder, subfolder);
+    // A kept folder, and those of the template, are made before their letter
+    // case is asked about; where they cannot be, the job fails as its
+    // temporary output cannot be made.
     if (!subfolder.isEmpty())
         Platform::MakeFolders(m_tables.resolved(folder));
+    std::optional<QString> stem;
+    bool folderCut = false;
+    if (!IsPlainNameTemplate(nameTemplate)) {
+        const ExpandedName expanded =
+            ExpandNameTemplate(nameTemplate, fields, Platform::NameLimitOf(m_tables.resolved(folder)));
+        for (const QString &made : expanded.folders)
+            folder += made + QLatin1Char('/');
+        if (!expanded.folders.isEmpty())
+            Platform::MakeFolders(m_tables.resolved(folder));
+        stem = expanded.name;
+        folderCut = expanded.shortened;
+    }
     const QString extension = OutputExtensionFor(m_setup.settings, sound.codec);
     // Names are one when the folder takes them for one: on a memory stick
     // that ignores letter case, Talk.mp3 and talk.mp3 are the same file.
     const bool caseApart = m_tables.folders.tellsCaseApart(m_tables.resolved(folder));
-    return m_tables.names.choose(m_setup.source, folder, extension, caseApart, m_setup.nameSuffix + nameSuffix,
-                                 Platform::NameLimitOf(m_tables.resolved(folder)), shortened, numbered);
+    const QString path =
+        m_tables.names.choose(m_setup.source, folder, extension, caseApart, m_setup.nameSuffix + nameSuffix,
+                              Platform::NameLimitOf(m_tables.resolved(folder)), shortened, numbered, stem);
+    if (shortened)
+        *shortened = *shortened || folderCut;
+    return path;
 }
 
 // With "Skip videos already converted", a file under each output's name
 // that may be the job's finished conversion, which ffprobe is then asked
-// about, output by output.
+// about, output by output. The files of chapters are as large as they were
+// judged: together.
 bool JobRun::mayBeConverted() const
 {
-    return m_tables.options.skipConverted
-        && std::all_of(m_outputs.cbegin(), m_outputs.cend(),
-                       [](const Output &output) { return FileSize(output.path) >= kSmallestUsableOutput; });
+    if (!m_tables.options.skipConverted || m_outputs.isEmpty())
+        return false;
+    if (!m_outputs.first().chapter)
+        return std::all_of(m_outputs.cbegin(), m_outputs.cend(),
+                           [](const Output &output) { return FileSize(output.path) >= kSmallestUsableOutput; });
+    qint64 together = 0;
+    for (const Output &output : m_outputs) {
+        const qint64 size = FileSize(output.path);
+        if (size <= 0)
+            return false;
+        together += size;
+    }
+    return together >= kSmallestUsableOutput;
 }
 
 // Beside the videos, the video's folder is to receive the outputs.
@@ -684,7 +780,8 @@ bool JobRun::besideUnwritable(const QString &outputPath) const
 // folder; ffprobe was given up on, and the sound went into a container that
 // holds any; the encoder did not take the bitrate or the sampling rate
 // chosen; the loudness filter could not apply one gain and evened the
-// loudness out as it went.
+// loudness out as it went; the chapters of "Original" were cut at the
+// packets nearest their marks.
 void JobRun::completedNotes(const QString &log, JobOutcome &outcome) const
 {
     const EncoderSettings &settings = m_setup.settings;
@@ -708,6 +805,10 @@ void JobRun::completedNotes(const QString &log, JobOutcome &outcome) const
             return summary.normalizationType == QLatin1String("dynamic");
         });
     }
+    // Whole packets copied start and end where they did in the video.
+    outcome.cutAtPackets = KeepsOriginalSound(settings)
+        && std::any_of(m_outputs.cbegin(), m_outputs.cend(),
+                       [](const Output &output) { return output.chapter.has_value(); });
     for (const Output &output : m_outputs)
         outcome.outputs << output.path;
 }

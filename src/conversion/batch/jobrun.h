@@ -28,6 +28,7 @@
 #include "conversion/encoder/audioprobe.h"
 #include "conversion/encoder/encoderprocess.h"
 #include "conversion/encoder/loudness.h"
+#include "conversion/output/nametemplate.h"
 #include "conversion/output/outputfile.h"
 #include "conversion/output/outputnaming.h"
 
@@ -57,11 +58,12 @@ struct BatchTables
     qint64 probeTimeoutMs = 30000;
     QTimer *looks = nullptr; // the batch's one-second look; one at a time it keeps time with the file
     std::unique_ptr<BatchEstimate> estimate;
-    QHash<QString, SourceSound> probedSound;    // source: its sound, as ffprobe described it
-    QHash<QString, StreamChoice> chosenStreams; // source: its streams and the track chosen, where asked for
-    QSet<QString> unprobed;                     // sources whose sound ffprobe was given up on
-    OutputFolders folders;                      // each output folder's letter case rule, asked once a batch
-    OutputNames names;                          // the same-name rule over this batch's outputs and sources
+    QHash<QString, SourceSound> probedSound;        // source: its sound, as ffprobe described it
+    QHash<QString, StreamChoice> chosenStreams;     // source: its streams and the track chosen, where asked for
+    QHash<QString, SourceStreams> describedSources; // source: its tags and chapters, where asked for
+    QSet<QString> unprobed;                         // sources whose sound ffprobe was given up on
+    OutputFolders folders;                          // each output folder's letter case rule, asked once a batch
+    OutputNames names;                              // the same-name rule over this batch's outputs and sources
     RunLogs logs;
     ChildNames childNames; // the names the encoder and ffprobe are given for sources and outputs
 
@@ -96,9 +98,10 @@ public:
     // number in the estimate), its source (resolved), where its outputs go
     // (beside the video, or the output folder current at that moment and the
     // kept folder under it; empty: the output folder itself), what follows
-    // the video's name in its outputs' names, the encoder settings current at
-    // that moment, and the log its encoder writes (logSlot: the batch's
-    // number for that log).
+    // the video's name in its outputs' names, the row's number in them ({n}
+    // of the file-name template), the encoder settings current at that
+    // moment, and the log its encoder writes (logSlot: the batch's number for
+    // that log).
     struct Setup
     {
         int row = -1;
@@ -107,6 +110,7 @@ public:
         bool besideSource = false;
         QString subfolder;
         QString nameSuffix;
+        QString number;
         EncoderSettings settings;
         QString outputFolder;
         int logSlot = 0;
@@ -178,7 +182,8 @@ signals:
 
 private:
     // One output of the job: one, or with "All tracks" one per sound track,
-    // all written by one encoder.
+    // and split into chapters one per chapter (of each track), all written
+    // by one encoder.
     struct Output
     {
         QString path;
@@ -187,15 +192,20 @@ private:
         bool shortened = false;                     // the name was cut short to fit its folder
         SourceSound sound;                          // of its track, for "Original"
         StreamChoice choice;                        // its track, where the streams were asked for
-        LoudnessSummary loudness;                   // of its track, once measured
+        int trackPosition = 0;                      // its track's place among the job's tracks, from 0
+        std::optional<Chapter> chapter;             // the part of the video it holds; none: the whole
+        LoudnessSummary loudness;                   // of its track (its chapter), once measured
     };
 
     void setProgressMaximum(int seconds) override;
     void setProgressPosition(int seconds) override;
-    // The encoder goes through the file once for each output's measuring
-    // run, then once more for the conversion.
+    // The encoder goes through the file once for each track's measuring
+    // runs (one for each of its outputs: the chapters of a track are each
+    // read once, in one pass together), then once more for the conversion.
     int passes() const;
-    int pass() const { return m_step == Step::Measuring ? m_measured : passes() - 1; }
+    int pass() const { return m_step == Step::Measuring ? passOf(m_measured) : passes() - 1; }
+    // The pass in which the output at index is measured; passes() - 1 past the last.
+    int passOf(int index) const;
 
     void takeProbe(std::unique_ptr<ProbeProcess> probe);
     bool running() const;
@@ -217,8 +227,8 @@ private:
     void setStep(Step step);
     void tell();
 
-    QString decideOutput(const SourceSound &sound, const QString &nameSuffix, bool *shortened,
-                         QString *numbered = nullptr);
+    QString decideOutput(const SourceSound &sound, const QString &nameTemplate, const NameFields &fields,
+                         const QString &nameSuffix, bool *shortened, QString *numbered = nullptr);
     bool mayBeConverted() const;
     bool besideUnwritable(const QString &outputPath) const;
     bool commitAll();
@@ -238,6 +248,9 @@ private:
     int m_checked = 0;  // the outputs found converted already, while Checking
     int m_measured = 0; // the outputs whose track's loudness is measured
     int m_maximum = 0;  // the source's duration in whole seconds, once reported
+    // Where the part the encoder reads starts in the video: a chapter's
+    // measuring run counts its progress from the chapter's start.
+    int m_progressOffset = 0;
     int m_percent = -1;
     int m_soundSeconds = 0;
     int m_fileSeconds = 0;

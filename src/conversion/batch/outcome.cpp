@@ -60,6 +60,23 @@ Outcome JudgeOutcomes(const QList<OutcomeFacts> &facts)
     return JudgeOutcome(facts.first());
 }
 
+Outcome JudgeChapterOutcomes(const QList<OutcomeFacts> &facts)
+{
+    if (facts.isEmpty())
+        return failure(Outcome::CannotConvert);
+    // One encoder wrote them all: its stop, its errors and its exit are theirs.
+    OutcomeFacts together = facts.first();
+    together.size = 0;
+    for (const OutcomeFacts &each : facts) {
+        together.written = together.written && each.written;
+        if (each.size < 0 || together.size < 0)
+            together.size = -1;
+        else
+            together.size += each.size;
+    }
+    return JudgeOutcome(together);
+}
+
 Outcome UnplacedOutcome(bool folderInTheWay)
 {
     return failure(folderInTheWay ? Outcome::OutputIsFolder : Outcome::NotPlaced);

@@ -69,6 +69,12 @@ Outcome JudgeOutcome(const OutcomeFacts &facts);
 // or none. No outputs cannot be converted.
 Outcome JudgeOutcomes(const QList<OutcomeFacts> &facts);
 
+// The outcome of one encoder's outputs that each hold a chapter of the
+// video: as JudgeOutcomes, but the smallest usable output is judged over
+// their sizes together, so that a chapter of a moment gives a small file of
+// its own and fails nothing. Each one must be there and written.
+Outcome JudgeChapterOutcomes(const QList<OutcomeFacts> &facts);
+
 // A completed output that could not be put under its final name;
 // folderInTheWay: a folder stands under that name, which no file replaces.
 Outcome UnplacedOutcome(bool folderInTheWay = false);

@@ -35,6 +35,9 @@ QString completedNotes(const JobOutcome &outcome)
                      .arg(outcome.fittedCodec);
     if (outcome.loudnessDynamic)
         notes << text("sMexLoudnessDynamic", "(loudness evened out dynamically: the peak allowed no single gain)");
+    if (outcome.cutAtPackets)
+        notes << text("sMexCutAtPackets",
+                      "(the chapters were cut at the nearest packets: the sound is copied as it is)");
     QString all;
     for (const QString &note : std::as_const(notes))
         all += QLatin1Char(' ') + note;

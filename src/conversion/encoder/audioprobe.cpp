@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <set>
@@ -62,13 +63,19 @@ SourceSound ParseSoundProbe(const QByteArray &answer)
     return sound;
 }
 
-QStringList StreamsProbeArguments(const QString &sourcePath)
+QStringList StreamsProbeArguments(const QString &sourcePath, bool describe)
 {
+    const QString entries = describe
+        ? QStringLiteral("stream=index,codec_type,codec_name,sample_fmt,bits_per_raw_sample,channels:"
+                         "stream_disposition=default,attached_pic:stream_tags=language,title:"
+                         "format=start_time,duration:format_tags=title,artist,album,date,creation_time:"
+                         "chapter=start_time,end_time:chapter_tags=title")
+        : QStringLiteral("stream=index,codec_type,codec_name,sample_fmt,bits_per_raw_sample,channels:"
+                         "stream_disposition=default,attached_pic:stream_tags=language,title:format_tags=title");
     return {QStringLiteral("-v"),
             QStringLiteral("error"),
             QStringLiteral("-show_entries"),
-            QStringLiteral("stream=index,codec_type,codec_name,sample_fmt,bits_per_raw_sample,channels:"
-                           "stream_disposition=default,attached_pic:stream_tags=language,title:format_tags=title"),
+            entries,
             QStringLiteral("-of"),
             QStringLiteral("json"),
             sourcePath};
@@ -87,12 +94,60 @@ QString tagOf(const QJsonObject &tags, QLatin1String name)
 }
 } // namespace
 
+namespace {
+// The day of a creation time as files carry it ("2024-05-17T09:30:00.000000Z").
+QString dayOf(const QString &time)
+{
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
+    const QRegularExpressionMatch found = day.match(time);
+    return found.hasMatch() ? found.captured() : QString();
+}
+
+// The chapters of ffprobe's answer, counted from the file's start; those
+// without a length, and those starting at or after the file's end, left out.
+QList<Chapter> chaptersOf(const QJsonObject &top)
+{
+    const QJsonObject format = top.value(QLatin1String("format")).toObject();
+    // The encoder counts from the file's first moment, which may lie before 0.
+    bool known = false;
+    const double start = format.value(QLatin1String("start_time")).toString().toDouble(&known);
+    const double duration = durationField(format.value(QLatin1String("duration")));
+    QList<Chapter> chapters;
+    const QJsonArray list = top.value(QLatin1String("chapters")).toArray();
+    for (const QJsonValue &value : list) {
+        const QJsonObject chapter = value.toObject();
+        const double from = durationField(chapter.value(QLatin1String("start_time")));
+        const double to = durationField(chapter.value(QLatin1String("end_time")));
+        if (from < 0 || to < 0)
+            continue;
+        Chapter each;
+        each.start = qMax(0.0, from - (known ? start : 0));
+        each.end = to - (known ? start : 0);
+        if (duration >= 0)
+            each.end = qMin(each.end, duration);
+        if (each.end <= each.start)
+            continue;
+        each.title = tagOf(chapter.value(QLatin1String("tags")).toObject(), QLatin1String("title"));
+        chapters.append(each);
+    }
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [](const Chapter &a, const Chapter &b) { return a.start < b.start; });
+    return chapters;
+}
+} // namespace
+
 SourceStreams ParseStreamsProbe(const QByteArray &answer)
 {
     const QJsonObject top = QJsonDocument::fromJson(answer).object();
     SourceStreams streams;
-    streams.title = tagOf(top.value(QLatin1String("format")).toObject().value(QLatin1String("tags")).toObject(),
-                          QLatin1String("title"));
+    const QJsonObject fileTags = top.value(QLatin1String("format")).toObject().value(QLatin1String("tags")).toObject();
+    streams.title = tagOf(fileTags, QLatin1String("title"));
+    streams.artist = tagOf(fileTags, QLatin1String("artist"));
+    streams.album = tagOf(fileTags, QLatin1String("album"));
+    streams.date = tagOf(fileTags, QLatin1String("date"));
+    if (streams.date.isEmpty())
+        streams.date = dayOf(tagOf(fileTags, QLatin1String("creation_time")));
+    streams.chapters = chaptersOf(top);
     const QJsonArray list = top.value(QLatin1String("streams")).toArray();
     std::set<int> seen;
     for (const QJsonValue &value : list) {
@@ -133,8 +188,10 @@ bool NeedsStreams(const EncoderSettings &settings)
     return settings.keepTags || settings.trackChoice == kLanguageTrack || settings.trackChoice == kAllTracks;
 }
 
-QStringList SourceProbeArguments(const EncoderSettings &settings, const QString &sourcePath)
+QStringList SourceProbeArguments(const EncoderSettings &settings, const QString &sourcePath, bool describe)
 {
+    if (describe)
+        return StreamsProbeArguments(sourcePath, true);
     if (NeedsStreams(settings))
         return StreamsProbeArguments(sourcePath);
     if (KeepsOriginalSound(settings))
@@ -142,9 +199,9 @@ QStringList SourceProbeArguments(const EncoderSettings &settings, const QString 
     return {};
 }
 
-bool ProbesSource(const EncoderSettings &settings)
+bool ProbesSource(const EncoderSettings &settings, bool describe)
 {
-    return KeepsOriginalSound(settings) || NeedsStreams(settings);
+    return describe || KeepsOriginalSound(settings) || NeedsStreams(settings);
 }
 
 StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &settings)

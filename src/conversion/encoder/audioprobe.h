@@ -22,19 +22,24 @@ SourceSound ParseSoundProbe(const QByteArray &answer);
 
 // ffprobe's arguments that ask, as JSON, for every stream of sourcePath (its
 // kind, codec, samples, channels, default and cover marks, language and
-// title) and for the file's title.
-QStringList StreamsProbeArguments(const QString &sourcePath);
-// What that answer tells; an answer that is no JSON tells nothing.
+// title) and for the file's title. With describe also for its artist,
+// album, date and creation time, its start and duration, and its chapters
+// with their titles.
+QStringList StreamsProbeArguments(const QString &sourcePath, bool describe = false);
+// What that answer tells; an answer that is no JSON tells nothing. The
+// chapters' times count from the file's start; a chapter that holds nothing
+// of the file (none of its time lies before the file's end) is left out.
 SourceStreams ParseStreamsProbe(const QByteArray &answer);
 // Whether the run asks ffprobe for every stream of the source before it
 // names a row's output.
 bool NeedsStreams(const EncoderSettings &settings);
 // ffprobe's arguments that a row's source is asked with under settings
 // before the row's outputs are named (its sound for "Original", its streams
-// where they are needed); empty when the settings need neither.
-QStringList SourceProbeArguments(const EncoderSettings &settings, const QString &sourcePath);
+// where they are needed, and with describe also its tags and chapters, for
+// the outputs' names and cuts); empty when the settings need none of them.
+QStringList SourceProbeArguments(const EncoderSettings &settings, const QString &sourcePath, bool describe = false);
 // Whether the settings ask ffprobe about a row's source at all.
-bool ProbesSource(const EncoderSettings &settings);
+bool ProbesSource(const EncoderSettings &settings, bool describe = false);
 // The track the settings choose of the source's streams.
 StreamChoice ChooseStreams(const SourceStreams &streams, const EncoderSettings &settings);
 // The choices of a row's outputs, one each: with "All tracks", one per track

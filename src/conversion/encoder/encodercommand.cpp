@@ -241,8 +241,52 @@ QStringList SplitArgsText(const QString &text)
     return args;
 }
 
+namespace {
+// The options that make an output hold one chapter (BuildEncoderArgs), put
+// into the output's own arguments before its "-y".
+void cutToChapter(QStringList &args, const Chapter &chapter, const EncoderSettings &settings)
+{
+    qsizetype overwrite = args.lastIndexOf(QStringLiteral("-y"));
+    if (overwrite < 0)
+        overwrite = args.size();
+    QStringList own;
+    if (KeepsOriginalSound(settings)) {
+        own << QStringLiteral("-ss") << SecondsText(chapter.start) << QStringLiteral("-to") << SecondsText(chapter.end);
+    } else {
+        const QString cut = QStringLiteral("atrim=start=%1:end=%2,asetpts=PTS-STARTPTS")
+                                .arg(SecondsText(chapter.start), SecondsText(chapter.end));
+        const qsizetype filter = args.indexOf(QStringLiteral("-af"));
+        if (filter >= 0 && filter + 1 < args.size()) {
+            args[filter + 1] = cut + QLatin1Char(',') + args.at(filter + 1);
+        } else {
+            const qsizetype codec = qMax<qsizetype>(args.indexOf(QStringLiteral("-acodec")), 0);
+            args.insert(codec, cut);
+            args.insert(codec, QStringLiteral("-af"));
+            overwrite += 2;
+        }
+    }
+    // Each part is a file of its own: the marks of the whole would mislead.
+    own << QStringLiteral("-map_chapters") << QStringLiteral("-1");
+    if (settings.keepTags && !chapter.title.isEmpty())
+        own << QStringLiteral("-metadata") << QStringLiteral("title=") + chapter.title;
+    for (qsizetype i = 0; i < own.size(); ++i)
+        args.insert(overwrite + i, own.at(i));
+}
+} // namespace
+
+QString SecondsText(double seconds)
+{
+    QString text = QString::number(qMax(seconds, 0.0), 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings,
-                             const SourceSound &sound, const StreamChoice &choice)
+                             const SourceSound &sound, const StreamChoice &choice,
+                             const std::optional<Chapter> &chapter)
 {
     // Split first, then put the paths in: a path is never split or searched.
     QStringList args = SplitArgsText(EncoderArgsTemplate(settings, sound));
@@ -259,6 +303,8 @@ QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPat
                 args.insert(noVideo + i, streams.at(i));
         }
     }
+    if (chapter)
+        cutToChapter(args, *chapter, settings);
     const int source = args.indexOf(kSourcePlaceholder);
     if (source >= 0)
         args[source] = sourcePath;
@@ -272,12 +318,24 @@ QStringList BuildEncoderArgs(const QString &sourcePath, const QList<EncoderOutpu
                              const EncoderSettings &settings)
 {
     QStringList args;
+    bool chapters = false;
     for (const EncoderOutput &output : outputs) {
-        QStringList own = BuildEncoderArgs(sourcePath, output.path, settings, output.sound, output.choice);
+        QStringList own =
+            BuildEncoderArgs(sourcePath, output.path, settings, output.sound, output.choice, output.chapter);
         // The input and what goes before it are said once, for the first output.
         if (!args.isEmpty())
             own.remove(0, own.indexOf(QStringLiteral("-i")) + 2);
         args << own;
+        chapters = chapters || output.chapter.has_value();
+    }
+    if (chapters) {
+        const StreamChoice &first = outputs.first().choice;
+        const bool hasTrack = first.known && first.track >= 0 && first.track < first.streams.tracks.size();
+        args << QStringLiteral("-map")
+             << (hasTrack ? QStringLiteral("0:%1").arg(first.streams.tracks.at(first.track).index)
+                          : QStringLiteral("0:a:0?"))
+             << QStringLiteral("-c") << QStringLiteral("copy") << QStringLiteral("-f") << QStringLiteral("null")
+             << QStringLiteral("-");
     }
     return args;
 }

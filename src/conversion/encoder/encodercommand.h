@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Whether the settings' codec is "Original" (kOriginalSoundCodec), which
 // copies the sound as it is.
 bool KeepsOriginalSound(const EncoderSettings &settings);
@@ -35,13 +37,28 @@ struct AudioTrack
     QString title;
 };
 
+// A chapter of the source as ffprobe tells it, its times counted as the
+// encoder counts the source's: from the source's start.
+struct Chapter
+{
+    double start = 0; // seconds
+    double end = 0;   // seconds, after start
+    QString title;    // empty when it has none
+};
+
 // What ffprobe tells of all the source's streams, for the choices that pick
-// its sound stream or carry its tags and cover.
+// its sound stream or carry its tags and cover, and, where asked for, the
+// tags and chapters the outputs' names and cuts take.
 struct SourceStreams
 {
     QList<AudioTrack> tracks;
     int coverIndex = -1; // the stream of an attached JPEG or PNG picture; -1 when there is none
     QString title;       // the file's own title tag
+    QString artist;
+    QString album;
+    // The date tag; without one, the day of the file's creation time ("2024-05-17").
+    QString date;
+    QList<Chapter> chapters; // in the order of the file
 };
 
 // The track the encoder takes by itself when told nothing: the first one
@@ -132,24 +149,43 @@ QStringList SplitArgsText(const QString &text);
 // they are.
 // sound is what ffprobe told of the source, for "Original"; a known choice
 // names the sound stream and carries tags and cover (StreamArguments).
+// An output of one chapter holds that part of the source alone, without the
+// source's chapter marks, and with the tags kept the chapter's title as its
+// own. Re-encoded, the part is cut exactly, before the volume or loudness
+// filter sees it:
+//   -af "atrim=start=1.5:end=3.2,asetpts=PTS-STARTPTS,volume=5dB" ... -map_chapters -1 -y OUT
+// "Original" copies whole packets: the part starts and ends at the packets
+// nearest the chapter's marks:
+//   ... -acodec copy -vn -ss 1.5 -to 3.2 -map_chapters -1 -y OUT
 QStringList BuildEncoderArgs(const QString &sourcePath, const QString &outputPath, const EncoderSettings &settings,
-                             const SourceSound &sound = {}, const StreamChoice &choice = {});
+                             const SourceSound &sound = {}, const StreamChoice &choice = {},
+                             const std::optional<Chapter> &chapter = std::nullopt);
 
 // One of the outputs of one encoder: where it goes, the sound of its source
-// track (for "Original") and the choice that names that track.
+// track (for "Original"), the choice that names that track and the chapter
+// it holds, if it holds one.
 struct EncoderOutput
 {
     QString path;
     SourceSound sound;
     StreamChoice choice;
+    std::optional<Chapter> chapter = std::nullopt;
 };
 
 // The encoder's arguments for a file with several outputs, each with the
 // options BuildEncoderArgs gives it, in one run of the encoder:
 //   -strict experimental -i SOURCE <options of the first> FIRST <options of the second> SECOND ...
-// One output gives exactly BuildEncoderArgs's arguments.
+// One output gives exactly BuildEncoderArgs's arguments. Where the outputs
+// hold chapters, one more output follows that copies the first one's track
+// through the whole source and is thrown away: the encoder tells its
+// progress by the output furthest on, and each chapter's counts from its own
+// start.
+//   ... -map 0:1 -c copy -f null -
 QStringList BuildEncoderArgs(const QString &sourcePath, const QList<EncoderOutput> &outputs,
                              const EncoderSettings &settings);
+
+// Seconds as the encoder's options take them: "1.5", "0", "3723.456".
+QString SecondsText(double seconds);
 
 // The encoder log's bytes as text (the locale's 8-bit encoding).
 QString DecodeLogText(const QByteArray &bytes);

@@ -33,4 +33,9 @@ struct EncoderSettings
     bool keepTags = false;
     int trackChoice = kDefaultTrack;
     QString trackLanguage; // an ISO 639 code ("deu"), for kLanguageTrack
+    // What the outputs are named after (conversion/output/nametemplate.h);
+    // "{name}" names them after the video alone.
+    QString nameTemplate = QStringLiteral("{name}");
+    // A video of two chapters or more becomes one output per chapter.
+    bool splitChapters = false;
 };

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -104,9 +105,16 @@ bool MeasuresLoudness(const EncoderSettings &settings)
     return settings.evenLoudness && !KeepsOriginalSound(settings);
 }
 
-QStringList LoudnessMeasuringArgs(const QString &sourcePath, const StreamChoice &choice, int target)
+QStringList LoudnessMeasuringArgs(const QString &sourcePath, const StreamChoice &choice, int target,
+                                  const std::optional<Chapter> &chapter)
 {
-    QStringList args{QStringLiteral("-i"), sourcePath};
+    QStringList args;
+    // Read from the chapter's start to its end only, which the encoder cuts
+    // exactly as it decodes.
+    if (chapter)
+        args << QStringLiteral("-ss") << SecondsText(chapter->start) << QStringLiteral("-to")
+             << SecondsText(chapter->end);
+    args << QStringLiteral("-i") << sourcePath;
     if (choice.known) {
         // The stream the conversion's own arguments name.
         const QStringList streams = StreamArguments(choice, false, QString());
@@ -148,16 +156,28 @@ QStringList WithMeasuredLoudness(QStringList encoderArgs, const QList<LoudnessSu
 {
     qsizetype output = 0;
     for (qsizetype i = 0; i + 1 < encoderArgs.size() && output < measured.size();) {
-        if (encoderArgs.at(i) != QLatin1String("-af")
-            || !encoderArgs.at(i + 1).startsWith(QLatin1String("loudnorm="))) {
+        if (encoderArgs.at(i) != QLatin1String("-af")) {
             ++i;
             continue;
         }
+        // None of the program's filters has a comma within its options.
+        QStringList chain = encoderArgs.at(i + 1).split(QLatin1Char(','));
+        const auto loudness = std::find_if(chain.begin(), chain.end(), [](const QString &filter) {
+            return filter.startsWith(QLatin1String("loudnorm="));
+        });
+        if (loudness == chain.end()) {
+            i += 2;
+            continue;
+        }
         const QString filter = MeasuredLoudnessFilter(measured.at(output++), target);
-        if (filter.isEmpty()) {
+        if (filter.isEmpty())
+            chain.erase(loudness);
+        else
+            *loudness = filter;
+        if (chain.isEmpty()) {
             encoderArgs.remove(i, 2);
         } else {
-            encoderArgs[i + 1] = filter;
+            encoderArgs[i + 1] = chain.join(QLatin1Char(','));
             i += 2;
         }
     }

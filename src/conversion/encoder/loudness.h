@@ -29,6 +29,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The loudness filter's summary, read from an encoder log.
 struct LoudnessSummary
 {
@@ -70,8 +72,11 @@ bool MeasuresLoudness(const EncoderSettings &settings);
 // same sound stream the conversion takes and the same target, its output
 // thrown away:
 //   -i <source> [-map 0:1] -af loudnorm=I=-16:TP=-1.5:LRA=7:print_format=json -vn -sn -dn -f null -
+// For an output of one chapter, the chapter alone is read and measured:
+//   -ss 1.5 -to 3.2 -i <source> ...
 QStringList LoudnessMeasuringArgs(const QString &sourcePath, const StreamChoice &choice,
-                                  int target = kDefaultLoudnessTarget);
+                                  int target = kDefaultLoudnessTarget,
+                                  const std::optional<Chapter> &chapter = std::nullopt);
 
 // The filter of the conversion after a measurement: one linear gain.
 //   loudnorm=I=-16:TP=-1.5:LRA=7:measured_I=-54.49:measured_TP=-48.02:measured_LRA=2.90:
@@ -81,8 +86,9 @@ QStringList LoudnessMeasuringArgs(const QString &sourcePath, const StreamChoice 
 QString MeasuredLoudnessFilter(const LoudnessSummary &measured, int target = kDefaultLoudnessTarget);
 
 // The conversion's arguments (BuildEncoderArgs) with the one-pass loudness
-// filter replaced by MeasuredLoudnessFilter, or removed for a silent input.
-// With several outputs, the filter of each is given its own track's
+// filter replaced by MeasuredLoudnessFilter, or removed for a silent input,
+// also where it ends a chain of filters (a chapter's cut before it). With
+// several outputs, the filter of each is given its own track's
 // measurement, in the order of the outputs.
 QStringList WithMeasuredLoudness(QStringList encoderArgs, const LoudnessSummary &measured,
                                  int target = kDefaultLoudnessTarget);

@@ -74,9 +74,10 @@ void OutputNames::take(const QString &outputPath)
 }
 
 QString OutputNames::choose(const QString &sourcePath, const QString &folder, const QString &extension, bool caseApart,
-                            const QString &nameSuffix, int nameLimit, bool *shortened, QString *numbered) const
+                            const QString &nameSuffix, int nameLimit, bool *shortened, QString *numbered,
+                            const std::optional<QString> &stem) const
 {
-    const QString videoName = FileNameWithoutExt(sourcePath);
+    const QString videoName = stem.value_or(FileNameWithoutExt(sourcePath));
     const QString dotExtension = QLatin1Char('.') + extension;
     const auto same = [caseApart](const QString &path, const QString &other) {
         return path.compare(other, caseApart ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The folder the output goes into, ending in '/': the video's own folder
 // when outputs go beside their videos, otherwise the output folder as the
 // user gave it (it may be relative) with keptSubfolder (KeptSubfolder) under it.
@@ -68,9 +70,11 @@ public:
     // fits (NameCutToBytes), the rest kept, the same way every time, so that
     // a later batch finds the output again; shortened, when given, tells
     // whether it was, and numbered the number given (" (2)"; empty: none).
+    // stem, when given, stands in the place of the video's name (its
+    // file-name template expanded, ExpandNameTemplate).
     QString choose(const QString &sourcePath, const QString &folder, const QString &extension, bool caseApart,
                    const QString &nameSuffix = QString(), int nameLimit = kLongestName, bool *shortened = nullptr,
-                   QString *numbered = nullptr) const;
+                   QString *numbered = nullptr, const std::optional<QString> &stem = std::nullopt) const;
 
 private:
     QString m_baseFolder;

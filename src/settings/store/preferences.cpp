@@ -171,6 +171,26 @@ void Preferences::setPresets(const QList<Preset> &presets)
     SettingsStore::writeString(QStringLiteral("Presets"), PresetsText(presets));
 }
 
+QString Preferences::nameTemplate() const
+{
+    return text("edNameTemplate", QStringLiteral("{name}"));
+}
+
+void Preferences::setNameTemplate(const QString &nameTemplate)
+{
+    SettingsStore::writeString(QStringLiteral("edNameTemplate"), nameTemplate);
+}
+
+bool Preferences::splitChapters() const
+{
+    return yesNo("cbxChapters", false);
+}
+
+void Preferences::setSplitChapters(bool split)
+{
+    SettingsStore::writeBool(QStringLiteral("cbxChapters"), split);
+}
+
 bool Preferences::playSoundWhenDone() const
 {
     return yesNo("CheckBox1", true);

@@ -57,6 +57,12 @@ public:
     // built-in ones. A stored preset with a wrong value is left out.
     QList<Preset> presets() const; // "Presets", text, BuiltInPresets()
     void setPresets(const QList<Preset> &presets);
+    // What the outputs are named after (conversion/output/nametemplate.h).
+    QString nameTemplate() const; // "edNameTemplate", text, "{name}"
+    void setNameTemplate(const QString &nameTemplate);
+    // A video of chapters becomes one output per chapter.
+    bool splitChapters() const; // "cbxChapters", yes/no, no
+    void setSplitChapters(bool split);
 
     // Settings window
     bool playSoundWhenDone() const; // "CheckBox1", yes/no, yes

@@ -13,6 +13,7 @@
 #include "widgets/windowhelpers.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -106,6 +107,8 @@ struct EncoderOptionsWindow::Private
     bool opus = false;
     int loudnessTarget = kDefaultLoudnessTarget;
     int codecIndex = 0;
+    QString nameTemplate = QStringLiteral("{name}");
+    std::function<NamePreviewText(const QString &)> namePreview;
 };
 
 EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
@@ -167,6 +170,15 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     connect(d->ui.edTrackLanguage, &QLineEdit::textEdited, this,
             GuardedHandler(this, &EncoderOptionsWindow::storeTrackLanguage));
     connect(d->ui.cbxKeepTags, &QCheckBox::clicked, this, GuardedHandler(this, &EncoderOptionsWindow::storeKeepTags));
+    // A template is stored once it can be used; leaving the field shows the
+    // template in use again in place of one that cannot.
+    connect(d->ui.edNameTemplate, &QLineEdit::textEdited, this,
+            GuardedHandler(this, &EncoderOptionsWindow::storeNameTemplate));
+    connect(d->ui.edNameTemplate, &QLineEdit::editingFinished, this, &EncoderOptionsWindow::showNameTemplate);
+    connect(d->ui.cbxChapters, &QCheckBox::clicked, this,
+            GuardedHandler(this, &EncoderOptionsWindow::storeSplitChapters));
+    // The name of a chapter is shown where the video has chapters.
+    connect(d->ui.cbxChapters, &QCheckBox::toggled, this, &EncoderOptionsWindow::showNamePreview);
     // Checked by the user or from code: the boost follows.
     connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::updateEnabled);
     connect(d->ui.btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -184,6 +196,7 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
     connect(d->ui.spDecibels, &SpinEdit::textChanged, this, &EncoderOptionsWindow::choicesChanged);
     connect(d->ui.cbxLoudness, &QCheckBox::toggled, this, &EncoderOptionsWindow::choicesChanged);
     connect(d->ui.cbxKeepTags, &QCheckBox::toggled, this, &EncoderOptionsWindow::choicesChanged);
+    connect(d->ui.cbxChapters, &QCheckBox::toggled, this, &EncoderOptionsWindow::choicesChanged);
     connect(d->ui.edTrackLanguage, &QLineEdit::textChanged, this, &EncoderOptionsWindow::choicesChanged);
     updateEnabled();
 }
@@ -191,8 +204,9 @@ EncoderOptionsWindow::EncoderOptionsWindow(QWidget *parent)
 EncoderOptionsWindow::~EncoderOptionsWindow()
 {
     // The dialog hides itself as it goes, after this window's own parts are
-    // gone; the target's field then loses the focus and must call nothing here.
+    // gone; the fields then lose the focus and must call nothing here.
     d->ui.cbLoudnessTarget->lineEdit()->disconnect(this);
+    d->ui.edNameTemplate->disconnect(this);
 }
 
 void EncoderOptionsWindow::loadStoredChoices()
@@ -212,6 +226,10 @@ void EncoderOptionsWindow::loadStoredChoices()
     d->ui.cbxKeepTags->setChecked(preferences.keepTags());
     d->ui.cbAudioTrack->setCurrentIndex(d->ui.cbAudioTrack->findData(preferences.audioTrack()));
     d->ui.edTrackLanguage->setText(preferences.trackLanguage());
+    d->nameTemplate = preferences.nameTemplate();
+    d->ui.edNameTemplate->setText(d->nameTemplate);
+    d->ui.cbxChapters->setChecked(preferences.splitChapters());
+    showNamePreview();
     updateEnabled();
 }
 
@@ -346,6 +364,44 @@ QString EncoderOptionsWindow::trackLanguage() const
     return d->ui.edTrackLanguage->text().trimmed();
 }
 
+QString EncoderOptionsWindow::nameTemplate() const
+{
+    return d->nameTemplate;
+}
+
+bool EncoderOptionsWindow::splitChapters() const
+{
+    return d->ui.cbxChapters->isChecked();
+}
+
+void EncoderOptionsWindow::setNamePreview(std::function<NamePreviewText(const QString &)> preview)
+{
+    d->namePreview = std::move(preview);
+    showNamePreview();
+}
+
+void EncoderOptionsWindow::showNamePreview()
+{
+    previewName();
+}
+
+NamePreviewText EncoderOptionsWindow::previewName()
+{
+    const NamePreviewText preview = d->namePreview ? d->namePreview(d->ui.edNameTemplate->text()) : NamePreviewText();
+    d->ui.lblNamePreview->setText(preview.text);
+    // A screen reader says it after the field's name.
+    d->ui.edNameTemplate->setAccessibleDescription(preview.text);
+    return preview;
+}
+
+void EncoderOptionsWindow::showNameTemplate()
+{
+    if (d->ui.edNameTemplate->text() == d->nameTemplate)
+        return;
+    d->ui.edNameTemplate->setText(d->nameTemplate);
+    showNamePreview();
+}
+
 void EncoderOptionsWindow::setOriginalSoundChosen(bool chosen)
 {
     d->originalSound = chosen;
@@ -444,6 +500,21 @@ QComboBox *EncoderOptionsWindow::cbAudioTrack() const
 QLineEdit *EncoderOptionsWindow::edTrackLanguage() const
 {
     return d->ui.edTrackLanguage;
+}
+
+QLineEdit *EncoderOptionsWindow::edNameTemplate() const
+{
+    return d->ui.edNameTemplate;
+}
+
+QLabel *EncoderOptionsWindow::lblNamePreview() const
+{
+    return d->ui.lblNamePreview;
+}
+
+QCheckBox *EncoderOptionsWindow::cbxChapters() const
+{
+    return d->ui.cbxChapters;
 }
 
 void EncoderOptionsWindow::storeBitrate()
@@ -646,4 +717,22 @@ void EncoderOptionsWindow::fillPresetMenu()
     command(menu, text("sPresetMenuBuiltIns", "Bring back the built-in presets"), [this] {
         bringBackBuiltInPresets();
     })->setEnabled(BuiltInPresetsMissing(presets));
+}
+
+void EncoderOptionsWindow::storeSplitChapters()
+{
+    Preferences().setSplitChapters(d->ui.cbxChapters->isChecked());
+}
+
+void EncoderOptionsWindow::storeNameTemplate()
+{
+    // On its way to one that can be used ("{art"), or none: the last one stands.
+    if (!previewName().usable)
+        return;
+    const QString typed = d->ui.edNameTemplate->text();
+    const bool changed = typed != d->nameTemplate;
+    d->nameTemplate = typed;
+    Preferences().setNameTemplate(typed);
+    if (changed)
+        emit choicesChanged();
 }

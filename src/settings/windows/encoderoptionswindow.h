@@ -1,22 +1,34 @@
 #pragma once
 
 // The encoder options window: bitrate, sampling rate, channels, volume boost
-// and loudness evening with its target. Its controls are the live values; every change is
-// stored at once. It also saves them as a preset, with the main window's
-// codec, and keeps the presets: deletes, exports and imports them, and brings
-// back the built-in ones.
+// and loudness evening with its target, the track, the tags, the template
+// the outputs are named by, and one output per chapter. Its controls are the
+// live values; every change is stored at once. It also saves them as a
+// preset, with the main window's codec, and keeps the presets: deletes,
+// exports and imports them, and brings back the built-in ones.
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 struct Preset;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class SpinEdit;
+
+// What the window shows under the file-name template's field for a
+// template: the name it gives a video of the Job list, or why it cannot be
+// used.
+struct NamePreviewText
+{
+    QString text;
+    bool usable = true;
+};
 
 class EncoderOptionsWindow : public QDialog
 {
@@ -48,6 +60,16 @@ public:
     // track, 1 all tracks, 2 one of a language), -1 when nothing is selected.
     int audioTrack() const;
     QString trackLanguage() const; // edTrackLanguage, trimmed
+    // edNameTemplate: the last template typed that can be used, or the one
+    // loaded; what is being typed counts once it can be used.
+    QString nameTemplate() const;
+    bool splitChapters() const; // cbxChapters
+
+    // Whoever owns the window tells what a template gives and whether it can
+    // be used; without it every template is taken and nothing is shown.
+    void setNamePreview(std::function<NamePreviewText(const QString &nameTemplate)> preview);
+    // The preview is made again: more became known of the video it shows.
+    void showNamePreview();
 
     // While the main window's codec is "Original" the sound is copied as it
     // is: the controls that shape it are disabled and a note says why.
@@ -83,6 +105,9 @@ public:
     QPushButton *btnPresets() const;
     // The menu of btnPresets, filled afresh each time it opens.
     QMenu *presetMenu() const;
+    QLineEdit *edNameTemplate() const;
+    QLabel *lblNamePreview() const;
+    QCheckBox *cbxChapters() const;
 
     // Change handlers: each stores its control's value (the list's selection
     // index, the field's whole-number value).
@@ -96,6 +121,8 @@ public:
     void storeKeepTags();
     void storeAudioTrack();
     void storeTrackLanguage();
+    void storeNameTemplate();
+    void storeSplitChapters();
 
     // The preset commands, each of which stores the presets it changes.
     // "Save as preset..." asks a name, and asks before it replaces a preset
@@ -119,6 +146,10 @@ private:
     void updateEnabled();
     void showLoudnessTarget();
     void fillPresetMenu();
+    // Leaving the field shows the template in use again.
+    void showNameTemplate();
+    // The preview of what is typed, shown under the field.
+    NamePreviewText previewName();
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -100,6 +100,8 @@ const Row Rows[] = {
     {"FrmEncoderOptions.cbAudioTrack.Items[2]", "Language", "FrmEncoderOptions", "cbAudioTrack", Target::Item, 2},
     {"FrmEncoderOptions.cbAudioTrack.Items[1]", "All tracks", "FrmEncoderOptions", "cbAudioTrack", Target::Item, 1},
     {"FrmEncoderOptions.cbxKeepTags.Caption", "Keep tags and cover", "FrmEncoderOptions", "cbxKeepTags", Target::Text},
+    {"FrmEncoderOptions.cbxChapters.Caption", "One file per chapter", "FrmEncoderOptions", "cbxChapters", Target::Text},
+    {"FrmEncoderOptions.lblNameTemplate.Caption", "File names:", "FrmEncoderOptions", "lblNameTemplate", Target::Text},
     {"FrmEncoderOptions.lblOpusNote.Caption", "Opus takes only these sampling rates: 8, 12, 16, 24 and 48 kHz.",
      "FrmEncoderOptions", "lblOpusNote", Target::Text},
     {"FrmEncoderOptions.btnSavePreset.Caption", "Save as preset...", "FrmEncoderOptions", "btnSavePreset",
