@@ -1381,25 +1381,38 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content"); // of the report; null: there is none
         QTest::addColumn<QString>("reason");     // @R@ is the report's path
+        QTest::addColumn<QStringList>("more");   // further options
         const QByteArray converted = R"({"source":"@SRC@/a.avi","outputs":["@OUT@/a.mp3"],"status":"converted",)"
                                      R"("reason":"","output_folder":"@OUT@","kept_folder":"","name_suffix":""})"
                                      "\n";
-        QTest::newRow("no report") << QByteArray() << "--retry: cannot read the report '@R@'.";
+        const QStringList none;
+        QTest::newRow("no report") << QByteArray() << "--retry: cannot read the report '@R@'." << none;
         QTest::newRow("no report's lines") << QByteArray("source,status\n@SRC@/a.avi,failed\n")
-                                           << "--retry: '@R@' is not a report of --report (line 1).";
-        QTest::newRow("an empty report") << QByteArray("")
-                                         << "--retry: the report '@R@' has no failed or stopped file.";
-        QTest::newRow("nothing failed") << converted << "--retry: the report '@R@' has no failed or stopped file.";
+                                           << "--retry: '@R@' is not a report of --report (line 1)." << none;
+        QTest::newRow("an empty report") << QByteArray("") << "--retry: the report '@R@' has no failed or stopped file."
+                                         << none;
+        QTest::newRow("nothing failed") << converted << "--retry: the report '@R@' has no failed or stopped file."
+                                        << none;
         QTest::newRow("a report of an older version")
             << converted
                 + R"({"source":"@SRC@/b.avi","outputs":[],"status":"failed","reason":"invalid-data"})"
                   "\n"
-            << "--retry: line 2 of '@R@' does not say where its file goes (a report of an older version).";
+            << "--retry: line 2 of '@R@' does not say where its file goes (a report of an older version)." << none;
+        // The rows' numbers of the first run are not known again.
+        QTest::newRow("a template that numbers the files")
+            << converted
+                + R"({"source":"@SRC@/b.avi","outputs":[],"status":"failed","reason":"invalid-data",)"
+                  R"("output_folder":"@OUT@","kept_folder":"","name_suffix":""})"
+                  "\n"
+            << "--retry converts some files of a list again: leave {n} out of the file-name template, or its "
+               "numbers would not be those of the first run."
+            << QStringList{QStringLiteral("--name"), QStringLiteral("{n} {name}")};
     }
     void retryRefused()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
+        QFETCH(QStringList, more);
         source(QStringLiteral("a.avi"));
         source(QStringLiteral("b.avi"));
         const QString report = m_output + QStringLiteral("/../report.jsonl");
@@ -1408,7 +1421,7 @@ private slots:
             content.replace("@SRC@", m_sources.toUtf8()).replace("@OUT@", m_output.toUtf8());
             QVERIFY(TestSupport::WriteFileAt(report, content));
         }
-        const Ended result = convert({QStringLiteral("--retry"), report});
+        const Ended result = convert(QStringList{QStringLiteral("--retry"), report} + more);
         QVERIFY(result.finished);
         QCOMPARE(result.exitCode, 2);
         QCOMPARE(result.err,
