@@ -388,7 +388,13 @@ void EncoderOptionsWindow::showNamePreview()
 NamePreviewText EncoderOptionsWindow::previewName()
 {
     const NamePreviewText preview = d->namePreview ? d->namePreview(d->ui.edNameTemplate->text()) : NamePreviewText();
-    d->ui.lblNamePreview->setText(preview.text);
+    // A long name is cut in its middle, where the window ends; its whole
+    // text is the label's tip.
+    QLabel *shown = d->ui.lblNamePreview;
+    const QString fitting =
+        shown->fontMetrics().elidedText(preview.text, Qt::ElideMiddle, shown->contentsRect().width());
+    shown->setText(fitting);
+    shown->setToolTip(fitting == preview.text ? QString() : preview.text);
     // A screen reader says it after the field's name.
     d->ui.edNameTemplate->setAccessibleDescription(preview.text);
     return preview;
