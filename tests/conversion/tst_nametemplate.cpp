@@ -128,6 +128,13 @@ private slots:
         QTest::newRow("a leading dash is no option") << "{title}"
                                                      << "title=-rf"
                                                      << "_rf";
+        // Blanks in front go with the part's: what is left hides nothing either.
+        QTest::newRow("a dot behind blanks hides nothing") << "{title}"
+                                                           << "title=  .hidden"
+                                                           << "_hidden";
+        QTest::newRow("a dash behind a blank is no option") << "{artist}/{title}"
+                                                            << "artist= -rf"
+                                                            << "_rf/My Film";
         QTest::newRow("a tag of two dots is no parent folder") << "{artist}/{title}"
                                                                << "artist=.."
                                                                << "_./My Film";

@@ -362,9 +362,14 @@ QString ChapterNumberText(int number, int count)
 QString NameFitText(const QString &text)
 {
     static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    // Blanks in front go first, as they go at the start of a name: " .x"
+    // must not become a hidden ".x" once they have.
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first).isSpace())
+        ++first;
     QString fit;
-    fit.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    fit.reserve(text.size() - first);
+    for (qsizetype i = first; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             fit += text.at(i);
