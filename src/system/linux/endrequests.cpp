@@ -1,5 +1,7 @@
 #include "system/endrequests.h"
 
+#include "system/linux/procstat.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QSocketNotifier>
@@ -57,15 +59,6 @@ void dropClosedPipe(int)
 {
 }
 
-// Whether the signal was ignored when the program started: nohup ignores
-// SIGHUP, a shell script starts its background jobs with SIGINT ignored. The
-// program leaves such a signal ignored, as every program there is expected to.
-bool ignoredFromStart(int signal)
-{
-    struct sigaction current = {};
-    return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
 // Sets the handler for each signal that was not ignored from the start.
 void handleSignals(std::initializer_list<int> numbers, void (*handler)(int))
 {
@@ -74,7 +67,7 @@ void handleSignals(std::initializer_list<int> numbers, void (*handler)(int))
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : numbers) {
-        if (!ignoredFromStart(signal))
+        if (!SignalIgnoredFromStart(signal))
             ::sigaction(signal, &action, nullptr);
     }
 }

@@ -1,5 +1,7 @@
 #include "system/processes.h"
 
+#include "system/linux/procstat.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,19 +53,10 @@ QString kernelPath(const QString &path)
 // program and is refused.
 bool signalChildGroup(qint64 pid, int signal)
 {
-    if (pid <= 0)
+    ProcessStat stat;
+    if (!ReadProcessStat(pid, stat) || stat.parent != qint64(::getpid()))
         return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    if (nameEnd < 0)
-        return false;
-    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
-    if (fields.size() < 3 || fields.at(1).toLongLong() != qint64(::getpid()))
-        return false;
-    const bool leadsGroup = fields.at(2).toLongLong() == pid;
+    const bool leadsGroup = stat.group == pid;
     return ::kill(leadsGroup ? -pid_t(pid) : pid_t(pid), signal) == 0;
 }
 

@@ -1,7 +1,8 @@
 #include "system/suspendrequests.h"
 
+#include "system/linux/procstat.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QList>
 #include <QSocketNotifier>
 
@@ -39,36 +40,6 @@ void noteSuspendRequest(int)
     errno = savedErrno;
 }
 
-// The state, parent, process group and session of the process pid, from
-// /proc/PID/stat ("pid (name) state ppid pgrp session ...", where the name
-// may hold any character); false when it cannot be read.
-struct ProcessStat
-{
-    char state = '?';
-    long long parent = 0;
-    long long group = 0;
-    long long session = 0;
-};
-
-bool readProcessStat(const QByteArray &pid, ProcessStat &stat)
-{
-    QFile file(QStringLiteral("/proc/") + QLatin1String(pid) + QStringLiteral("/stat"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = file.readAll();
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    if (nameEnd < 0)
-        return false;
-    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
-    if (fields.size() < 4 || fields.at(0).isEmpty())
-        return false;
-    stat.state = fields.at(0).at(0);
-    stat.parent = fields.at(1).toLongLong();
-    stat.group = fields.at(2).toLongLong();
-    stat.session = fields.at(3).toLongLong();
-    return true;
-}
-
 // Whether a shell may look after the program's process group: one of its
 // members has a parent in another group of the same session. Otherwise the
 // group is orphaned, and the system drops a SIGTSTP with its usual effect
@@ -83,12 +54,11 @@ bool groupIsLookedAfter()
     bool lookedAfter = false;
     while (const dirent *entry = ::readdir(proc)) {
         ProcessStat member;
-        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])) || !readProcessStat(entry->d_name, member)
-            || member.group != group || member.state == 'Z')
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))
+            || !ReadProcessStat(QByteArray(entry->d_name), member) || member.group != group || member.state == 'Z')
             continue;
         ProcessStat parent;
-        if (readProcessStat(QByteArray::number(member.parent), parent) && parent.group != group
-            && parent.session == member.session) {
+        if (ReadProcessStat(member.parent, parent) && parent.group != group && parent.session == member.session) {
             lookedAfter = true;
             break;
         }
@@ -130,14 +100,6 @@ void answerSuspendRequests()
         handlers.resume();
 }
 
-// Whether the signal was ignored when the program started (a shell without
-// job control starts its background jobs so): it stays ignored.
-bool ignoredFromStart(int signal)
-{
-    struct sigaction current = {};
-    return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
 } // namespace
 
 namespace Platform {
@@ -145,7 +107,7 @@ namespace Platform {
 void WatchSuspendRequests(std::function<void()> onSuspend, std::function<void()> onContinue)
 {
     suspendHandlers() = {std::move(onSuspend), std::move(onContinue)};
-    if (g_suspendSockets[0] >= 0 || ignoredFromStart(SIGTSTP))
+    if (g_suspendSockets[0] >= 0 || SignalIgnoredFromStart(SIGTSTP))
         return;
     // Without the sockets the signal keeps its usual effect: the program stops, its encoders go on.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_suspendSockets) != 0)
