@@ -84,11 +84,8 @@ QStringList withLoudnessTakenApart(const QStringList &arguments, std::optional<Q
 // The entry of the list that has value; none when none has.
 std::optional<int> entryOf(const OptionList &list, int value)
 {
-    for (int i = 0; i < list.entries.size(); ++i) {
-        if (list.entries.at(i).value == value)
-            return i;
-    }
-    return std::nullopt;
+    const int entry = EntryOfValue(list, value);
+    return entry < 0 ? std::nullopt : std::optional<int>(entry);
 }
 
 // The option names of the parser, and what it reads from them.

@@ -74,6 +74,15 @@ QString ValueTextOf(const OptionList &list, int index)
     return QString::number(list.entries.at(index).value);
 }
 
+int EntryOfValue(const OptionList &list, int value)
+{
+    for (int i = 0; i < list.entries.size(); ++i) {
+        if (list.entries.at(i).value == value)
+            return i;
+    }
+    return -1;
+}
+
 QStringList ValueTextsOf(const OptionList &list)
 {
     QStringList texts;

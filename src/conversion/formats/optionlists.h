@@ -40,6 +40,8 @@ const OptionList &LoudnessTargetList(); // cbLoudnessTarget: -14, -16, -18, -23,
 // The entry's value as the encoder's arguments and the command line write
 // it ("128", "44100", "2"); empty for an index outside the list, -1 included.
 QString ValueTextOf(const OptionList &list, int index);
+// The index of the entry whose value is value; -1 when none has it.
+int EntryOfValue(const OptionList &list, int value);
 // Every entry's value text, in the list's order.
 QStringList ValueTextsOf(const OptionList &list);
 // Every entry's label, in the list's order.

@@ -84,8 +84,7 @@ bool isLanguageCode(const QString &code)
 
 bool listHolds(const OptionList &list, int value)
 {
-    return std::any_of(list.entries.cbegin(), list.entries.cend(),
-                       [value](const ListEntry &entry) { return entry.value == value; });
+    return EntryOfValue(list, value) >= 0;
 }
 
 QString listed(const OptionList &list)

@@ -72,16 +72,6 @@ QString text(const char *key, const char *english)
     return LanguageText(QLatin1String(key), QLatin1String(english));
 }
 
-// The entry of the list that has value; -1 for none.
-int entryOf(const OptionList &list, int value)
-{
-    for (int i = 0; i < list.entries.size(); ++i) {
-        if (list.entries.at(i).value == value)
-            return i;
-    }
-    return -1;
-}
-
 // The preset's name as a menu shows it: escaped as every name is, and with
 // its "&" shown, not taken for a shortcut.
 QString menuText(const Preset &preset)
@@ -263,7 +253,7 @@ Preset EncoderOptionsWindow::presetOf(const QString &name) const
 void EncoderOptionsWindow::applyPreset(const Preset &preset)
 {
     const auto select = [](QComboBox *box, const OptionList &list, int value) {
-        const int entry = entryOf(list, value);
+        const int entry = EntryOfValue(list, value);
         if (entry >= 0)
             box->setCurrentIndex(entry);
         return entry >= 0;
