@@ -165,6 +165,11 @@ QString ReasonOf(const JobOutcome &outcome)
     return QStringLiteral("cannot-convert");
 }
 
+QString NotReachedReason()
+{
+    return QStringLiteral("not-reached");
+}
+
 QByteArray ReportLine(const ReportEntry &entry)
 {
     QJsonObject line;

@@ -11,7 +11,9 @@
 //   outputs         the audio files written; [] when none
 //   status          "converted", "skipped", "failed" or "stopped"
 //   reason          a code that scripts can compare, never translated
-//                   (ReasonOf); "" when converted
+//                   (ReasonOf); "" when converted; "not-reached" for a file
+//                   that a stopped batch took in and never started
+//                   (NotReachedReason), whose status is "stopped"
 //   message         the file's status as the Job list shows it
 //   seconds_of_sound   the video's sound in whole seconds; null when unknown
 //   seconds_taken   from the file's start to its end
@@ -89,6 +91,9 @@ ReadReport ReportOfFile(const QString &path);
 // ...), whatever the interface language; "encoder-failed" for the
 // encoder's own last words that name no known reason.
 QString ReasonOf(const JobOutcome &outcome);
+// The reason of a file that a batch took in and that was stopped or ended
+// before it started: "not-reached", with the status "stopped".
+QString NotReachedReason();
 
 class ReportFile
 {

@@ -1375,6 +1375,57 @@ private slots:
         QCOMPARE(filesIn(m_output), (QStringList{QStringLiteral("held.mp3"), QStringLiteral("quick.mp3")}));
     }
 
+    // A batch stopped (Ctrl+C) or ended (SIGTERM) during its first file
+    // leaves a stopped line for each file it never reached too, placed as
+    // the others: --retry converts all of them.
+    void retryNotReached_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<int>("exitStatus");
+        QTest::newRow("SIGINT") << int(SIGINT) << 130;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    }
+    void retryNotReached()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(int, exitStatus);
+        const QString gate = m_sources + QStringLiteral("/gate");
+        const QStringList sources{source(QStringLiteral("held.avi"), QStringLiteral("until=") + gate),
+                                  source(QStringLiteral("second.avi")), source(QStringLiteral("third.avi"))};
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        QProcess process;
+        start(process,
+              QStringList{QStringLiteral("--output"), m_output, QStringLiteral("--jobs"), QStringLiteral("1"),
+                          QStringLiteral("--report"), report}
+                  + sources);
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 1, 60000);
+        QVERIFY(::kill(pid_t(process.processId()), signalNumber) == 0);
+        Ended result = ended(process);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, exitStatus);
+        const QMap<QString, QJsonObject> lines = reportOf(report);
+        QCOMPARE(outcomesOf(lines),
+                 (Outcomes{{QStringLiteral("held.avi"), QStringLiteral("stopped stopped")},
+                           {QStringLiteral("second.avi"), QStringLiteral("stopped not-reached")},
+                           {QStringLiteral("third.avi"), QStringLiteral("stopped not-reached")}}));
+        const QJsonObject unreached = lines.value(sources.at(2));
+        QCOMPARE(unreached.value(QStringLiteral("message")).toString(), QStringLiteral("Ready..."));
+        QCOMPARE(unreached.value(QStringLiteral("output_folder")).toString(), m_output);
+        QCOMPARE(unreached.value(QStringLiteral("kept_folder")).toString(), QString());
+        QCOMPARE(unreached.value(QStringLiteral("name_suffix")).toString(), QString());
+        QCOMPARE(unreached.value(QStringLiteral("outputs")).toArray(), QJsonArray());
+
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        FakeEncoder::ClearInvocations(m_program);
+        result = convert({QStringLiteral("--retry"), report});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 3);
+        QCOMPARE(filesIn(m_output),
+                 (QStringList{QStringLiteral("held.mp3"), QStringLiteral("second.mp3"), QStringLiteral("third.mp3")}));
+    }
+
     // A report that cannot be read, that is none, that has nothing to convert
     // again or does not say where: one line, status 2, and nothing runs.
     void retryRefused_data()
