@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -115,6 +116,34 @@ std::optional<ReportPlace> placeOf(const QJsonObject &line)
     return place;
 }
 
+// Whether the line's paths are such as the program writes them: the source
+// and the output folder absolute, the kept folders a path inside the output
+// folder (relative, with no "." or ".." part), the name's suffix a part of
+// one name (no '/', no control character). A line that was damaged or
+// written by hand otherwise could lead outputs out of the place its run used.
+bool pathsAsWritten(const QJsonObject &line, const QString &source)
+{
+    const auto absolute = [](const QString &path) { return path.startsWith(QLatin1Char('/')); };
+    if (!absolute(source))
+        return false;
+    if (const std::optional<QString> folder = pathOf(line, QStringLiteral("output_folder"));
+        folder && !absolute(*folder))
+        return false;
+    if (const std::optional<QString> kept = pathOf(line, QStringLiteral("kept_folder")); kept) {
+        if (absolute(*kept))
+            return false;
+        const QStringList parts = kept->split(QLatin1Char('/'));
+        if (parts.contains(QStringLiteral(".")) || parts.contains(QStringLiteral("..")))
+            return false;
+    }
+    if (const std::optional<QString> suffix = pathOf(line, QStringLiteral("name_suffix")); suffix) {
+        const auto outOfName = [](QChar c) { return c == QLatin1Char('/') || c.category() == QChar::Other_Control; };
+        if (std::any_of(suffix->cbegin(), suffix->cend(), outOfName))
+            return false;
+    }
+    return true;
+}
+
 bool isStatus(const QString &status)
 {
     return status == QLatin1String("converted") || status == QLatin1String("skipped")
@@ -214,7 +243,7 @@ ReadReport ReportOfContent(const QByteArray &content)
         const std::optional<QString> source = pathOf(line, QStringLiteral("source"));
         const QString status = line.value(QStringLiteral("status")).toString();
         if (error.error != QJsonParseError::NoError || !document.isObject() || !source || source->isEmpty()
-            || !isStatus(status)) {
+            || !isStatus(status) || !pathsAsWritten(line, *source)) {
             report.result = ReadReport::Result::NotAReport;
             report.badLine = int(number);
             report.files.clear();

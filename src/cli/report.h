@@ -81,7 +81,10 @@ struct ReadReport
 };
 
 // The report in content. A line is a report's when it is a JSON object with a
-// source and one of the four statuses; empty lines are passed over.
+// source and one of the four statuses, and its paths are such as the program
+// writes: the source and the output folder absolute, the kept folders a
+// relative path with no "." or ".." part, the name's suffix with no '/' and
+// no control character. Empty lines are passed over.
 ReadReport ReportOfContent(const QByteArray &content);
 // The report in the file at path.
 ReadReport ReportOfFile(const QString &path);

@@ -285,6 +285,39 @@ private slots:
         QTest::newRow("another status") << QByteArray(R"({"source":"/v/b.mp4","status":"done"})") + "\n" + good
                                         << ReadReport::Result::NotAReport << 1;
         QTest::newRow("a line cut off") << good + good.left(20) << ReadReport::Result::NotAReport << 2;
+        // Paths that the program never writes, and that would lead outputs
+        // out of the place the run used.
+        const auto placedAt = [](const char *source, const std::optional<QString> &folder, const QString &kept,
+                                 const QString &suffix) {
+            return ReportLine(placed(entryOf(QLatin1String(source), "failed"), folder, kept, suffix));
+        };
+        const QString out = QStringLiteral("/o");
+        const auto bad = ReadReport::Result::NotAReport;
+        QTest::newRow("dots inside names")
+            << placedAt("/v/a.mp4", out, QStringLiteral("..a/b./.c/"), QStringLiteral(" (2).."))
+            << ReadReport::Result::Read << 0;
+        QTest::newRow("a relative source") << good + placedAt("v/a.mp4", out, QString(), QString()) << bad << 2;
+        QTest::newRow("a relative output folder")
+            << good + placedAt("/v/b.mp4", QStringLiteral("o"), QString(), QString()) << bad << 2;
+        QTest::newRow("an empty output folder") << placedAt("/v/b.mp4", QString(), QString(), QString()) << bad << 1;
+        QTest::newRow("an absolute kept folder")
+            << good + placedAt("/v/b.mp4", out, QStringLiteral("/etc"), QString()) << bad << 2;
+        QTest::newRow("a kept folder that climbs")
+            << good + placedAt("/v/b.mp4", out, QStringLiteral("Videos/../../.."), QString()) << bad << 2;
+        QTest::newRow("a kept folder that is '..'")
+            << good + placedAt("/v/b.mp4", std::nullopt, QStringLiteral(".."), QString()) << bad << 2;
+        QTest::newRow("a kept folder with a '.' part")
+            << good + placedAt("/v/b.mp4", out, QStringLiteral("Videos/./Trip"), QString()) << bad << 2;
+        QTest::newRow("a kept folder's bytes that climb") << good
+                + R"({"source":"/v/b.mp4","status":"failed","output_folder":"/o","kept_folder":"x",)"
+                  R"("kept_folder_bytes":"Li4veA==","name_suffix":""})"
+                  "\n" << bad << 2;
+        QTest::newRow("a suffix with a slash")
+            << good + placedAt("/v/b.mp4", out, QString(), QStringLiteral("/../../x")) << bad << 2;
+        QTest::newRow("a suffix with a line break")
+            << good + placedAt("/v/b.mp4", out, QString(), QStringLiteral(" (2)\n")) << bad << 2;
+        QTest::newRow("a suffix with an escape")
+            << good + placedAt("/v/b.mp4", out, QString(), QStringLiteral("\x1b[2J")) << bad << 2;
     }
     void notAReport()
     {
