@@ -61,8 +61,9 @@ struct ReportEntry
 QByteArray ReportLine(const ReportEntry &entry);
 
 // A report read back: for each source its last line, in the order of the
-// sources' first lines. Paths come back with their bytes (from the "_bytes"
-// forms); the outputs as their text.
+// sources' first lines, with what --retry needs of it: its source, status,
+// reason, outputs and place (no message, no log). Paths come back with their
+// bytes (from the "_bytes" forms); the outputs as their text.
 struct ReadReport
 {
     enum class Result {
@@ -84,7 +85,8 @@ struct ReadReport
 // source and one of the four statuses, and its paths are such as the program
 // writes: the source and the output folder absolute, the kept folders a
 // relative path with no "." or ".." part, the name's suffix with no '/' and
-// no control character. Empty lines are passed over.
+// no control character. Empty lines are passed over, and so is a last line
+// without its line break that is no JSON: a write that was cut short.
 ReadReport ReportOfContent(const QByteArray &content);
 // The report in the file at path.
 ReadReport ReportOfFile(const QString &path);
