@@ -153,7 +153,8 @@ bool IsWatchedVideo(const QString &folder, const QString &path)
 }
 
 // One batch, its report, and the end requests that come during it. The jobs
-// are the files given; each ended job is a line of the report.
+// are the files given; each ended job is a line of the report, and so is
+// each that a stopped batch never reached.
 class ConsoleBatch
 {
 public:
@@ -190,6 +191,7 @@ public:
                 m_startedAt.insert(index, m_clock.elapsed());
         });
         QObject::connect(&m_run, &Batch::jobEnded, &m_run, [this](int index) { fileEnded(index); });
+        QObject::connect(&m_run, &Batch::finished, &m_run, [this] { reportUnreached(); });
         QObject::connect(&m_run, &Batch::progressChanged, &m_run,
                          [this](const BatchProgress &progress) { m_report.setLiveLine(progress.line); });
         QObject::connect(&m_run, &Batch::warning, &m_run, [this](const QString &text) { m_report.message(text); });
@@ -321,6 +323,25 @@ private:
         entry.place = PlaceOf(job, m_options);
         m_lines.write(entry);
         keepLogsBounded(log);
+    }
+
+    // A batch that was stopped or ended leaves the files it took in and never
+    // started Waiting: each has a stopped line of its own, so that --retry
+    // converts it again, as the window's "convert the failed ones again" does.
+    void reportUnreached()
+    {
+        for (int index = 0; index < m_jobs.count(); ++index) {
+            const Job &job = m_jobs.at(index);
+            if (!job.unreached)
+                continue;
+            ReportEntry entry;
+            entry.source = job.path;
+            entry.status = ReportStatusOf(Job::State::Stopped);
+            entry.reason = NotReachedReason();
+            entry.message = StatusText(job);
+            entry.place = PlaceOf(job, m_options);
+            m_lines.write(entry);
+        }
     }
 
     // A watch may run for months: of the logs its failures kept, the newest

@@ -5,11 +5,13 @@
 #include "conversion/encoder/encodercommand.h"
 #include "system/filenames.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -115,10 +117,87 @@ std::optional<ReportPlace> placeOf(const QJsonObject &line)
     return place;
 }
 
+// Whether the line's paths are such as the program writes them: the source
+// and the output folder absolute, the kept folders a path inside the output
+// folder (relative, with no "." or ".." part), the name's suffix a part of
+// one name (no '/', no control character). A line that was damaged or
+// written by hand otherwise could lead outputs out of the place its run used.
+bool pathsAsWritten(const QJsonObject &line, const QString &source)
+{
+    const auto absolute = [](const QString &path) { return path.startsWith(QLatin1Char('/')); };
+    if (!absolute(source))
+        return false;
+    if (const std::optional<QString> folder = pathOf(line, QStringLiteral("output_folder"));
+        folder && !absolute(*folder))
+        return false;
+    if (const std::optional<QString> kept = pathOf(line, QStringLiteral("kept_folder")); kept) {
+        if (absolute(*kept))
+            return false;
+        const QStringList parts = kept->split(QLatin1Char('/'));
+        if (parts.contains(QStringLiteral(".")) || parts.contains(QStringLiteral("..")))
+            return false;
+    }
+    if (const std::optional<QString> suffix = pathOf(line, QStringLiteral("name_suffix")); suffix) {
+        const auto outOfName = [](QChar c) { return c == QLatin1Char('/') || c.category() == QChar::Other_Control; };
+        if (std::any_of(suffix->cbegin(), suffix->cend(), outOfName))
+            return false;
+    }
+    return true;
+}
+
 bool isStatus(const QString &status)
 {
     return status == QLatin1String("converted") || status == QLatin1String("skipped")
         || status == QLatin1String("failed") || status == QLatin1String("stopped");
+}
+
+// The report on device, read a line at a time: a report of a million files
+// is never all in memory, only what --retry needs of each file's last line.
+ReadReport readReport(QIODevice &device)
+{
+    ReadReport report;
+    QHash<QString, qsizetype> known; // FileSystemPathKey of a source: its place in files
+    int number = 0;
+    // Empty only at the end, or where the device fails (which its owner tells).
+    for (QByteArray text = device.readLine(); !text.isEmpty(); text = device.readLine()) {
+        ++number;
+        if (text.trimmed().isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        // The last line without its line break, no JSON: a write that was
+        // cut short (on a full disk, say), passed over. One that is whole
+        // JSON is taken as any line.
+        if (error.error != QJsonParseError::NoError && !text.endsWith('\n'))
+            break;
+        const QJsonObject line = document.object();
+        const std::optional<QString> source = pathOf(line, QStringLiteral("source"));
+        const QString status = line.value(QStringLiteral("status")).toString();
+        if (error.error != QJsonParseError::NoError || !document.isObject() || !source || source->isEmpty()
+            || !isStatus(status) || !pathsAsWritten(line, *source)) {
+            report.result = ReadReport::Result::NotAReport;
+            report.badLine = number;
+            report.files.clear();
+            return report;
+        }
+        ReadReport::File file;
+        file.line = number;
+        file.entry.source = *source;
+        file.entry.status = status;
+        file.entry.reason = line.value(QStringLiteral("reason")).toString();
+        const QJsonArray outputs = line.value(QStringLiteral("outputs")).toArray();
+        for (const QJsonValue &output : outputs)
+            file.entry.outputs << output.toString();
+        file.entry.place = placeOf(line);
+        const QString key = FileSystemPathKey(*source);
+        if (const auto found = known.constFind(key); found != known.cend()) {
+            report.files[*found] = file;
+        } else {
+            known.insert(key, report.files.size());
+            report.files << file;
+        }
+    }
+    return report;
 }
 
 } // namespace
@@ -165,6 +244,11 @@ QString ReasonOf(const JobOutcome &outcome)
     return QStringLiteral("cannot-convert");
 }
 
+QString NotReachedReason()
+{
+    return QStringLiteral("not-reached");
+}
+
 QByteArray ReportLine(const ReportEntry &entry)
 {
     QJsonObject line;
@@ -196,45 +280,10 @@ QByteArray ReportLine(const ReportEntry &entry)
 
 ReadReport ReportOfContent(const QByteArray &content)
 {
-    ReadReport report;
-    QHash<QString, qsizetype> known; // FileSystemPathKey of a source: its place in files
-    const QList<QByteArray> lines = content.split('\n');
-    for (qsizetype number = 1; number <= lines.size(); ++number) {
-        const QByteArray &text = lines.at(number - 1);
-        if (text.trimmed().isEmpty())
-            continue;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-        const QJsonObject line = document.object();
-        const std::optional<QString> source = pathOf(line, QStringLiteral("source"));
-        const QString status = line.value(QStringLiteral("status")).toString();
-        if (error.error != QJsonParseError::NoError || !document.isObject() || !source || source->isEmpty()
-            || !isStatus(status)) {
-            report.result = ReadReport::Result::NotAReport;
-            report.badLine = int(number);
-            report.files.clear();
-            return report;
-        }
-        ReadReport::File file;
-        file.line = int(number);
-        file.entry.source = *source;
-        file.entry.status = status;
-        file.entry.reason = line.value(QStringLiteral("reason")).toString();
-        file.entry.message = line.value(QStringLiteral("message")).toString();
-        const QJsonArray outputs = line.value(QStringLiteral("outputs")).toArray();
-        for (const QJsonValue &output : outputs)
-            file.entry.outputs << output.toString();
-        file.entry.log = line.value(QStringLiteral("log")).toString();
-        file.entry.place = placeOf(line);
-        const QString key = FileSystemPathKey(*source);
-        if (const auto found = known.constFind(key); found != known.cend()) {
-            report.files[*found] = file;
-        } else {
-            known.insert(key, report.files.size());
-            report.files << file;
-        }
-    }
-    return report;
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    return readReport(buffer);
 }
 
 ReadReport ReportOfFile(const QString &path)
@@ -243,9 +292,9 @@ ReadReport ReportOfFile(const QString &path)
     if (Platform::IsTextName(path)) {
         file.setFileName(path);
         if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray content = file.readAll();
+            ReadReport report = readReport(file);
             if (file.error() == QFileDevice::NoError)
-                return ReportOfContent(content);
+                return report;
         }
     }
     ReadReport unreadable;

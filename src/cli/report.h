@@ -11,7 +11,9 @@
 //   outputs         the audio files written; [] when none
 //   status          "converted", "skipped", "failed" or "stopped"
 //   reason          a code that scripts can compare, never translated
-//                   (ReasonOf); "" when converted
+//                   (ReasonOf); "" when converted; "not-reached" for a file
+//                   that a stopped batch took in and never started
+//                   (NotReachedReason), whose status is "stopped"
 //   message         the file's status as the Job list shows it
 //   seconds_of_sound   the video's sound in whole seconds; null when unknown
 //   seconds_taken   from the file's start to its end
@@ -59,8 +61,9 @@ struct ReportEntry
 QByteArray ReportLine(const ReportEntry &entry);
 
 // A report read back: for each source its last line, in the order of the
-// sources' first lines. Paths come back with their bytes (from the "_bytes"
-// forms); the outputs as their text.
+// sources' first lines, with what --retry needs of it: its source, status,
+// reason, outputs and place (no message, no log). Paths come back with their
+// bytes (from the "_bytes" forms); the outputs as their text.
 struct ReadReport
 {
     enum class Result {
@@ -79,7 +82,11 @@ struct ReadReport
 };
 
 // The report in content. A line is a report's when it is a JSON object with a
-// source and one of the four statuses; empty lines are passed over.
+// source and one of the four statuses, and its paths are such as the program
+// writes: the source and the output folder absolute, the kept folders a
+// relative path with no "." or ".." part, the name's suffix with no '/' and
+// no control character. Empty lines are passed over, and so is a last line
+// without its line break that is no JSON: a write that was cut short.
 ReadReport ReportOfContent(const QByteArray &content);
 // The report in the file at path.
 ReadReport ReportOfFile(const QString &path);
@@ -89,6 +96,9 @@ ReadReport ReportOfFile(const QString &path);
 // ...), whatever the interface language; "encoder-failed" for the
 // encoder's own last words that name no known reason.
 QString ReasonOf(const JobOutcome &outcome);
+// The reason of a file that a batch took in and that was stopped or ended
+// before it started: "not-reached", with the status "stopped".
+QString NotReachedReason();
 
 class ReportFile
 {

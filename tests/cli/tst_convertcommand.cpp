@@ -179,6 +179,15 @@ class TestConvertCommand : public QObject
         return ended(process);
     }
 
+    // The program run in folder, its working folder.
+    Ended convertIn(const QString &folder, const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        start(process, arguments);
+        return ended(process);
+    }
+
     // The program run by bash with its arguments as their bytes, whatever
     // they are (a QProcess passes texts as UTF-8); program is how it is
     // started (setpriv and its options before it).
@@ -1373,6 +1382,97 @@ private slots:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
         QCOMPARE(filesIn(m_output), (QStringList{QStringLiteral("held.mp3"), QStringLiteral("quick.mp3")}));
+    }
+
+    // A batch stopped (Ctrl+C) or ended (SIGTERM) during its first file
+    // leaves a stopped line for each file it never reached too, placed as
+    // the others: --retry converts all of them.
+    void retryNotReached_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<int>("exitStatus");
+        QTest::newRow("SIGINT") << int(SIGINT) << 130;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    }
+    void retryNotReached()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(int, exitStatus);
+        const QString gate = m_sources + QStringLiteral("/gate");
+        const QStringList sources{source(QStringLiteral("held.avi"), QStringLiteral("until=") + gate),
+                                  source(QStringLiteral("second.avi")), source(QStringLiteral("third.avi"))};
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        QProcess process;
+        start(process,
+              QStringList{QStringLiteral("--output"), m_output, QStringLiteral("--jobs"), QStringLiteral("1"),
+                          QStringLiteral("--report"), report}
+                  + sources);
+        QTRY_COMPARE_WITH_TIMEOUT(FakeEncoder::Runs(m_program).size(), 1, 60000);
+        QVERIFY(::kill(pid_t(process.processId()), signalNumber) == 0);
+        Ended result = ended(process);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, exitStatus);
+        const QMap<QString, QJsonObject> lines = reportOf(report);
+        QCOMPARE(outcomesOf(lines),
+                 (Outcomes{{QStringLiteral("held.avi"), QStringLiteral("stopped stopped")},
+                           {QStringLiteral("second.avi"), QStringLiteral("stopped not-reached")},
+                           {QStringLiteral("third.avi"), QStringLiteral("stopped not-reached")}}));
+        const QJsonObject unreached = lines.value(sources.at(2));
+        QCOMPARE(unreached.value(QStringLiteral("message")).toString(), QStringLiteral("Ready..."));
+        QCOMPARE(unreached.value(QStringLiteral("output_folder")).toString(), m_output);
+        QCOMPARE(unreached.value(QStringLiteral("kept_folder")).toString(), QString());
+        QCOMPARE(unreached.value(QStringLiteral("name_suffix")).toString(), QString());
+        QCOMPARE(unreached.value(QStringLiteral("outputs")).toArray(), QJsonArray());
+
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+        FakeEncoder::ClearInvocations(m_program);
+        result = convert({QStringLiteral("--retry"), report});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 3);
+        QCOMPARE(filesIn(m_output),
+                 (QStringList{QStringLiteral("held.mp3"), QStringLiteral("second.mp3"), QStringLiteral("third.mp3")}));
+    }
+
+    // A file named relatively has its absolute path as its line's source:
+    // it is converted again from the folder the first run found it in, into
+    // the place it had there, whatever folder the retry runs in (one with a
+    // file of that name of its own), and its line in the report appended to
+    // is that file's last line.
+    void retryFromAnotherFolder()
+    {
+        const QString first = m_sources;
+        const QString clip = source(QStringLiteral("clip.avi"), QStringLiteral("error=Unknown encoder 'x'"));
+        const QString other = TestSupport::NewFolder(QStringLiteral("other"));
+        QVERIFY(FakeEncoder::MakeSource(other + QStringLiteral("/clip.avi")));
+        const QString report = m_output + QStringLiteral("/../report.jsonl");
+        QFile::remove(report);
+        Ended result = convertIn(
+            first,
+            {QStringLiteral("--output"), m_output, QStringLiteral("--report"), report, QStringLiteral("clip.avi")});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(reportOf(report).keys(), QStringList{clip});
+
+        QVERIFY(FakeEncoder::MakeSource(clip));
+        FakeEncoder::ClearInvocations(m_program);
+        result = convertIn(other, {QStringLiteral("--retry"), report, QStringLiteral("--report"), report});
+        QVERIFY2(result.finished, qPrintable(result.err));
+        QCOMPARE(result.exitCode, 0);
+        const QList<QStringList> runs = FakeEncoder::Invocations(m_program);
+        QCOMPARE(runs.size(), 1);
+        QVERIFY2(runs.first().contains(clip), qPrintable(runs.first().join(QLatin1Char(' '))));
+        QCOMPARE(filesIn(m_output), QStringList{QStringLiteral("clip.mp3")});
+
+        result = convertIn(other, {QStringLiteral("--retry"), report, QStringLiteral("--report"), report});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.err,
+                 QStringLiteral("audiolyth: --retry: the report '%1' has no failed or stopped file.\n"
+                                "Try 'audiolyth --help' for more information.\n")
+                     .arg(report));
+        QCOMPARE(FakeEncoder::Runs(m_program).size(), 1);
     }
 
     // A report that cannot be read, that is none, that has nothing to convert

@@ -284,7 +284,44 @@ private slots:
                                    << 2;
         QTest::newRow("another status") << QByteArray(R"({"source":"/v/b.mp4","status":"done"})") + "\n" + good
                                         << ReadReport::Result::NotAReport << 1;
-        QTest::newRow("a line cut off") << good + good.left(20) << ReadReport::Result::NotAReport << 2;
+        // A write cut short is passed over where it ends the report, not where
+        // other lines follow it.
+        QTest::newRow("a last line cut off") << good + good.left(20) << ReadReport::Result::Read << 0;
+        QTest::newRow("a line cut off before others")
+            << good.left(20) + "\n" + good << ReadReport::Result::NotAReport << 1;
+        // Paths that the program never writes, and that would lead outputs
+        // out of the place the run used.
+        const auto placedAt = [](const char *source, const std::optional<QString> &folder, const QString &kept,
+                                 const QString &suffix) {
+            return ReportLine(placed(entryOf(QLatin1String(source), "failed"), folder, kept, suffix));
+        };
+        const QString out = QStringLiteral("/o");
+        const auto bad = ReadReport::Result::NotAReport;
+        QTest::newRow("dots inside names")
+            << placedAt("/v/a.mp4", out, QStringLiteral("..a/b./.c/"), QStringLiteral(" (2).."))
+            << ReadReport::Result::Read << 0;
+        QTest::newRow("a relative source") << good + placedAt("v/a.mp4", out, QString(), QString()) << bad << 2;
+        QTest::newRow("a relative output folder")
+            << good + placedAt("/v/b.mp4", QStringLiteral("o"), QString(), QString()) << bad << 2;
+        QTest::newRow("an empty output folder") << placedAt("/v/b.mp4", QString(), QString(), QString()) << bad << 1;
+        QTest::newRow("an absolute kept folder")
+            << good + placedAt("/v/b.mp4", out, QStringLiteral("/etc"), QString()) << bad << 2;
+        QTest::newRow("a kept folder that climbs")
+            << good + placedAt("/v/b.mp4", out, QStringLiteral("Videos/../../.."), QString()) << bad << 2;
+        QTest::newRow("a kept folder that is '..'")
+            << good + placedAt("/v/b.mp4", std::nullopt, QStringLiteral(".."), QString()) << bad << 2;
+        QTest::newRow("a kept folder with a '.' part")
+            << good + placedAt("/v/b.mp4", out, QStringLiteral("Videos/./Trip"), QString()) << bad << 2;
+        QTest::newRow("a kept folder's bytes that climb") << good
+                + R"({"source":"/v/b.mp4","status":"failed","output_folder":"/o","kept_folder":"x",)"
+                  R"("kept_folder_bytes":"Li4veA==","name_suffix":""})"
+                  "\n" << bad << 2;
+        QTest::newRow("a suffix with a slash")
+            << good + placedAt("/v/b.mp4", out, QString(), QStringLiteral("/../../x")) << bad << 2;
+        QTest::newRow("a suffix with a line break")
+            << good + placedAt("/v/b.mp4", out, QString(), QStringLiteral(" (2)\n")) << bad << 2;
+        QTest::newRow("a suffix with an escape")
+            << good + placedAt("/v/b.mp4", out, QString(), QStringLiteral("\x1b[2J")) << bad << 2;
     }
     void notAReport()
     {
@@ -295,6 +332,41 @@ private slots:
         QCOMPARE(report.result, result);
         QCOMPARE(report.badLine, badLine);
         QCOMPARE(report.files.size(), result == ReadReport::Result::Read && !content.isEmpty() ? 1 : 0);
+    }
+
+    // A report whose last write was cut short, wherever in its line (as on a
+    // full disk): the files of the lines before it are converted again.
+    void lastLineCutShort_data()
+    {
+        QTest::addColumn<QByteArray>("cutAfter"); // the last line ends after the first of these
+        QTest::newRow("its first byte") << QByteArray("{");
+        QTest::newRow("in a name") << QByteArray("\"sou");
+        QTest::newRow("in an escape") << QByteArray("\\");
+        QTest::newRow("inside a character") << QByteArray("\xef\xbf");
+        QTest::newRow("all but its end") << QByteArray("\"failed\"");
+    }
+    void lastLineCutShort()
+    {
+        QFETCH(QByteArray, cutAfter);
+        ReportEntry converted = placed(entryOf(QStringLiteral("/v/done.mp4"), "converted"), QStringLiteral("/o"));
+        converted.outputs = {QStringLiteral("/o/done.mp3")};
+        const QByteArray last =
+            ReportLine(placed(entryOf(bytes("/v/\xe9t\xe9\n.mp4"), "failed", "invalid-data"), QStringLiteral("/o")));
+        QVERIFY(last.contains(cutAfter));
+        QFile file(m_folder.filePath(QStringLiteral("cut.jsonl")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            linesOf({placed(entryOf(QStringLiteral("/v/a.mp4"), "failed", "invalid-data"), QStringLiteral("/o")),
+                     converted, placed(entryOf(QStringLiteral("/v/b.mp4"), "stopped", "not-reached"), std::nullopt)})
+            + last.left(last.indexOf(cutAfter) + cutAfter.size()));
+        file.close();
+        const ReadReport report = ReportOfFile(file.fileName());
+        QCOMPARE(report.result, ReadReport::Result::Read);
+        int line = 0;
+        const std::optional<BatchFiles> files = FilesOfReport(report, &line);
+        QVERIFY(files);
+        QCOMPARE(files->paths, (QStringList{QStringLiteral("/v/a.mp4"), QStringLiteral("/v/b.mp4")}));
+        QCOMPARE(files->converted.size(), 1);
     }
 
     void unreadableReport_data()
